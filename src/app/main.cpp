@@ -1,0 +1,67 @@
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "console/console.hpp"
+#include "console/posix_platform.hpp"
+#include "console/posix_terminal.hpp"
+
+namespace {
+
+constexpr char kUsage[] = "usage: reelbox [--help | --version]\n";
+
+int Run() {
+  reelbox::PosixTerminal terminal(STDIN_FILENO, STDOUT_FILENO);
+  reelbox::SystemClock clock;
+  reelbox::SpoolerPrinter printer;
+  reelbox::PosixShell shell;
+  reelbox::Console console(terminal, clock, printer, shell);
+  console.SetCursor(false);
+  console.SetColour(15, 1);
+  console.ResetViewport();
+  console.ClearViewport();
+  console.MoveCursor(12, 31);
+  console.WriteText("REELBOX  v1.2");
+  console.SetColour(14, 1);
+  console.MoveCursor(14, 27);
+  console.WriteText("Press any key to leave...");
+  console.WaitKey();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::printf("%s\nREELBOX, a full-screen catalogue of a private video collection.\n"
+                  "Run it in a terminal of at least 80 x 25 characters; it keeps its records in\n"
+                  "VIDEO1.DAT in the current directory unless another data file is loaded.\n\n"
+                  "  --help     show this help and exit\n"
+                  "  --version  show the version and exit\n", kUsage);
+      return 0;
+    }
+    if (arg == "--version") {
+      std::printf("reelbox %s\n", REELBOX_VERSION);
+      return 0;
+    }
+    std::fprintf(stderr, "reelbox: unknown argument '%s'\n%s", argv[i], kUsage);
+    return 2;
+  }
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+    std::fprintf(stderr, "reelbox: standard input and output must be a terminal\n");
+    return 1;
+  }
+  std::signal(SIGPIPE, SIG_IGN);  // a print spooler that goes away is an error, not an end
+  try {
+    return Run();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "reelbox: %s\n", e.what());
+    return 1;
+  }
+}

@@ -1,0 +1,106 @@
+#include "console/amount.hpp"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace reelbox {
+namespace {
+
+/// Reads characters of a text, passing over the blanks that the amount rule skips.
+class SkippingReader {
+ public:
+  explicit SkippingReader(std::string_view text) : text_(text) {}
+
+  char Peek() {
+    while (pos_ < text_.size() && IsSkipped(text_[pos_])) ++pos_;
+    return pos_ < text_.size() ? text_[pos_] : '\0';
+  }
+  void Next() { ++pos_; }
+
+ private:
+  static bool IsSkipped(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+};
+
+double ReadRadix(SkippingReader& in, int radix) {
+  double value = 0;
+  for (;;) {
+    const char c = in.Peek();
+    int digit;
+    if (c >= '0' && c <= '9') {
+      digit = c - '0';
+    } else if (radix == 16 && std::isxdigit(static_cast<unsigned char>(c))) {
+      digit = std::toupper(static_cast<unsigned char>(c)) - 'A' + 10;
+    } else {
+      break;
+    }
+    if (digit >= radix) break;
+    value = value * radix + digit;
+    in.Next();
+  }
+  return value;
+}
+
+}  // namespace
+
+double AmountOf(std::string_view text) {
+  SkippingReader in(text);
+  char c = in.Peek();
+  if (c == '&') {
+    in.Next();
+    c = in.Peek();
+    if (c == 'H' || c == 'h') {
+      in.Next();
+      return ReadRadix(in, 16);
+    }
+    if (c == 'O' || c == 'o') in.Next();
+    return ReadRadix(in, 8);
+  }
+
+  std::string number;  // the number without skipped blanks, for strtod
+  if (c == '+' || c == '-') {
+    number += c;
+    in.Next();
+  }
+  bool digits = false;
+  bool point = false;
+  for (;;) {
+    c = in.Peek();
+    if (c >= '0' && c <= '9') {
+      digits = true;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+    number += c;
+    in.Next();
+  }
+  if (!digits) return 0.0;
+
+  c = in.Peek();
+  if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
+    in.Next();
+    std::string exponent = "e";
+    c = in.Peek();
+    if (c == '+' || c == '-') {
+      exponent += c;
+      in.Next();
+    }
+    bool exponent_digits = false;
+    while ((c = in.Peek()) >= '0' && c <= '9') {
+      // Leading zeros add nothing, and a very long exponent is already out of range.
+      if (!(c == '0' && !exponent_digits) && exponent.size() < 12) exponent += c;
+      if (c != '0') exponent_digits = true;
+      in.Next();
+    }
+    if (exponent_digits) number += exponent;
+  }
+  return std::strtod(number.c_str(), nullptr);
+}
+
+}  // namespace reelbox

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string_view>
+
+namespace reelbox {
+
+/// The amount rule: a text read as a number. Blanks, tabs, carriage returns and line feeds
+/// are skipped anywhere; then an optional sign, decimal digits with at most one point and an
+/// optional exponent (E or D, optional sign, digits), or "&H" and hexadecimal digits, or "&"
+/// or "&O" and octal digits. Reading stops at the first character that cannot continue the
+/// number; a text that does not begin with a number gives 0 ("1,200" gives 1, "$5" gives 0).
+/// A number beyond the range of a double gives an infinity of its sign.
+double AmountOf(std::string_view text);
+
+}  // namespace reelbox

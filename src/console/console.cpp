@@ -1,0 +1,566 @@
+#include "console/console.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <limits.h>
+
+#include "console/cp437.hpp"
+#include "console/platform_error.hpp"
+
+namespace reelbox {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::nanoseconds;
+
+constexpr milliseconds kFrameInterval{16};   // about 60 frames a second during long output
+constexpr milliseconds kTrapCheckInterval{5};
+constexpr milliseconds kKeyWaitSlice{500};
+constexpr std::size_t kLongestLine = 255;
+constexpr int kZoneWidth = 14;
+
+void Require(bool condition) {
+  if (!condition) throw PlatformError(error::kIllegalFunctionCall);
+}
+
+/// The column of the next print zone from `column`, or 0 when that zone does not fit.
+int NextZoneColumn(int column) {
+  const int next = ((column - 1) / kZoneWidth + 1) * kZoneWidth + 1;
+  return next + kZoneWidth - 1 > kScreenColumns ? 0 : next;
+}
+
+}  // namespace
+
+Console::Console(Terminal& terminal, Clock& clock, PrinterPort& printer, ShellRunner& shell)
+    : terminal_(terminal), clock_(clock), printer_(printer), shell_(shell) {
+  for (Page& page : pages_) page.cells.fill(Cell{' ', 0x07});
+  last_present_ = last_wait_ = last_pump_ = clock_.Now();
+}
+
+// --- Screen ---------------------------------------------------------------------------
+
+void Console::SetPages(int active, int visible) {
+  Require((active == 0 || active == 1) && (visible == 0 || visible == 1));
+  if (active == active_ && visible == visible_) return;
+  if (visible != visible_) dirty_ = true;
+  active_ = active;
+  visible_ = visible;
+  top_ = 1;
+  bottom_ = 24;
+}
+
+void Console::CopyPage(int from, int to) {
+  Require((from == 0 || from == 1) && (to == 0 || to == 1));
+  pages_[static_cast<std::size_t>(to)].cells = pages_[static_cast<std::size_t>(from)].cells;
+  Touch(to);
+}
+
+void Console::SetColour(std::optional<int> fore, std::optional<int> back) {
+  Require(!fore || (*fore >= 0 && *fore <= 31));
+  Require(!back || (*back >= 0 && *back <= 15));
+  if (fore) fore_ = *fore;
+  if (back) back_ = *back;
+  attr_ = MakeAttr(fore_, back_);
+}
+
+void Console::MoveCursor(std::optional<int> row, std::optional<int> column) {
+  Require(!row || (*row >= 1 && *row <= kScreenRows));
+  Require(!column || (*column >= 1 && *column <= kScreenColumns));
+  Page& page = Active();
+  if (row) page.row = *row;
+  if (column) page.column = *column;
+  Touch(active_);
+}
+
+void Console::SetCursor(bool visible, int /*first*/, int /*last*/) {
+  if (visible != cursor_visible_) dirty_ = true;
+  cursor_visible_ = visible;
+}
+
+int Console::CursorColumn() const { return Active().column; }
+
+int Console::CursorRow() const { return Active().row; }
+
+void Console::SetViewport(int top, int bottom) {
+  Require(top >= 1 && top <= bottom && bottom <= kScreenRows);
+  top_ = top;
+  bottom_ = bottom;
+  Active().row = top;
+  Active().column = 1;
+  Touch(active_);
+}
+
+void Console::ResetViewport() { SetViewport(1, kScreenRows); }
+
+void Console::ClearViewport() {
+  Page& page = Active();
+  std::fill(page.cells.begin() + static_cast<std::ptrdiff_t>(CellIndex(top_, 1)),
+            page.cells.begin() + static_cast<std::ptrdiff_t>(CellIndex(bottom_, kScreenColumns) + 1),
+            Cell{' ', attr_});
+  page.row = top_;
+  page.column = 1;
+  Touch(active_);
+}
+
+void Console::ScrollViewport(Page& page) {
+  auto first = page.cells.begin() + static_cast<std::ptrdiff_t>(CellIndex(top_, 1));
+  auto last_row = page.cells.begin() + static_cast<std::ptrdiff_t>(CellIndex(bottom_, 1));
+  std::copy(first + kScreenColumns, last_row + kScreenColumns, first);
+  std::fill(last_row, last_row + kScreenColumns, Cell{' ', attr_});
+  ++scrolls_;
+}
+
+void Console::LineEnd(Page& page) {
+  page.column = 1;
+  if (page.row == bottom_) {
+    ScrollViewport(page);
+  } else if (page.row < kScreenRows) {
+    ++page.row;
+  }
+  // On row 25 below the viewport the cursor stays on that row.
+}
+
+void Console::WriteText(std::string_view text) {
+  if (text.empty()) return;
+  Page& page = Active();
+  const int room = kScreenColumns - page.column + 1;
+  if (static_cast<int>(text.size()) > room && page.column > 1) LineEnd(page);
+  for (char ch : text) {
+    if (page.column > kScreenColumns) LineEnd(page);
+    page.cells[CellIndex(page.row, page.column)] = Cell{static_cast<std::uint8_t>(ch), attr_};
+    ++page.column;
+  }
+  Touch(active_);
+  MaybePresent();
+}
+
+void Console::WriteLine(std::string_view text) {
+  WriteText(text);
+  LineEnd(Active());
+  Touch(active_);
+}
+
+void Console::NextZone() {
+  Page& page = Active();
+  if (page.column > kScreenColumns) LineEnd(page);
+  const int next = NextZoneColumn(page.column);
+  if (next == 0) {
+    LineEnd(page);
+  } else {
+    while (page.column < next) {
+      page.cells[CellIndex(page.row, page.column)] = Cell{' ', attr_};
+      ++page.column;
+    }
+  }
+  Touch(active_);
+}
+
+Cell Console::CellAt(int page, int row, int column) const {
+  return PageCells(page)[CellIndex(row, column)];
+}
+
+void Console::Present() {
+  if (!dirty_) return;
+  const Page& shown = pages_[static_cast<std::size_t>(visible_)];
+  terminal_.Show(shown.cells, CursorState{cursor_visible_, shown.row, shown.column});
+  dirty_ = false;
+  last_present_ = clock_.Now();
+}
+
+void Console::MaybePresent() {
+  // Only output that has gone on for a frame since the program last waited is shown while
+  // it is being drawn; a screen drawn in one go appears whole, without flicker.
+  if (!dirty_) return;
+  const nanoseconds now = clock_.Now();
+  if (now - std::max(last_present_, last_wait_) >= kFrameInterval) Present();
+}
+
+// --- Input ----------------------------------------------------------------------------
+
+void Console::Pump(milliseconds wait) {
+  if (wait.count() > 0) Present();
+  arrived_.clear();
+  terminal_.ReadInput(wait, arrived_);
+  last_pump_ = clock_.Now();
+  if (wait.count() > 0) last_wait_ = last_pump_;
+  for (const InputEvent& event : arrived_) {
+    if (event.kind == InputEvent::Kind::kRefused) {
+      terminal_.Bell();
+    } else if (event.kind == InputEvent::Kind::kKey && trap_armed_ && event.key == trap_key_) {
+      ++trap_pending_;
+    } else {
+      input_.push_back(event);
+      ++activity_;
+    }
+  }
+}
+
+void Console::ServeTrap() {
+  while (trap_armed_ && trap_pending_ > 0 && !in_trap_) {
+    --trap_pending_;
+    struct Guard {
+      bool& flag;
+      ~Guard() { flag = false; }
+    } guard{in_trap_};
+    in_trap_ = true;
+    auto handler = trap_handler_;  // the handler may disarm the trap while it runs
+    handler();
+  }
+}
+
+void Console::ApplyMouse(const MouseEvent& event) {
+  pointer_.column = event.column;
+  pointer_.row = event.row;
+  const bool down = event.action == MouseEvent::Action::kPress;
+  switch (event.action) {
+    case MouseEvent::Action::kPress:
+    case MouseEvent::Action::kRelease:
+      if (event.button == MouseEvent::Button::kLeft) pointer_.left = down;
+      if (event.button == MouseEvent::Button::kRight) pointer_.right = down;
+      if (event.button == MouseEvent::Button::kNone) pointer_.left = pointer_.right = false;
+      break;
+    case MouseEvent::Action::kMove:
+      break;
+  }
+}
+
+void Console::TakeMouseEvents() {
+  while (MouseEventWaiting()) {
+    ApplyMouse(input_.front().mouse);
+    input_.pop_front();
+    ++activity_;
+  }
+}
+
+std::optional<Key> Console::TakeKey(bool leave_mouse_events) {
+  // A loop that reads the pointer takes its changes one by one itself; anyone else only
+  // wants the keys behind them.
+  if (leave_mouse_events && MouseEventWaiting()) return std::nullopt;
+  TakeMouseEvents();
+  if (input_.empty()) return std::nullopt;
+  const Key key = input_.front().key;
+  input_.pop_front();
+  ++activity_;
+  return key;
+}
+
+std::string Console::PollKey() {
+  const bool watched = mouse_watched_;
+  mouse_watched_ = false;
+  Present();
+  ServeTrap();
+  std::optional<Key> key = TakeKey(watched);
+  if (!key && !(watched && MouseEventWaiting())) {
+    Pump(kPollSlice);
+    ServeTrap();
+    key = TakeKey(watched);
+  }
+  return key ? key->Text() : std::string();
+}
+
+std::optional<Key> Console::WaitForKey() {
+  Present();
+  for (;;) {
+    ServeTrap();
+    if (auto key = TakeKey(false)) return key;
+    Pump(kKeyWaitSlice);
+  }
+}
+
+std::string Console::WaitKey() {
+  mouse_watched_ = false;
+  const Key key = *WaitForKey();
+  return std::string(1, static_cast<char>(key.code));
+}
+
+void Console::Pause(double seconds) {
+  mouse_watched_ = false;
+  const nanoseconds deadline =
+      clock_.Now() + std::chrono::duration_cast<nanoseconds>(std::chrono::duration<double>(seconds));
+  for (;;) {
+    ServeTrap();
+    TakeMouseEvents();
+    if (!input_.empty()) return;
+    const nanoseconds now = clock_.Now();
+    if (now >= deadline) return;
+    const auto left = std::chrono::ceil<milliseconds>(deadline - now);
+    Pump(std::min(left, kKeyWaitSlice));
+  }
+}
+
+void Console::Delay(milliseconds duration) {
+  const nanoseconds deadline = clock_.Now() + duration;
+  for (;;) {
+    const nanoseconds now = clock_.Now();
+    if (now >= deadline) return;
+    Pump(std::chrono::ceil<milliseconds>(deadline - now));
+  }
+}
+
+std::string Console::ReadLine(std::string_view prompt) {
+  mouse_watched_ = false;
+  WriteText(prompt);
+  struct Position {
+    int row;
+    int column;
+  };
+  std::string line;
+  std::vector<Position> echoed;  // where each typed character stands
+  const bool was_visible = cursor_visible_;
+  SetCursor(true);
+
+  auto erase_last = [&] {
+    Page& page = Active();
+    const Position at = echoed.back();
+    echoed.pop_back();
+    line.pop_back();
+    if (at.row >= 1) {
+      page.cells[CellIndex(at.row, at.column)] = Cell{' ', attr_};
+      page.row = at.row;
+      page.column = at.column;
+    }
+    Touch(active_);
+  };
+
+  for (;;) {
+    const Key key = *WaitForKey();
+    if (key.extended()) continue;
+    if (key == keys::kEnter) break;
+    if (key == keys::kEsc) {
+      while (!line.empty()) erase_last();
+      continue;
+    }
+    if (key == keys::kBackspace) {
+      if (!line.empty()) erase_last();
+      continue;
+    }
+    if (key.code < 32 || line.size() >= kLongestLine) {
+      Beep();
+      continue;
+    }
+    Page& page = Active();
+    if (page.column > kScreenColumns) LineEnd(page);
+    echoed.push_back({page.row, page.column});
+    const std::uint64_t scrolls_before = scrolls_;
+    const char typed = static_cast<char>(key.code);
+    WriteText(std::string_view(&typed, 1));
+    if (scrolls_ != scrolls_before) {
+      for (Position& p : echoed) p.row -= static_cast<int>(scrolls_ - scrolls_before);
+    }
+    line += static_cast<char>(key.code);
+  }
+  SetCursor(was_visible);
+  WriteLine();
+  return line;
+}
+
+void Console::ArmKeyTrap(Key key, std::function<void()> handler) {
+  trap_armed_ = true;
+  trap_key_ = key;
+  trap_handler_ = std::move(handler);
+  // A press already waiting in the input is the trap's from now on.
+  for (auto it = input_.begin(); it != input_.end();) {
+    if (it->kind == InputEvent::Kind::kKey && it->key == key) {
+      ++trap_pending_;
+      it = input_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void Console::DisarmKeyTrap() {
+  trap_armed_ = false;
+  trap_handler_ = nullptr;
+  trap_pending_ = 0;
+}
+
+void Console::ServiceKeyTrap() {
+  MaybePresent();
+  if (!trap_armed_) return;
+  if (clock_.Now() - last_pump_ >= kTrapCheckInterval) Pump(milliseconds{0});
+  ServeTrap();
+}
+
+Console::PointerState Console::ReadPointer() {
+  mouse_watched_ = true;
+  ServeTrap();
+  if (!MouseEventWaiting()) Pump(milliseconds{0});
+  // Nothing has happened since the last look: wait a slice instead of spinning (a key that
+  // nobody takes while a button blocks the keyboard does not count).
+  if (!MouseEventWaiting() && activity_ == activity_seen_by_pointer_) Pump(kPollSlice);
+  ServeTrap();
+  // Movements come together; a button change comes alone, so every press is seen.
+  while (MouseEventWaiting()) {
+    const MouseEvent event = input_.front().mouse;
+    input_.pop_front();
+    ++activity_;
+    ApplyMouse(event);
+    if (event.action != MouseEvent::Action::kMove) break;
+  }
+  activity_seen_by_pointer_ = activity_;
+  return pointer_;
+}
+
+// --- Sound and time ---------------------------------------------------------------------
+
+void Console::Beep() {
+  Present();
+  terminal_.Bell();
+}
+
+void Console::Tone(double hertz, double ticks) {
+  const auto duration = milliseconds(static_cast<long>(std::lround(ticks * 1000.0 / 18.2)));
+  Present();
+  terminal_.Tone(hertz, duration);
+  Delay(duration);
+}
+
+std::string Console::DateText() const {
+  const std::tm t = clock_.LocalTime();
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", t.tm_mon + 1, t.tm_mday, t.tm_year + 1900);
+  return buf;
+}
+
+std::string Console::TimeText() const {
+  const std::tm t = clock_.LocalTime();
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec);
+  return buf;
+}
+
+// --- Printer ----------------------------------------------------------------------------
+
+void Console::SetPrinterDevice(const std::string& name) {
+  PrinterEndJob();
+  printer_device_ = name;
+}
+
+void Console::PrinterFail() {
+  // The job cannot go on; what was printed is handed on all the same.
+  printer_open_ = false;
+  try {
+    printer_.Close();
+  } catch (const PlatformError&) {
+  }
+}
+
+void Console::PrinterOpen() {
+  if (printer_open_) return;
+  printer_.Open(printer_device_);
+  printer_open_ = true;
+  printer_column_ = 1;
+}
+
+void Console::PrinterEmit(std::string_view text) {
+  PrinterOpen();
+  try {
+    printer_.Write(text);
+  } catch (const PlatformError&) {
+    PrinterFail();
+    throw;
+  }
+}
+
+void Console::PrinterLineEnd() {
+  PrinterEmit("\r\n");
+  printer_column_ = 1;
+}
+
+void Console::PrinterWrite(std::string_view text) {
+  if (text.empty()) return;
+  PrinterOpen();
+  std::string out;
+  out.reserve(text.size() + 8);
+  const int room = kScreenColumns - printer_column_ + 1;
+  if (static_cast<int>(text.size()) > room && printer_column_ > 1) {
+    out += "\r\n";
+    printer_column_ = 1;
+  }
+  for (char ch : text) {
+    const auto byte = static_cast<std::uint8_t>(ch);
+    if (byte == 12) {  // page eject
+      out += '\f';
+      continue;
+    }
+    if (printer_column_ > kScreenColumns) {
+      out += "\r\n";
+      printer_column_ = 1;
+    }
+    out += Cp437Glyph(byte);
+    ++printer_column_;
+  }
+  PrinterEmit(out);
+}
+
+void Console::PrinterWriteLine(std::string_view text) {
+  PrinterWrite(text);
+  PrinterLineEnd();
+}
+
+void Console::PrinterNextZone() {
+  PrinterOpen();
+  if (printer_column_ > kScreenColumns) PrinterLineEnd();
+  const int next = NextZoneColumn(printer_column_);
+  if (next == 0) {
+    PrinterLineEnd();
+    return;
+  }
+  const int blanks = next - printer_column_;
+  PrinterEmit(std::string(static_cast<std::size_t>(blanks), ' '));
+  printer_column_ = next;
+}
+
+void Console::PrinterFlush() {
+  if (!printer_open_) return;
+  try {
+    printer_.Flush();
+  } catch (const PlatformError&) {
+    PrinterFail();
+    throw;
+  }
+}
+
+void Console::PrinterEndJob() {
+  if (!printer_open_) return;
+  printer_open_ = false;
+  printer_.Close();
+}
+
+// --- Shell and directories ----------------------------------------------------------------
+
+void Console::RunCommandShell() {
+  dirty_ = true;
+  Present();
+  terminal_.Suspend();
+  try {
+    shell_.Run();
+  } catch (...) {
+    terminal_.Resume();
+    dirty_ = true;
+    throw;
+  }
+  terminal_.Resume();
+  dirty_ = true;
+  Present();
+}
+
+std::string Console::CurrentDirectory() const {
+  std::string buf(PATH_MAX, '\0');
+  if (::getcwd(buf.data(), buf.size()) == nullptr) ThrowErrno(errno, "current directory");
+  buf.resize(std::char_traits<char>::length(buf.c_str()));
+  return buf;
+}
+
+void Console::ChangeDrive(std::string_view /*drive*/) {}
+
+void Console::ChangeDirectory(const std::string& path) {
+  if (::chdir(path.c_str()) != 0) ThrowErrno(errno, path);
+}
+
+}  // namespace reelbox

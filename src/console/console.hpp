@@ -1,0 +1,235 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/input_event.hpp"
+#include "console/printer_port.hpp"
+#include "console/screen.hpp"
+#include "console/shell_runner.hpp"
+#include "console/terminal.hpp"
+
+namespace reelbox {
+
+/// The console every screen is drawn with: two text pages of 25x80 cells, the keyboard and
+/// pointer input, the speaker, the printer, the command shell, directories and the clock.
+/// Rows and columns are 1-based. Output reaches the terminal when the program waits (for a
+/// key, a pause, a tone) and, during long output, about 60 times a second.
+class Console {
+ public:
+  /// How long a poll waits on the terminal when no input is there.
+  static constexpr std::chrono::milliseconds kPollSlice{20};
+
+  Console(Terminal& terminal, Clock& clock, PrinterPort& printer, ShellRunner& shell);
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  // --- Screen -----------------------------------------------------------------------
+
+  /// Chooses the page that receives writes and the page shown (0 or 1). The same pair again
+  /// does nothing; any change sets the viewport to rows 1 to 24.
+  void SetPages(int active, int visible);
+  /// Copies all characters and colours of one page to another.
+  void CopyPage(int from, int to);
+  /// Sets the foreground (0..15, 16..31 blinking) and the background (0..7; 8..15 show as
+  /// that value less 8); either may be omitted.
+  void SetColour(std::optional<int> fore, std::optional<int> back = std::nullopt);
+  /// Moves the cursor of the active page; either coordinate may be omitted.
+  void MoveCursor(std::optional<int> row, std::optional<int> column = std::nullopt);
+  /// Shows or hides the text cursor (a full block for scan lines 0 to 7).
+  void SetCursor(bool visible, int first = 0, int last = 7);
+  /// The cursor column of the active page, 1..80 (81 just after writing into column 80).
+  int CursorColumn() const;
+  /// The cursor row of the active page.
+  int CursorRow() const;
+  /// Sets the rows that scroll and clear, and puts the cursor at (top, 1).
+  void SetViewport(int top, int bottom);
+  /// The whole screen (rows 1 to 25) as viewport; cursor at (1, 1).
+  void ResetViewport();
+  /// Blanks the viewport rows in the current colours; cursor at (top, 1).
+  void ClearViewport();
+  /// Writes text at the cursor. Text that does not fit the rest of the line starts a new
+  /// line; writing into column 80 leaves the cursor past the end of the line, and only the
+  /// next text moves on.
+  void WriteText(std::string_view text);
+  /// Writes text, then a line end; a line end on the viewport's last row scrolls the
+  /// viewport rows only.
+  void WriteLine(std::string_view text = {});
+  /// Moves to the next 14-column print zone (columns 1, 15, 29, ...), or a line end when
+  /// the zone does not fit.
+  void NextZone();
+
+  int ActivePage() const { return active_; }
+  int VisiblePage() const { return visible_; }
+  int ViewportTop() const { return top_; }
+  int ViewportBottom() const { return bottom_; }
+  int ForeColour() const { return fore_; }
+  int BackColour() const { return back_; }
+  bool CursorVisible() const { return cursor_visible_; }
+  /// The cells of page 0 or 1.
+  const CellGrid& PageCells(int page) const { return pages_.at(static_cast<std::size_t>(page)).cells; }
+  /// The cell at (row, column) of a page.
+  Cell CellAt(int page, int row, int column) const;
+
+  /// Sends the shown page to the terminal now.
+  void Present();
+
+  // --- Keyboard -----------------------------------------------------------------------
+
+  /// The next key, waiting at most one short slice: empty, one character, or character 0
+  /// and the scan code of an extended key.
+  std::string PollKey();
+  /// Waits for one key (no echo); an extended key gives character 0 alone.
+  std::string WaitKey();
+  /// Waits until `seconds` have passed or a key is pressed; the key stays to be read.
+  void Pause(double seconds);
+  /// Writes the prompt and edits one line at the cursor: up to 255 characters, Backspace,
+  /// Esc empties the line, Enter ends it and moves to the next line. Extended keys are
+  /// ignored.
+  std::string ReadLine(std::string_view prompt);
+  /// Waits `duration`, keeping the keys that come in for later.
+  void Delay(std::chrono::milliseconds duration);
+
+  /// Arms a trap for `key`: the key is taken out of the input and `handler` runs at the next
+  /// point where input is read or checked for; the interrupted code then goes on.
+  void ArmKeyTrap(Key key, std::function<void()> handler);
+  /// Disarms the key trap; the key reaches the program as any other again.
+  void DisarmKeyTrap();
+  bool KeyTrapArmed() const { return trap_armed_; }
+  /// A check between two steps of running code: serves the key trap when its key came.
+  /// Cheap enough to call once per record of a long scan.
+  void ServiceKeyTrap();
+
+  // --- Pointer ------------------------------------------------------------------------
+
+  /// The pointer's cell and buttons, as the console last learned them.
+  struct PointerState {
+    int column = 1;
+    int row = 1;
+    bool left = false;
+    bool right = false;
+  };
+  /// Whether the terminal reports the pointing device.
+  bool PointerReported() const { return terminal_.ReportsMouse(); }
+  /// Reads the pointer: takes in at most one button change that has arrived (so a quick
+  /// click is seen as a press and then a release), waiting a short slice when nothing came.
+  PointerState ReadPointer();
+
+  // --- Sound and time -------------------------------------------------------------------
+
+  /// Rings the bell.
+  void Beep();
+  /// Sounds `hertz` for `ticks` of 1/18.2 second; the program waits that long.
+  void Tone(double hertz, double ticks);
+  /// The date as mm-dd-yyyy.
+  std::string DateText() const;
+  /// The time of day as hh:mm:ss (24-hour clock).
+  std::string TimeText() const;
+
+  // --- Printer --------------------------------------------------------------------------
+
+  /// Ends the print job if one is open and records the device name; the next printer
+  /// output starts a new job.
+  void SetPrinterDevice(const std::string& name);
+  /// Prints text as on screen, 80 columns wide; character 12 ejects the page.
+  void PrinterWrite(std::string_view text);
+  /// Prints text and a line end (carriage return, line feed).
+  void PrinterWriteLine(std::string_view text = {});
+  /// Moves the print head to the next 14-column zone, or a line end when it does not fit.
+  void PrinterNextZone();
+  /// Hands what was printed so far on to the spooler (the end of a page).
+  void PrinterFlush();
+  /// Ends the print job: everything printed has reached the spooler when this returns.
+  void PrinterEndJob();
+  const std::string& PrinterDevice() const { return printer_device_; }
+
+  // --- Shell and directories --------------------------------------------------------------
+
+  /// Runs the command interpreter interactively on the terminal; the screen is redrawn
+  /// afterwards.
+  void RunCommandShell();
+  /// The current directory, as a full path.
+  std::string CurrentDirectory() const;
+  /// Changes the drive: there are no drive letters here, so this does nothing.
+  void ChangeDrive(std::string_view drive);
+  /// Changes the current directory.
+  void ChangeDirectory(const std::string& path);
+
+ private:
+  struct Page {
+    CellGrid cells{};
+    int row = 1;
+    int column = 1;
+  };
+
+  Page& Active() { return pages_[static_cast<std::size_t>(active_)]; }
+  const Page& Active() const { return pages_[static_cast<std::size_t>(active_)]; }
+  void LineEnd(Page& page);
+  void ScrollViewport(Page& page);
+  void Touch(int page) {
+    if (page == visible_) dirty_ = true;
+  }
+  void MaybePresent();
+
+  void Pump(std::chrono::milliseconds wait);
+  void ServeTrap();
+  std::optional<Key> TakeKey(bool leave_mouse_events);
+  void TakeMouseEvents();
+  std::optional<Key> WaitForKey();
+  void ApplyMouse(const MouseEvent& event);
+  bool MouseEventWaiting() const {
+    return !input_.empty() && input_.front().kind == InputEvent::Kind::kMouse;
+  }
+
+  void PrinterOpen();
+  void PrinterEmit(std::string_view text);
+  void PrinterLineEnd();
+  void PrinterFail();
+
+  Terminal& terminal_;
+  Clock& clock_;
+  PrinterPort& printer_;
+  ShellRunner& shell_;
+
+  std::array<Page, 2> pages_{};
+  int active_ = 0;
+  int visible_ = 0;
+  int top_ = 1;
+  int bottom_ = 24;
+  int fore_ = 7;
+  int back_ = 0;
+  std::uint8_t attr_ = 0x07;
+  bool cursor_visible_ = true;
+  std::uint64_t scrolls_ = 0;
+
+  bool dirty_ = true;
+  std::chrono::nanoseconds last_present_{};
+  std::chrono::nanoseconds last_wait_{};
+  std::chrono::nanoseconds last_pump_{};
+
+  std::deque<InputEvent> input_;
+  std::vector<InputEvent> arrived_;
+  PointerState pointer_;
+  bool mouse_watched_ = false;
+  std::uint64_t activity_ = 0;  // input events that arrived or were taken
+  std::uint64_t activity_seen_by_pointer_ = ~std::uint64_t{0};
+
+  bool trap_armed_ = false;
+  Key trap_key_{};
+  std::function<void()> trap_handler_;
+  int trap_pending_ = 0;
+  bool in_trap_ = false;
+
+  std::string printer_device_ = "LPT1";
+  bool printer_open_ = false;
+  int printer_column_ = 1;
+};
+
+}  // namespace reelbox

@@ -1,0 +1,180 @@
+#include "console/headless.hpp"
+
+#include <algorithm>
+
+#include "console/cp437.hpp"
+#include "console/platform_error.hpp"
+
+namespace reelbox {
+namespace {
+
+std::tm DefaultStart() {
+  std::tm t{};
+  t.tm_year = 2026 - 1900;
+  t.tm_mon = 11;
+  t.tm_mday = 23;
+  t.tm_hour = 10;
+  t.tm_min = 11;
+  t.tm_sec = 12;
+  t.tm_isdst = 0;
+  return t;
+}
+
+std::string ScreenDump(const CellGrid& cells) {
+  std::string out;
+  for (int r = 1; r <= kScreenRows; ++r) {
+    for (int c = 1; c <= kScreenColumns; ++c) out += Cp437Glyph(cells[CellIndex(r, c)].ch);
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace
+
+VirtualClock::VirtualClock(std::tm start) : start_(start) {}
+
+VirtualClock::VirtualClock() : VirtualClock(DefaultStart()) {}
+
+std::tm VirtualClock::LocalTime() const {
+  std::tm t = start_;
+  t.tm_sec += static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(now_).count());
+  std::tm copy = t;
+  ::timegm(&copy);  // normalises the fields without any time zone
+  return copy;
+}
+
+HeadlessTerminal::HeadlessTerminal(VirtualClock& clock) : clock_(clock) {}
+
+HeadlessTerminal& HeadlessTerminal::Type(std::string_view text) {
+  for (char c : text) Press(Key::Char(static_cast<std::uint8_t>(c)));
+  return *this;
+}
+
+HeadlessTerminal& HeadlessTerminal::Press(Key key) { return Input(InputEvent::OfKey(key)); }
+
+HeadlessTerminal& HeadlessTerminal::Input(InputEvent event) {
+  script_.push_back(Item{Item::Kind::kEvent, event, {}, {}});
+  return *this;
+}
+
+HeadlessTerminal& HeadlessTerminal::MouseMove(int row, int column) {
+  return Input(InputEvent::OfMouse(
+      MouseEvent{MouseEvent::Action::kMove, MouseEvent::Button::kNone, column, row}));
+}
+
+HeadlessTerminal& HeadlessTerminal::MousePress(int row, int column, MouseEvent::Button button) {
+  return Input(InputEvent::OfMouse(MouseEvent{MouseEvent::Action::kPress, button, column, row}));
+}
+
+HeadlessTerminal& HeadlessTerminal::MouseRelease(int row, int column, MouseEvent::Button button) {
+  return Input(InputEvent::OfMouse(MouseEvent{MouseEvent::Action::kRelease, button, column, row}));
+}
+
+HeadlessTerminal& HeadlessTerminal::Click(int row, int column) {
+  MousePress(row, column);
+  return MouseRelease(row, column);
+}
+
+HeadlessTerminal& HeadlessTerminal::Idle(std::chrono::milliseconds duration) {
+  script_.push_back(Item{Item::Kind::kIdle, {}, duration, {}});
+  return *this;
+}
+
+HeadlessTerminal& HeadlessTerminal::Then(std::function<void()> action) {
+  script_.push_back(Item{Item::Kind::kAction, {}, {}, std::move(action)});
+  return *this;
+}
+
+int HeadlessTerminal::BellCount() const {
+  return static_cast<int>(
+      std::count_if(sounds_.begin(), sounds_.end(), [](const Sound& s) { return s.hertz == 0; }));
+}
+
+std::vector<HeadlessTerminal::Sound> HeadlessTerminal::Tones() const {
+  std::vector<Sound> tones;
+  std::copy_if(sounds_.begin(), sounds_.end(), std::back_inserter(tones),
+               [](const Sound& s) { return s.hertz != 0; });
+  return tones;
+}
+
+void HeadlessTerminal::Show(const CellGrid& cells, CursorState cursor) {
+  shown_ = cells;
+  cursor_ = cursor;
+  ++shows_;
+  if (record_output_) renderer_.Render(cells, cursor, output_);
+}
+
+void HeadlessTerminal::ReadInput(std::chrono::milliseconds timeout, std::vector<InputEvent>& out) {
+  bool delivered = false;
+  while (!script_.empty()) {
+    Item& item = script_.front();
+    if (item.kind == Item::Kind::kEvent) {
+      out.push_back(item.event);
+      script_.pop_front();
+      delivered = true;
+    } else if (item.kind == Item::Kind::kAction) {
+      if (delivered) return;  // the program reads what came before first
+      auto action = std::move(item.action);
+      script_.pop_front();
+      action();
+    } else {
+      if (delivered) return;
+      const auto step = std::min<std::chrono::nanoseconds>(timeout, item.idle);
+      clock_.Advance(step);
+      item.idle -= step;
+      if (item.idle.count() <= 0) script_.pop_front();
+      return;
+    }
+  }
+  if (delivered) return;
+  clock_.Advance(timeout);
+  waited_after_script_ += timeout;
+  if (waited_after_script_ > patience_) {
+    throw ScriptExhausted("the program waits for input after the script was used up; screen:\n" +
+                          ScreenDump(shown_));
+  }
+}
+
+void HeadlessTerminal::Bell() { sounds_.push_back(Sound{0, {}, clock_.Now()}); }
+
+void HeadlessTerminal::Tone(double hertz, std::chrono::milliseconds duration) {
+  sounds_.push_back(Sound{hertz, duration, clock_.Now()});
+}
+
+std::string CapturePrinter::All() const {
+  std::string all;
+  for (const std::string& job : jobs_) all += job;
+  return all;
+}
+
+void CapturePrinter::Open(const std::string& device) {
+  if (fail_open_ != 0) {
+    const int error = fail_open_;
+    fail_open_ = 0;
+    throw PlatformError(error, "printer " + device);
+  }
+  devices_.push_back(device);
+  jobs_.emplace_back();
+  open_ = true;
+}
+
+void CapturePrinter::Write(std::string_view bytes) {
+  if (!open_) throw PlatformError(error::kBadFileNameOrNumber, "printer not open");
+  if (fail_write_ != 0 && --writes_until_failure_ <= 0) {
+    const int error = fail_write_;
+    fail_write_ = 0;
+    throw PlatformError(error, "printer write");
+  }
+  if (fail_bytes_error_ != 0 && jobs_.back().size() + bytes.size() > fail_bytes_) {
+    const int error = fail_bytes_error_;
+    fail_bytes_error_ = 0;
+    throw PlatformError(error, "printer write");
+  }
+  jobs_.back().append(bytes);
+}
+
+void CapturePrinter::Flush() { ++flushes_; }
+
+void CapturePrinter::Close() { open_ = false; }
+
+}  // namespace reelbox

@@ -1,0 +1,193 @@
+#pragma once
+
+#include <chrono>
+#include <ctime>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.hpp"
+#include "console/printer_port.hpp"
+#include "console/screen_renderer.hpp"
+#include "console/shell_runner.hpp"
+#include "console/terminal.hpp"
+
+namespace reelbox {
+
+/// A clock that moves only when the scripted terminal waits: pauses and tones take no time.
+class VirtualClock : public Clock {
+ public:
+  /// Starts at the given local date and time.
+  explicit VirtualClock(std::tm start);
+  /// Starts at 12-23-2026 10:11:12.
+  VirtualClock();
+
+  std::chrono::nanoseconds Now() const override { return now_; }
+  std::tm LocalTime() const override;
+  void Advance(std::chrono::nanoseconds by) { now_ += by; }
+
+ private:
+  std::tm start_;
+  std::chrono::nanoseconds now_{};
+};
+
+/// The program waited for input after the script was used up.
+class ScriptExhausted : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
+};
+
+/// A terminal for tests: fed scripted keys, mouse events and idle time; keeps what it was
+/// shown; never waits in real time.
+class HeadlessTerminal : public Terminal {
+ public:
+  /// A sound the program made, at the virtual time it started.
+  struct Sound {
+    double hertz = 0;  // 0 for the bell
+    std::chrono::milliseconds duration{};
+    std::chrono::nanoseconds at{};
+  };
+
+  explicit HeadlessTerminal(VirtualClock& clock);
+
+  // Script.
+  /// Types each byte of `text` as a key (code page 437 bytes; "\r" is Enter).
+  HeadlessTerminal& Type(std::string_view text);
+  HeadlessTerminal& Press(Key key);
+  HeadlessTerminal& Input(InputEvent event);
+  HeadlessTerminal& MouseMove(int row, int column);
+  HeadlessTerminal& MousePress(int row, int column, MouseEvent::Button button = MouseEvent::Button::kLeft);
+  HeadlessTerminal& MouseRelease(int row, int column, MouseEvent::Button button = MouseEvent::Button::kLeft);
+  /// A press and a release of the left button at a cell.
+  HeadlessTerminal& Click(int row, int column);
+  /// Lets `duration` pass with no input before the next scripted event.
+  HeadlessTerminal& Idle(std::chrono::milliseconds duration);
+  /// Calls `action` when the program has read everything scripted before it.
+  HeadlessTerminal& Then(std::function<void()> action);
+  bool ScriptUsedUp() const { return script_.empty(); }
+
+  /// How long the program may wait once the script is used up before the test fails.
+  void SetPatience(std::chrono::milliseconds patience) { patience_ = patience; }
+  void SetReportsMouse(bool reports) { reports_mouse_ = reports; }
+  /// Also turns every shown screen into terminal bytes, kept in `Output()`.
+  void RecordOutput(bool record) { record_output_ = record; }
+
+  // What the program did.
+  const CellGrid& Shown() const { return shown_; }
+  CursorState ShownCursor() const { return cursor_; }
+  int ShowCount() const { return shows_; }
+  int BellCount() const;
+  const std::vector<Sound>& Sounds() const { return sounds_; }
+  std::vector<Sound> Tones() const;
+  int Suspended() const { return suspends_; }
+  int Resumed() const { return resumes_; }
+  const std::string& Output() const { return output_; }
+  void ClearOutput() { output_.clear(); }
+
+  // Terminal.
+  void Show(const CellGrid& cells, CursorState cursor) override;
+  void ReadInput(std::chrono::milliseconds timeout, std::vector<InputEvent>& out) override;
+  void Bell() override;
+  void Tone(double hertz, std::chrono::milliseconds duration) override;
+  void Suspend() override { ++suspends_; }
+  void Resume() override {
+    ++resumes_;
+    renderer_.Invalidate();
+  }
+  bool ReportsMouse() const override { return reports_mouse_; }
+
+ private:
+  struct Item {
+    enum class Kind { kEvent, kIdle, kAction } kind;
+    InputEvent event{};
+    std::chrono::nanoseconds idle{};
+    std::function<void()> action;
+  };
+
+  VirtualClock& clock_;
+  std::deque<Item> script_;
+  std::chrono::nanoseconds waited_after_script_{};
+  std::chrono::milliseconds patience_{std::chrono::seconds(60)};
+  bool reports_mouse_ = true;
+  bool record_output_ = false;
+  CellGrid shown_{};
+  CursorState cursor_{};
+  int shows_ = 0;
+  std::vector<Sound> sounds_;
+  int suspends_ = 0;
+  int resumes_ = 0;
+  ScreenRenderer renderer_;
+  std::string output_;
+};
+
+/// A printer for tests: keeps the bytes of every job and fails on request with a platform
+/// error number.
+class CapturePrinter : public PrinterPort {
+ public:
+  /// The bytes of each job, in order; the last one may still be open.
+  const std::vector<std::string>& Jobs() const { return jobs_; }
+  /// All bytes printed, jobs joined.
+  std::string All() const;
+  bool JobOpen() const { return open_; }
+  int Flushes() const { return flushes_; }
+  const std::vector<std::string>& Devices() const { return devices_; }
+
+  /// The next job fails to start with `error`.
+  void FailOpen(int error) { fail_open_ = error; }
+  /// The `nth` write from now (1 = the next one) fails with `error`, writing nothing.
+  void FailWrite(int error, int nth = 1) {
+    fail_write_ = error;
+    writes_until_failure_ = nth;
+  }
+  /// Fails the write that would take the bytes of the current job past `bytes`.
+  void FailAfterBytes(int error, std::size_t bytes) {
+    fail_bytes_error_ = error;
+    fail_bytes_ = bytes;
+  }
+
+  void Open(const std::string& device) override;
+  void Write(std::string_view bytes) override;
+  void Flush() override;
+  void Close() override;
+
+ private:
+  std::vector<std::string> jobs_;
+  std::vector<std::string> devices_;
+  bool open_ = false;
+  int flushes_ = 0;
+  int fail_open_ = 0;
+  int fail_write_ = 0;
+  int writes_until_failure_ = 0;
+  int fail_bytes_error_ = 0;
+  std::size_t fail_bytes_ = 0;
+};
+
+/// A command shell for tests: counts its runs and does what the test asks in between.
+class StubShell : public ShellRunner {
+ public:
+  void Run() override {
+    ++runs_;
+    if (action_) action_();
+  }
+  void OnRun(std::function<void()> action) { action_ = std::move(action); }
+  int Runs() const { return runs_; }
+
+ private:
+  int runs_ = 0;
+  std::function<void()> action_;
+};
+
+/// A console on the scripted terminal, with everything it needs, for tests and benchmarks.
+struct HeadlessConsole {
+  VirtualClock clock;
+  HeadlessTerminal terminal{clock};
+  CapturePrinter printer;
+  StubShell shell;
+  Console console{terminal, clock, printer, shell};
+};
+
+}  // namespace reelbox

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace reelbox {
+
+/// The numbered platform errors that the activities' traps test.
+namespace error {
+inline constexpr int kIllegalFunctionCall = 5;
+inline constexpr int kDeviceTimeout = 24;
+inline constexpr int kDeviceFault = 25;
+inline constexpr int kOutOfPaper = 27;
+inline constexpr int kBadFileNameOrNumber = 52;
+inline constexpr int kFileNotFound = 53;
+inline constexpr int kDeviceIoError = 57;
+inline constexpr int kDiskFull = 61;
+inline constexpr int kInputPastEnd = 62;
+inline constexpr int kBadFileName = 64;
+inline constexpr int kTooManyFiles = 67;
+inline constexpr int kDeviceUnavailable = 68;
+inline constexpr int kPermissionDenied = 70;
+inline constexpr int kDiskNotReady = 71;
+inline constexpr int kPathFileAccess = 75;
+inline constexpr int kPathNotFound = 76;
+}  // namespace error
+
+/// A failure of the platform, carrying its error number.
+class PlatformError : public std::runtime_error {
+ public:
+  explicit PlatformError(int number);
+  PlatformError(int number, const std::string& detail);
+
+  /// The error number (see `error`).
+  int number() const noexcept { return number_; }
+
+ private:
+  int number_;
+};
+
+/// The platform error number for a C library errno value; the one place where they meet.
+int ErrorNumberFromErrno(int errno_value);
+
+/// Throws the platform error for `errno_value`, naming what failed.
+[[noreturn]] void ThrowErrno(int errno_value, const std::string& what);
+
+/// The message the platform gives for an error number, as in "Disk full".
+std::string ErrorMessage(int number);
+
+}  // namespace reelbox

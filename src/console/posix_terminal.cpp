@@ -1,0 +1,376 @@
+#include "console/posix_terminal.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+namespace reelbox {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// Held back after an Esc before it counts as the Esc key rather than the start of a sequence.
+constexpr milliseconds kEscTimeout{50};
+
+constexpr char kEnter[] =
+    "\x1b[?1049h"                      // alternate screen
+    "\x1b[?7l"                         // no automatic wrap: column 80 of row 25 never scrolls
+    "\x1b[?25l"                        // cursor hidden until the program shows it
+    "\x1b[1 q"                         // a block cursor
+    "\x1b[?1000h\x1b[?1002h\x1b[?1006h";  // button-event mouse reporting, SGR coordinates
+constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+constexpr char kLeave[] =
+    "\x1b[0m"
+    "\x1b[?1006l\x1b[?1002l\x1b[?1000l"
+    "\x1b[?7h"
+    "\x1b[0 q"
+    "\x1b[?25h"
+    "\x1b[?1049l";
+
+// What the signal handlers need to give the terminal back. Signal handlers can reach only
+// static storage, so this is the one piece of terminal state outside the object.
+struct EmergencyState {
+  int in_fd = -1;
+  int out_fd = -1;
+  termios saved{};
+  termios raw{};
+  int wake_read = -1;
+  int wake_write = -1;
+  volatile sig_atomic_t taken = 0;  // raw mode and the alternate screen are in force
+  volatile sig_atomic_t resized = 0;
+  volatile sig_atomic_t continued = 0;
+};
+EmergencyState g_state;
+bool g_instance = false;
+
+void WriteRaw(int fd, const char* bytes, std::size_t length) {
+  while (length > 0) {
+    const ssize_t n = ::write(fd, bytes, length);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    bytes += n;
+    length -= static_cast<std::size_t>(n);
+  }
+}
+
+void Wake() {
+  if (g_state.wake_write >= 0) {
+    const char byte = 1;
+    [[maybe_unused]] ssize_t n = ::write(g_state.wake_write, &byte, 1);
+  }
+}
+
+// Async-signal-safe: only write and tcsetattr.
+void GiveBack() {
+  if (!g_state.taken) return;
+  g_state.taken = 0;
+  WriteRaw(g_state.out_fd, kLeave, sizeof kLeave - 1);
+  ::tcsetattr(g_state.in_fd, TCSAFLUSH, &g_state.saved);
+}
+
+void TakeAgain() {
+  ::tcsetattr(g_state.in_fd, TCSADRAIN, &g_state.raw);
+  WriteRaw(g_state.out_fd, kEnter, sizeof kEnter - 1);
+  g_state.taken = 1;
+}
+
+void Reraise(int sig) {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(sig, &action, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  ::raise(sig);
+}
+
+void OnFatalSignal(int sig) {
+  GiveBack();
+  Reraise(sig);
+}
+
+void OnStopSignal(int sig) {
+  const int saved_errno = errno;
+  const bool was_taken = g_state.taken;
+  GiveBack();
+  Reraise(sig);  // stops here until continued
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGTSTP, &action, nullptr);
+  if (was_taken) TakeAgain();
+  g_state.continued = 1;
+  Wake();
+  errno = saved_errno;
+}
+
+void OnContinue(int) {
+  const int saved_errno = errno;
+  if (g_state.taken) TakeAgain();  // stopped by a signal this program could not see
+  g_state.continued = 1;
+  Wake();
+  errno = saved_errno;
+}
+
+void OnResize(int) {
+  const int saved_errno = errno;
+  g_state.resized = 1;
+  Wake();
+  errno = saved_errno;
+}
+
+constexpr int kEndingSignals[] = {
+    SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT,
+#if !defined(__SANITIZE_ADDRESS__)
+    // Under the sanitizers these are theirs to report.
+    SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+#endif
+};
+
+void Install(int sig, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  ::sigaction(sig, &action, nullptr);
+}
+
+void AppendCursorTo(std::string& out, int row, int column) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "\x1b[%d;%dH", row, column);
+  out += buf;
+}
+
+}  // namespace
+
+const char* PosixTerminal::EnterSequence() { return kEnter; }
+const char* PosixTerminal::LeaveSequence() { return kLeave; }
+
+PosixTerminal::PosixTerminal(int in_fd, int out_fd) : in_(in_fd), out_(out_fd) {
+  if (g_instance) throw std::logic_error("only one terminal can be taken at a time");
+  if (::tcgetattr(in_, &saved_) != 0) {
+    throw std::runtime_error(std::string("cannot read the terminal's settings: ") +
+                             std::strerror(errno));
+  }
+  const char* term = std::getenv("TERM");
+  const std::string term_name = term ? term : "";
+  linux_console_ = term_name == "linux";
+  reports_mouse_ = !(term_name.empty() || term_name == "dumb" || linux_console_);
+
+  termios raw = saved_;
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                        ICRNL | IXON);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);  // signals stay on
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+
+  int wake[2];
+  if (::pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) {
+    throw std::runtime_error(std::string("cannot make a pipe: ") + std::strerror(errno));
+  }
+  g_instance = true;
+  g_state.in_fd = in_;
+  g_state.out_fd = out_;
+  g_state.saved = saved_;
+  g_state.raw = raw;
+  g_state.wake_read = wake[0];
+  g_state.wake_write = wake[1];
+  g_state.resized = 0;
+  g_state.continued = 0;
+
+  for (int sig : kEndingSignals) Install(sig, OnFatalSignal, 0);
+  Install(SIGTSTP, OnStopSignal, SA_RESTART);
+  Install(SIGCONT, OnContinue, SA_RESTART);
+  Install(SIGWINCH, OnResize, SA_RESTART);
+
+  TakeAgain();
+  if (!reports_mouse_) WriteRaw(out_, kMouseOff, sizeof kMouseOff - 1);
+  CheckSize();
+}
+
+PosixTerminal::~PosixTerminal() {
+  // A shell suspended the terminal already and it is given back as it stands.
+  GiveBack();
+  for (int sig : kEndingSignals) Install(sig, SIG_DFL, 0);
+  Install(SIGTSTP, SIG_DFL, 0);
+  Install(SIGCONT, SIG_DFL, 0);
+  Install(SIGWINCH, SIG_DFL, 0);
+  ::close(g_state.wake_read);
+  ::close(g_state.wake_write);
+  g_state.wake_read = g_state.wake_write = -1;
+  g_instance = false;
+}
+
+void PosixTerminal::WriteAll(const std::string& bytes) {
+  const char* data = bytes.data();
+  std::size_t length = bytes.size();
+  while (length > 0) {
+    const ssize_t n = ::write(out_, data, length);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        pollfd fd{out_, POLLOUT, 0};
+        ::poll(&fd, 1, 100);
+        continue;
+      }
+      throw TerminalLost(std::string("cannot write to the terminal: ") + std::strerror(errno));
+    }
+    data += n;
+    length -= static_cast<std::size_t>(n);
+  }
+}
+
+void PosixTerminal::CheckSize() {
+  winsize size{};
+  if (::ioctl(out_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    rows_ = size.ws_row;
+    columns_ = size.ws_col;
+  }
+  too_small_ = rows_ < kScreenRows || columns_ < kScreenColumns;
+  if (too_small_) DrawSizeNotice();
+}
+
+void PosixTerminal::DrawSizeNotice() {
+  std::string out = "\x1b[0m\x1b[H\x1b[2J\x1b[?25l";
+  char size[64];
+  std::snprintf(size, sizeof size, "this window is %d x %d.", columns_, rows_);
+  const char* const lines[] = {"REELBOX needs a window", "of at least 80 x 25;", size};
+  int row = 1;
+  for (const char* line : lines) {
+    if (row > rows_) break;
+    AppendCursorTo(out, row++, 1);
+    out.append(line, std::min<std::size_t>(std::strlen(line), static_cast<std::size_t>(columns_)));
+  }
+  WriteAll(out);
+  renderer_.Invalidate();
+}
+
+void PosixTerminal::Repaint() {
+  renderer_.Invalidate();
+  if (has_frame_ && !too_small_) {
+    out_buffer_.clear();
+    renderer_.Render(last_cells_, last_cursor_, out_buffer_);
+    WriteAll(out_buffer_);
+  }
+}
+
+void PosixTerminal::HandleSignals() {
+  if (suspended_) return;
+  const bool continued = g_state.continued;
+  const bool resized = g_state.resized;
+  if (!continued && !resized) return;
+  g_state.continued = 0;
+  g_state.resized = 0;
+  const bool was_small = too_small_;
+  CheckSize();
+  if (!too_small_ && (continued || resized || was_small)) Repaint();
+}
+
+void PosixTerminal::Show(const CellGrid& cells, CursorState cursor) {
+  last_cells_ = cells;
+  last_cursor_ = cursor;
+  has_frame_ = true;
+  HandleSignals();
+  if (suspended_ || too_small_) return;
+  out_buffer_.clear();
+  renderer_.Render(cells, cursor, out_buffer_);
+  if (!out_buffer_.empty()) WriteAll(out_buffer_);
+}
+
+void PosixTerminal::ReadInput(milliseconds timeout, std::vector<InputEvent>& out) {
+  const std::size_t before = out.size();
+  const auto deadline = SteadyClock::now() + timeout;
+  for (;;) {
+    HandleSignals();
+    auto now = SteadyClock::now();
+    if (decoder_.HasPartial() && now - last_byte_ >= kEscTimeout) decoder_.Flush(out);
+    if (out.size() > before) return;
+
+    auto wait = std::chrono::ceil<milliseconds>(deadline - now);
+    if (decoder_.HasPartial()) {
+      wait = std::min(wait, std::chrono::ceil<milliseconds>(last_byte_ + kEscTimeout - now));
+    }
+    if (wait.count() < 0) wait = milliseconds{0};
+
+    pollfd fds[2] = {{in_, POLLIN, 0}, {g_state.wake_read, POLLIN, 0}};
+    const int ready = ::poll(fds, 2, static_cast<int>(wait.count()));
+    if (ready < 0 && errno != EINTR) {
+      throw TerminalLost(std::string("cannot wait for the terminal: ") + std::strerror(errno));
+    }
+    if (ready > 0 && (fds[1].revents & POLLIN)) {
+      char drain[64];
+      while (::read(g_state.wake_read, drain, sizeof drain) > 0) {
+      }
+    }
+    if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+      char buf[4096];
+      const ssize_t n = ::read(in_, buf, sizeof buf);
+      if (n > 0) {
+        last_byte_ = SteadyClock::now();
+        decoder_.Feed(std::string_view(buf, static_cast<std::size_t>(n)), out);
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        throw TerminalLost("the terminal's input has ended");
+      }
+    }
+    HandleSignals();
+    now = SteadyClock::now();
+    if (decoder_.HasPartial() && now - last_byte_ >= kEscTimeout) decoder_.Flush(out);
+    if (out.size() > before || now >= deadline) return;
+  }
+}
+
+void PosixTerminal::Bell() {
+  if (!suspended_) WriteAll("\a");
+}
+
+void PosixTerminal::Tone(double hertz, milliseconds duration) {
+  // Only the Linux console can be told the pitch of its bell; elsewhere a tone is silent.
+  if (!linux_console_ || suspended_) return;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "\x1b[10;%d]\x1b[11;%d]\a\x1b[10]\x1b[11]",
+                static_cast<int>(hertz), static_cast<int>(duration.count()));
+  WriteAll(buf);
+}
+
+void PosixTerminal::Suspend() {
+  if (suspended_) return;
+  std::string out = "\x1b[0m";
+  out += kMouseOff;
+  out += "\x1b[?7h\x1b[0 q";
+  AppendCursorTo(out, last_cursor_.row, std::min(last_cursor_.column, kScreenColumns));
+  out += "\x1b[?25h";
+  WriteAll(out);
+  g_state.taken = 0;
+  ::tcsetattr(in_, TCSADRAIN, &saved_);
+  suspended_ = true;
+}
+
+void PosixTerminal::Resume() {
+  if (!suspended_) return;
+  suspended_ = false;
+  TakeAgain();
+  if (!reports_mouse_) WriteRaw(out_, kMouseOff, sizeof kMouseOff - 1);
+  g_state.resized = 0;
+  g_state.continued = 0;
+  CheckSize();
+  renderer_.Invalidate();
+}
+
+}  // namespace reelbox

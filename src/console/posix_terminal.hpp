@@ -1,0 +1,74 @@
+#pragma once
+
+#include <termios.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "console/input_decoder.hpp"
+#include "console/screen_renderer.hpp"
+#include "console/terminal.hpp"
+
+namespace reelbox {
+
+/// The terminal went away (hung up, or its input ended).
+class TerminalLost : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+/// The real terminal on POSIX: raw input, the alternate screen, button-event mouse reporting
+/// with SGR coordinates, code page 437 drawn as UTF-8 and only changed cells sent. The
+/// terminal is given back in its normal state on destruction and, through an
+/// async-signal-safe path, on SIGINT, SIGTERM, SIGHUP, SIGQUIT and fatal signals; SIGTSTP and
+/// SIGCONT give it back and take it again with a full redraw, as does a window resize.
+/// Only one may exist at a time.
+class PosixTerminal : public Terminal {
+ public:
+  /// Takes the terminal on `in_fd` and `out_fd`.
+  PosixTerminal(int in_fd, int out_fd);
+  ~PosixTerminal() override;
+  PosixTerminal(const PosixTerminal&) = delete;
+  PosixTerminal& operator=(const PosixTerminal&) = delete;
+
+  void Show(const CellGrid& cells, CursorState cursor) override;
+  void ReadInput(std::chrono::milliseconds timeout, std::vector<InputEvent>& out) override;
+  void Bell() override;
+  void Tone(double hertz, std::chrono::milliseconds duration) override;
+  void Suspend() override;
+  void Resume() override;
+  bool ReportsMouse() const override { return reports_mouse_; }
+
+  /// The sequences that take the terminal and give it back.
+  static const char* EnterSequence();
+  static const char* LeaveSequence();
+
+ private:
+  void WriteAll(const std::string& bytes);
+  void TakeSignals();
+  void HandleSignals();
+  void CheckSize();
+  void Repaint();
+  void DrawSizeNotice();
+
+  int in_;
+  int out_;
+  termios saved_{};
+  bool reports_mouse_ = true;
+  bool linux_console_ = false;
+  bool suspended_ = false;
+  ScreenRenderer renderer_;
+  InputDecoder decoder_;
+  CellGrid last_cells_{};
+  CursorState last_cursor_{};
+  bool has_frame_ = false;
+  bool too_small_ = false;
+  int rows_ = 25;
+  int columns_ = 80;
+  std::chrono::steady_clock::time_point last_byte_{};
+  std::string out_buffer_;
+};
+
+}  // namespace reelbox

@@ -1,0 +1,11 @@
+#include "console/screen.hpp"
+
+#include "console/number_form.hpp"
+
+namespace reelbox {
+
+int CentreColumn(std::size_t length) {
+  return static_cast<int>(RoundHalfEven((80.0 - static_cast<double>(length)) / 2.0));
+}
+
+}  // namespace reelbox

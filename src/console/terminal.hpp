@@ -1,0 +1,51 @@
+#pragma once
+
+#include <chrono>
+#include <ctime>
+#include <vector>
+
+#include "console/input_event.hpp"
+#include "console/screen.hpp"
+
+namespace reelbox {
+
+/// The display and input device the console draws on and reads from: the real terminal,
+/// or a scripted one in tests.
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+
+  /// Shows a screen of cells with the text cursor.
+  virtual void Show(const CellGrid& cells, CursorState cursor) = 0;
+
+  /// Appends the input that has arrived to `out`, waiting up to `timeout` when there is
+  /// none yet; returns at once when input is there.
+  virtual void ReadInput(std::chrono::milliseconds timeout, std::vector<InputEvent>& out) = 0;
+
+  /// Rings the bell.
+  virtual void Bell() = 0;
+
+  /// Starts a tone of `hertz` lasting `duration`; the caller waits it out.
+  virtual void Tone(double hertz, std::chrono::milliseconds duration) = 0;
+
+  /// Gives the terminal back in its normal mode (for a command interpreter).
+  virtual void Suspend() = 0;
+
+  /// Takes the terminal again after `Suspend`; the next `Show` repaints everything.
+  virtual void Resume() = 0;
+
+  /// Whether the terminal reports the pointing device.
+  virtual bool ReportsMouse() const = 0;
+};
+
+/// Time for the console: a monotonic clock for waits and the local time of day.
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  /// Monotonic time since an arbitrary start.
+  virtual std::chrono::nanoseconds Now() const = 0;
+  /// The local date and time of day.
+  virtual std::tm LocalTime() const = 0;
+};
+
+}  // namespace reelbox

@@ -1,0 +1,487 @@
+#include "console/console.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "console/headless.hpp"
+#include "console/platform_error.hpp"
+#include "support/screen_text.hpp"
+
+namespace reelbox {
+namespace {
+
+using std::chrono::milliseconds;
+using testing::Rows;
+using testing::ScreenText;
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  const CellGrid& Page0() const { return h_.console.PageCells(0); }
+  std::string Text(int first, int last) const { return ScreenText(Page0(), first, last); }
+
+  HeadlessConsole h_;
+  Console& con_ = h_.console;
+  HeadlessTerminal& term_ = h_.terminal;
+};
+
+// --- Writing rules ----------------------------------------------------------------------
+
+TEST_F(ConsoleTest, WritingRules) {
+  struct Case {
+    const char* name;
+    int row, column;          // where writing starts
+    int top, bottom;          // viewport
+    std::vector<std::string> writes;  // a write ending in "\n" is a WriteLine
+    int check_first, check_last;
+    std::vector<std::string> rows;
+    int cursor_row, cursor_column;
+  };
+  const std::string eighty(80, 'x');
+  const Case cases[] = {
+      {"plain text", 1, 1, 1, 24, {"abc"}, 1, 1, {"abc"}, 1, 4},
+      {"text that does not fit starts a new line", 1, 78, 1, 24, {"abcd"}, 1, 2,
+       {"", "abcd"}, 2, 5},
+      {"text that just fits stays", 1, 77, 1, 24, {"abcd"}, 1, 2,
+       {std::string(76, ' ') + "abcd", ""}, 1, 81},
+      {"longer than a line from column 1 wraps", 1, 1, 1, 24, {std::string(85, 'y')}, 1, 2,
+       {std::string(80, 'y'), "yyyyy"}, 2, 6},
+      {"column 80 leaves the cursor past the end", 1, 80, 1, 24, {"x"}, 1, 2,
+       {std::string(79, ' ') + "x", ""}, 1, 81},
+      {"only the next text moves on", 1, 80, 1, 24, {"x", "y"}, 1, 2,
+       {std::string(79, ' ') + "x", "y"}, 2, 2},
+      {"a line end past the end is one line end", 2, 1, 1, 24, {eighty, "\n", "z"}, 2, 4,
+       {eighty, "z", "top"}, 3, 2},
+      {"row 25 filled without scrolling", 25, 1, 1, 25, {eighty}, 24, 25, {"", eighty}, 25, 81},
+      {"row 25 below the viewport filled", 25, 1, 1, 24, {eighty}, 24, 25, {"", eighty}, 25, 81},
+      {"line end on the last row scrolls the viewport only", 5, 1, 5, 7,
+       {"five\n", "six\n", "seven\n"}, 4, 8, {"top", "six", "seven", "", "under"}, 7, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessConsole h;
+    Console& con = h.console;
+    con.ResetViewport();
+    con.MoveCursor(4, 1);
+    con.WriteText("top");
+    con.MoveCursor(8, 1);
+    con.WriteText("under");
+    con.SetViewport(c.top, c.bottom);
+    con.MoveCursor(c.row, c.column);
+    for (const std::string& w : c.writes) {
+      if (!w.empty() && w.back() == '\n') {
+        con.WriteLine(std::string_view(w).substr(0, w.size() - 1));
+      } else {
+        con.WriteText(w);
+      }
+    }
+    EXPECT_EQ(ScreenText(con.PageCells(0), c.check_first, c.check_last), Rows(c.rows));
+    EXPECT_EQ(con.CursorRow(), c.cursor_row);
+    EXPECT_EQ(con.CursorColumn(), c.cursor_column);
+  }
+}
+
+TEST_F(ConsoleTest, ScrollingBlanksTheNewRowInTheCurrentColours) {
+  con_.SetViewport(5, 6);
+  con_.SetColour(14, 1);
+  con_.WriteLine("a");
+  con_.WriteLine("b");  // scrolls: the new row 6 is blank in 14 on 1
+  con_.SetColour(7, 4);
+  con_.WriteText("c");
+  con_.WriteLine();     // scrolls again: row 6 blank in 7 on 4
+  EXPECT_EQ(Text(4, 7), Rows({"", "c", "", ""}));
+  EXPECT_EQ(con_.CellAt(0, 5, 1), (Cell{'c', MakeAttr(7, 4)}));
+  EXPECT_EQ(con_.CellAt(0, 5, 50), (Cell{' ', MakeAttr(14, 1)}));
+  EXPECT_EQ(con_.CellAt(0, 6, 50), (Cell{' ', MakeAttr(7, 4)}));
+  EXPECT_EQ(con_.CellAt(0, 7, 1), (Cell{' ', MakeAttr(7, 0)}));
+}
+
+TEST_F(ConsoleTest, PrintZones) {
+  struct Case {
+    int from;
+    int row, column;
+  };
+  // Zones start at 1, 15, 29, 43, 57; from the last zone that fits there is a line end.
+  const Case cases[] = {{1, 3, 15}, {2, 3, 15}, {14, 3, 15}, {15, 3, 29}, {30, 3, 43},
+                        {56, 3, 57}, {57, 4, 1}, {70, 4, 1}, {80, 4, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from);
+    con_.MoveCursor(3, c.from);
+    con_.NextZone();
+    EXPECT_EQ(con_.CursorRow(), c.row);
+    EXPECT_EQ(con_.CursorColumn(), c.column);
+  }
+}
+
+TEST_F(ConsoleTest, NextZoneWritesBlanks) {
+  con_.MoveCursor(2, 1);
+  con_.WriteText(std::string(20, '#'));
+  con_.MoveCursor(2, 1);
+  con_.WriteText("Title");
+  con_.NextZone();
+  con_.WriteText(": ");
+  EXPECT_EQ(Text(2, 2), "Title         : ####");
+}
+
+TEST_F(ConsoleTest, ClearViewportUsesTheColoursAndHomesTheCursor) {
+  con_.SetColour(13, 1);
+  con_.SetViewport(5, 23);
+  con_.MoveCursor(10, 10);
+  con_.ClearViewport();
+  EXPECT_EQ(con_.CellAt(0, 5, 1).attr, MakeAttr(13, 1));
+  EXPECT_EQ(con_.CellAt(0, 23, 80).attr, MakeAttr(13, 1));
+  EXPECT_EQ(con_.CellAt(0, 4, 1).attr, MakeAttr(7, 0));
+  EXPECT_EQ(con_.CellAt(0, 24, 1).attr, MakeAttr(7, 0));
+  EXPECT_EQ(con_.CursorRow(), 5);
+  EXPECT_EQ(con_.CursorColumn(), 1);
+}
+
+TEST_F(ConsoleTest, ColoursMayBeOmittedAndBlinkAndBackgroundsAbove7) {
+  con_.SetColour(14, 4);
+  con_.SetColour(std::nullopt, 1);
+  EXPECT_EQ(con_.ForeColour(), 14);
+  con_.SetColour(20);
+  EXPECT_EQ(con_.BackColour(), 1);
+  con_.WriteText("b");
+  EXPECT_EQ(con_.CellAt(0, 1, 1).attr, MakeAttr(20, 1));
+  EXPECT_TRUE(AttrBlink(con_.CellAt(0, 1, 1).attr));
+  con_.SetColour(7, 8);
+  con_.WriteText("c");
+  EXPECT_EQ(AttrBack(con_.CellAt(0, 1, 2).attr), 0);
+}
+
+TEST_F(ConsoleTest, ArgumentsOutOfRangeAreIllegal) {
+  auto number = [](auto&& call) {
+    try {
+      call();
+    } catch (const PlatformError& e) {
+      return e.number();
+    }
+    return 0;
+  };
+  EXPECT_EQ(number([&] { con_.MoveCursor(26, 1); }), error::kIllegalFunctionCall);
+  EXPECT_EQ(number([&] { con_.MoveCursor(1, 81); }), error::kIllegalFunctionCall);
+  EXPECT_EQ(number([&] { con_.SetColour(32); }), error::kIllegalFunctionCall);
+  EXPECT_EQ(number([&] { con_.SetViewport(10, 5); }), error::kIllegalFunctionCall);
+  EXPECT_EQ(number([&] { con_.SetPages(2, 0); }), error::kIllegalFunctionCall);
+  EXPECT_EQ(number([&] { con_.MoveCursor(25, std::nullopt); }), 0);  // row 25 is always allowed
+}
+
+TEST_F(ConsoleTest, MoveCursorCoordinatesMayBeOmitted) {
+  con_.MoveCursor(7, 9);
+  con_.MoveCursor(std::nullopt, 30);
+  EXPECT_EQ(con_.CursorRow(), 7);
+  con_.MoveCursor(12);
+  EXPECT_EQ(con_.CursorColumn(), 30);
+  EXPECT_EQ(con_.CursorRow(), 12);
+}
+
+// --- Pages ------------------------------------------------------------------------------
+
+TEST_F(ConsoleTest, PagesKeepTheirContentsAndCursors) {
+  con_.MoveCursor(3, 3);
+  con_.WriteText("zero");
+  con_.SetPages(1, 0);
+  con_.MoveCursor(9, 9);
+  con_.WriteText("one");
+  EXPECT_EQ(ScreenText(con_.PageCells(1), 9, 9), "        one");
+  EXPECT_EQ(Text(3, 3), "  zero");
+  con_.SetPages(0, 0);
+  EXPECT_EQ(con_.CursorRow(), 3);
+  EXPECT_EQ(con_.CursorColumn(), 7);
+  con_.CopyPage(0, 1);
+  EXPECT_EQ(con_.PageCells(1), con_.PageCells(0));
+}
+
+TEST_F(ConsoleTest, APageChangeSetsTheViewportToRows1To24) {
+  con_.SetViewport(5, 23);
+  con_.SetPages(0, 0);  // the same pair: nothing changes
+  EXPECT_EQ(con_.ViewportTop(), 5);
+  con_.SetPages(1, 0);
+  EXPECT_EQ(con_.ViewportTop(), 1);
+  EXPECT_EQ(con_.ViewportBottom(), 24);
+  con_.SetViewport(5, 23);
+  con_.SetPages(1, 1);
+  EXPECT_EQ(con_.ViewportBottom(), 24);
+}
+
+TEST_F(ConsoleTest, OutputIsShownWhenTheProgramWaits) {
+  term_.Type("k");
+  con_.WriteText("hello");
+  const int shows = term_.ShowCount();
+  EXPECT_EQ(ScreenText(term_.Shown(), 1, 1), "");
+  EXPECT_EQ(con_.WaitKey(), "k");
+  EXPECT_EQ(ScreenText(term_.Shown(), 1, 1), "hello");
+  EXPECT_GT(term_.ShowCount(), shows);
+}
+
+TEST_F(ConsoleTest, ThePageShownIsTheVisibleOne) {
+  con_.SetPages(1, 0);
+  con_.WriteText("hidden");
+  term_.Type("ab");
+  con_.WaitKey();
+  EXPECT_EQ(ScreenText(term_.Shown(), 1, 1), "");
+  con_.SetPages(1, 1);
+  con_.WaitKey();
+  EXPECT_EQ(ScreenText(term_.Shown(), 1, 1), "hidden");
+}
+
+// --- Keyboard ---------------------------------------------------------------------------
+
+TEST_F(ConsoleTest, PollKeyGivesOneCharacterOrAnExtendedPairOrNothing) {
+  term_.Type("a").Press(keys::kUp).Press(keys::kF10).Press(keys::kEnter);
+  EXPECT_EQ(con_.PollKey(), "a");
+  EXPECT_EQ(con_.PollKey(), std::string("\0H", 2));
+  EXPECT_EQ(con_.PollKey(), std::string("\0D", 2));
+  EXPECT_EQ(con_.PollKey(), "\r");
+  const auto before = h_.clock.Now();
+  EXPECT_EQ(con_.PollKey(), "");
+  EXPECT_LE(h_.clock.Now() - before, Console::kPollSlice);  // a short slice, no more
+}
+
+TEST_F(ConsoleTest, WaitKeyGivesCharacterZeroAloneForAnExtendedKey) {
+  term_.Press(keys::kDown).Type("x");
+  EXPECT_EQ(con_.WaitKey(), std::string(1, '\0'));
+  EXPECT_EQ(con_.WaitKey(), "x");
+}
+
+TEST_F(ConsoleTest, KeysTypedWhileBusyAreKeptInOrder) {
+  term_.Type("abc");
+  con_.Delay(milliseconds(500));
+  con_.Tone(100, 2);
+  EXPECT_EQ(con_.WaitKey(), "a");
+  EXPECT_EQ(con_.PollKey(), "b");
+  EXPECT_EQ(con_.WaitKey(), "c");
+}
+
+TEST_F(ConsoleTest, UsedUpScriptFailsAtOnceInsteadOfHanging) {
+  EXPECT_THROW(con_.WaitKey(), ScriptExhausted);
+  HeadlessConsole other;
+  EXPECT_THROW(
+      for (;;) other.console.PollKey(), ScriptExhausted);
+}
+
+TEST_F(ConsoleTest, PauseEndsAfterItsTimeOrAtAKeyThatStaysToBeRead) {
+  term_.Idle(milliseconds(5000)).Type("q");
+  auto start = h_.clock.Now();
+  con_.Pause(4);
+  EXPECT_EQ(std::chrono::duration_cast<milliseconds>(h_.clock.Now() - start).count(), 4000);
+  start = h_.clock.Now();
+  con_.Pause(4);
+  EXPECT_EQ(std::chrono::duration_cast<milliseconds>(h_.clock.Now() - start).count(), 1000);
+  EXPECT_EQ(con_.PollKey(), "q");
+}
+
+TEST_F(ConsoleTest, ReadLineEditing) {
+  struct Case {
+    const char* name;
+    std::vector<Key> keys;
+    std::string line;
+    std::string shown;
+  };
+  auto type = [](std::string_view text) {
+    std::vector<Key> keys;
+    for (char c : text) keys.push_back(Key::Char(static_cast<std::uint8_t>(c)));
+    return keys;
+  };
+  auto join = [](std::vector<Key> a, const std::vector<Key>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const Case cases[] = {
+      {"plain", join(type("Alien"), {keys::kEnter}), "Alien", ": Alien"},
+      {"backspace", join(type("Alienz\b"), {keys::kEnter}), "Alien", ": Alien"},
+      {"backspace on an empty line", join(type("\b\bok"), {keys::kEnter}), "ok", ": ok"},
+      {"esc empties", join(type("junk\x1b" "fine"), {keys::kEnter}), "fine", ": fine"},
+      {"extended keys are ignored",
+       join(type("ab"), {keys::kLeft, keys::kDel, keys::kF10, keys::kEnter}), "ab", ": ab"},
+      {"enter alone", {keys::kEnter}, "", ":"},
+      {"code page characters", join(type("Caf\x82"), {keys::kEnter}), "Caf\x82", ": Caf\xC3\xA9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessConsole h;
+    for (Key k : c.keys) h.terminal.Press(k);
+    h.console.MoveCursor(5, 1);
+    EXPECT_EQ(h.console.ReadLine(": "), c.line);
+    EXPECT_EQ(ScreenText(h.console.PageCells(0), 5, 5), c.shown);
+    EXPECT_EQ(h.console.CursorRow(), 6);
+    EXPECT_EQ(h.console.CursorColumn(), 1);
+  }
+}
+
+TEST_F(ConsoleTest, ReadLineTakesAtMost255Characters) {
+  term_.Type(std::string(256, 'w')).Press(keys::kEnter);
+  EXPECT_EQ(con_.ReadLine(""), std::string(255, 'w'));
+  EXPECT_EQ(term_.BellCount(), 1);
+}
+
+TEST_F(ConsoleTest, ReadLineShowsTheCursorWhileEditingOnly) {
+  con_.SetCursor(false);
+  term_.Type("a").Then([&] {
+    EXPECT_TRUE(term_.ShownCursor().visible);
+    EXPECT_EQ(term_.ShownCursor().column, 4);
+  });
+  term_.Press(keys::kEnter);
+  con_.MoveCursor(2, 1);
+  con_.ReadLine("> ");
+  EXPECT_FALSE(con_.CursorVisible());
+}
+
+TEST_F(ConsoleTest, CharacterTheCodePageLacksRingsTheBell) {
+  term_.Input(InputEvent::Refused()).Type("x");
+  EXPECT_EQ(con_.WaitKey(), "x");
+  EXPECT_EQ(term_.BellCount(), 1);
+}
+
+// --- Key trap ---------------------------------------------------------------------------
+
+TEST_F(ConsoleTest, KeyTrapServesItsKeyAndOtherKeysKeepTheirOrder) {
+  std::vector<std::string> log;
+  con_.ArmKeyTrap(keys::kF10, [&] { log.push_back("trap"); });
+  term_.Type("a").Press(keys::kF10).Type("b");
+  log.push_back(con_.WaitKey());
+  log.push_back(con_.PollKey());
+  EXPECT_THAT(log, ::testing::ElementsAre("trap", "a", "b"));
+}
+
+TEST_F(ConsoleTest, KeyTrapRunsBetweenStepsOfRunningCode) {
+  int prints = 0;
+  con_.ArmKeyTrap(keys::kF10, [&] { ++prints; });
+  term_.Press(keys::kF10).Press(keys::kF10).Type("z");
+  for (int step = 0; step < 3 && prints < 2; ++step) {
+    h_.clock.Advance(milliseconds(10));
+    con_.ServiceKeyTrap();
+  }
+  EXPECT_EQ(prints, 2);
+  EXPECT_EQ(con_.PollKey(), "z");  // the other key is still there
+}
+
+TEST_F(ConsoleTest, KeyTrapHandlerMayReadKeysAndIsNotReentered) {
+  std::vector<std::string> log;
+  con_.ArmKeyTrap(keys::kF10, [&] {
+    log.push_back("print");
+    log.push_back(con_.WaitKey());  // a message box waiting for its answer
+  });
+  term_.Press(keys::kF10).Press(keys::kF10).Type("yzw");
+  log.push_back(con_.WaitKey());
+  EXPECT_THAT(log, ::testing::ElementsAre("print", "y", "print", "z", "w"));
+}
+
+TEST_F(ConsoleTest, DisarmedTrapLetsTheKeyThrough) {
+  int prints = 0;
+  con_.ArmKeyTrap(keys::kF10, [&] { ++prints; });
+  con_.DisarmKeyTrap();
+  term_.Press(keys::kF10);
+  EXPECT_EQ(con_.PollKey(), std::string("\0D", 2));
+  EXPECT_EQ(prints, 0);
+}
+
+TEST_F(ConsoleTest, KeyAlreadyWaitingBelongsToTheTrapOnceArmed) {
+  term_.Press(keys::kF10).Type("a");
+  con_.Delay(milliseconds(1));  // both keys arrive before the trap is armed
+  int prints = 0;
+  con_.ArmKeyTrap(keys::kF10, [&] { ++prints; });
+  EXPECT_EQ(con_.PollKey(), "a");
+  EXPECT_EQ(prints, 1);
+}
+
+// --- Pointer ----------------------------------------------------------------------------
+
+TEST_F(ConsoleTest, AQuickClickIsSeenAsAPressAndThenARelease) {
+  term_.MouseMove(3, 3).MouseMove(4, 4).Click(12, 30);
+  con_.Delay(milliseconds(1));  // everything arrives at once
+  auto p = con_.ReadPointer();
+  EXPECT_TRUE(p.left);
+  EXPECT_EQ(p.column, 30);
+  EXPECT_EQ(p.row, 12);
+  p = con_.ReadPointer();
+  EXPECT_FALSE(p.left);
+}
+
+TEST_F(ConsoleTest, RightButtonAndRelease) {
+  term_.MousePress(2, 5, MouseEvent::Button::kRight).MouseRelease(2, 6, MouseEvent::Button::kRight);
+  EXPECT_TRUE(con_.ReadPointer().right);
+  const auto p = con_.ReadPointer();
+  EXPECT_FALSE(p.right);
+  EXPECT_EQ(p.column, 6);
+}
+
+TEST_F(ConsoleTest, KeyReadersSkipPointerEvents) {
+  term_.Click(5, 5).Type("k");
+  EXPECT_EQ(con_.WaitKey(), "k");
+  term_.Click(6, 6).Type("j");
+  EXPECT_EQ(con_.PollKey(), "j");
+}
+
+TEST_F(ConsoleTest, PointerLoopsSeeEveryChangeBeforeTheKeysBehindIt) {
+  term_.Click(7, 7).Type("k");
+  std::vector<std::string> log;
+  for (int turn = 0; turn < 4; ++turn) {
+    const auto p = con_.ReadPointer();
+    log.push_back(p.left ? "down" : "up");
+    const std::string key = con_.PollKey();
+    if (!key.empty()) log.push_back(key);
+  }
+  EXPECT_THAT(log, ::testing::ElementsAre("down", "up", "k", "up", "up"));
+}
+
+TEST_F(ConsoleTest, PointerReadsWaitInsteadOfSpinning) {
+  const auto start = h_.clock.Now();
+  for (int i = 0; i < 10; ++i) con_.ReadPointer();
+  EXPECT_GE(h_.clock.Now() - start, 9 * Console::kPollSlice);
+}
+
+// --- Sound, time, shell, directories -------------------------------------------------------
+
+TEST_F(ConsoleTest, TonesLastTheirTicksAndBeepsRing) {
+  const auto start = h_.clock.Now();
+  con_.Tone(150, 1);
+  con_.Tone(1400, 0.25);
+  con_.Beep();
+  ASSERT_EQ(term_.Tones().size(), 2u);
+  EXPECT_EQ(term_.Tones()[0].hertz, 150);
+  EXPECT_EQ(term_.Tones()[0].duration, milliseconds(55));
+  EXPECT_EQ(term_.Tones()[1].duration, milliseconds(14));
+  EXPECT_EQ(h_.clock.Now() - start, milliseconds(69));
+  EXPECT_EQ(term_.BellCount(), 1);
+}
+
+TEST_F(ConsoleTest, DateAndTime) {
+  EXPECT_EQ(con_.DateText(), "12-23-2026");
+  EXPECT_EQ(con_.TimeText(), "10:11:12");
+  h_.clock.Advance(std::chrono::hours(14));
+  EXPECT_EQ(con_.DateText(), "12-24-2026");
+  EXPECT_EQ(con_.TimeText(), "00:11:12");
+}
+
+TEST_F(ConsoleTest, CommandShellSuspendsAndRedraws) {
+  con_.WriteText("before");
+  h_.shell.OnRun([&] {
+    EXPECT_EQ(term_.Suspended(), 1);
+    EXPECT_EQ(term_.Resumed(), 0);
+    EXPECT_EQ(ScreenText(term_.Shown(), 1, 1), "before");
+  });
+  con_.RunCommandShell();
+  EXPECT_EQ(h_.shell.Runs(), 1);
+  EXPECT_EQ(term_.Resumed(), 1);
+}
+
+TEST_F(ConsoleTest, Directories) {
+  const std::string start = con_.CurrentDirectory();
+  const auto tmp = std::filesystem::temp_directory_path();
+  con_.ChangeDrive("C:");
+  con_.ChangeDirectory(tmp.string());
+  EXPECT_EQ(std::filesystem::path(con_.CurrentDirectory()), std::filesystem::canonical(tmp));
+  try {
+    con_.ChangeDirectory("/no/such/directory/here");
+    ADD_FAILURE() << "no error";
+  } catch (const PlatformError& e) {
+    EXPECT_EQ(e.number(), error::kPathNotFound);
+  }
+  con_.ChangeDirectory(start);
+}
+
+}  // namespace
+}  // namespace reelbox

@@ -1,0 +1,64 @@
+#include "console/cp437.hpp"
+
+#include <gtest/gtest.h>
+
+namespace reelbox {
+namespace {
+
+TEST(Cp437, NoGlyphIsAControlByte) {
+  for (int b = 0; b < 256; ++b) {
+    SCOPED_TRACE(b);
+    const std::string_view glyph = Cp437Glyph(static_cast<std::uint8_t>(b));
+    ASSERT_FALSE(glyph.empty());
+    for (char c : glyph) {
+      const auto u = static_cast<unsigned char>(c);
+      EXPECT_TRUE(u >= 0x20 && u != 0x7F) << "byte " << static_cast<int>(u);
+    }
+  }
+}
+
+TEST(Cp437, KnownGlyphs) {
+  struct Case {
+    int byte;
+    char32_t code_point;
+  };
+  const Case cases[] = {{0, U' '},     {1, U'\u263A'}, {16, U'\u25BA'}, {17, U'\u25C4'},
+                        {24, U'\u2191'}, {25, U'\u2193'}, {65, U'A'},   {127, U'\u2302'},
+                        {128, U'\u00C7'}, {130, U'\u00E9'}, {179, U'\u2502'}, {186, U'\u2551'},
+                        {196, U'\u2500'}, {205, U'\u2550'}, {219, U'\u2588'}, {220, U'\u2584'},
+                        {223, U'\u2580'}, {254, U'\u25A0'}, {255, U'\u00A0'}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.byte);
+    EXPECT_EQ(Cp437ToUnicode(static_cast<std::uint8_t>(c.byte)), c.code_point);
+  }
+}
+
+TEST(Cp437, EveryByteButZeroRoundTripsThroughUtf8) {
+  std::string all;
+  for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+  const auto back = Utf8ToCp437(Cp437ToUtf8(all));
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(*back, all);
+}
+
+TEST(Cp437, Utf8ThatCannotBecomeCp437) {
+  const char* const cases[] = {
+      "\xE2\x82\xAC",      // the euro sign, which the code page lacks
+      "\xC0\xAF",          // an overlong form
+      "\xED\xA0\x80",      // a surrogate
+      "\xC3",              // cut short
+      "\xFF",              // never a UTF-8 byte
+      "abc\x80",           // a stray continuation byte
+  };
+  for (const char* text : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(Utf8ToCp437(text).has_value());
+  }
+}
+
+TEST(Cp437, Utf8ToCp437KeepsAscii) {
+  EXPECT_EQ(Utf8ToCp437("Caf\xC3\xA9 \xE2\x96\xA0"), std::string("Caf\x82 \xFE"));
+}
+
+}  // namespace
+}  // namespace reelbox

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include "console/headless.hpp"
+#include "console/platform_error.hpp"
+
+namespace reelbox {
+namespace {
+
+class PrinterTest : public ::testing::Test {
+ protected:
+  int ErrorOf(const std::function<void()>& call) {
+    try {
+      call();
+    } catch (const PlatformError& e) {
+      return e.number();
+    }
+    return 0;
+  }
+
+  HeadlessConsole h_;
+  Console& con_ = h_.console;
+  CapturePrinter& printer_ = h_.printer;
+};
+
+TEST_F(PrinterTest, LinesZonesAndPageEject) {
+  con_.PrinterWriteLine();
+  con_.PrinterWrite(" ");
+  con_.PrinterWrite("Title");
+  con_.PrinterNextZone();
+  con_.PrinterWrite(": ");
+  con_.PrinterWriteLine("Alien");
+  con_.PrinterWrite("\f");
+  con_.PrinterEndJob();
+  ASSERT_EQ(printer_.Jobs().size(), 1u);
+  EXPECT_EQ(printer_.Jobs()[0], "\r\n Title        : Alien\r\n\f");
+  EXPECT_EQ(printer_.Devices()[0], "LPT1");
+}
+
+TEST_F(PrinterTest, CodePageTextIsSentAsUtf8) {
+  con_.PrinterWriteLine(std::string("\xFE Empty \xCD\x82") + '\x01' + '\x1b');
+  EXPECT_EQ(printer_.All(), "\xE2\x96\xA0 Empty \xE2\x95\x90\xC3\xA9\xE2\x98\xBA\xE2\x86\x90\r\n");
+}
+
+TEST_F(PrinterTest, LinesAre80ColumnsWide) {
+  con_.PrinterWrite(std::string(75, 'a'));
+  con_.PrinterWrite("bcdefg");  // does not fit the rest of the line
+  con_.PrinterWriteLine(std::string(80, 'h'));
+  con_.PrinterWriteLine(std::string(81, 'i'));
+  EXPECT_EQ(printer_.All(), std::string(75, 'a') + "\r\nbcdefg\r\n" + std::string(80, 'h') +
+                                "\r\n" + std::string(80, 'i') + "\r\ni\r\n");
+}
+
+TEST_F(PrinterTest, ZoneThatDoesNotFitEndsTheLine) {
+  con_.PrinterWrite(std::string(60, 'z'));
+  con_.PrinterNextZone();
+  con_.PrinterWrite("x");
+  EXPECT_EQ(printer_.All(), std::string(60, 'z') + "\r\nx");
+}
+
+TEST_F(PrinterTest, SettingTheDeviceEndsTheJob) {
+  con_.PrinterWriteLine("one");
+  EXPECT_TRUE(printer_.JobOpen());
+  con_.SetPrinterDevice("LPT1");
+  EXPECT_FALSE(printer_.JobOpen());
+  con_.PrinterWriteLine("two");
+  con_.PrinterEndJob();
+  ASSERT_EQ(printer_.Jobs().size(), 2u);
+  EXPECT_EQ(printer_.Jobs()[1], "two\r\n");
+}
+
+TEST_F(PrinterTest, FailuresCarryTheirNumbersAndEndTheJob) {
+  for (int number : {24, 25, 27, 57, 68}) {
+    SCOPED_TRACE(number);
+    HeadlessConsole h;
+    h.console.PrinterWriteLine("kept");
+    h.printer.FailWrite(number);
+    try {
+      h.console.PrinterWriteLine("lost");
+      ADD_FAILURE() << "no error";
+    } catch (const PlatformError& e) {
+      EXPECT_EQ(e.number(), number);
+    }
+    EXPECT_FALSE(h.printer.JobOpen());
+    EXPECT_EQ(h.printer.Jobs()[0], "kept\r\n");
+    h.console.PrinterWriteLine("again");  // a new job
+    EXPECT_EQ(h.printer.Jobs().size(), 2u);
+  }
+}
+
+TEST_F(PrinterTest, JobThatCannotStart) {
+  printer_.FailOpen(error::kDeviceUnavailable);
+  EXPECT_EQ(ErrorOf([&] { con_.PrinterWriteLine("x"); }), error::kDeviceUnavailable);
+  EXPECT_TRUE(printer_.Jobs().empty());
+}
+
+TEST_F(PrinterTest, FlushHandsTheJobOn) {
+  con_.PrinterWrite("page");
+  con_.PrinterFlush();
+  EXPECT_EQ(printer_.Flushes(), 1);
+  EXPECT_TRUE(printer_.JobOpen());
+}
+
+}  // namespace
+}  // namespace reelbox

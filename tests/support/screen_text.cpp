@@ -1,0 +1,46 @@
+#include "support/screen_text.hpp"
+
+#include "console/cp437.hpp"
+
+namespace reelbox::testing {
+
+std::string RowText(const CellGrid& cells, int row) {
+  std::string out;
+  for (int c = 1; c <= kScreenColumns; ++c) out += Cp437Glyph(cells[CellIndex(row, c)].ch);
+  return out;
+}
+
+std::string ScreenText(const CellGrid& cells, int first, int last) {
+  std::string out;
+  for (int r = first; r <= last; ++r) {
+    std::string row = RowText(cells, r);
+    while (!row.empty() && row.back() == ' ') row.pop_back();
+    if (r > first) out += '\n';
+    out += row;
+  }
+  return out;
+}
+
+std::string ColourText(const CellGrid& cells, const std::map<std::uint8_t, char>& legend,
+                       int first, int last) {
+  std::string out;
+  for (int r = first; r <= last; ++r) {
+    if (r > first) out += '\n';
+    for (int c = 1; c <= kScreenColumns; ++c) {
+      auto it = legend.find(cells[CellIndex(r, c)].attr);
+      out += it == legend.end() ? '?' : it->second;
+    }
+  }
+  return out;
+}
+
+std::string Rows(const std::vector<std::string>& rows) {
+  std::string out;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i > 0) out += '\n';
+    out += rows[i];
+  }
+  return out;
+}
+
+}  // namespace reelbox::testing

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "console/screen.hpp"
+
+namespace reelbox::testing {
+
+/// Rows `first`..`last` of a screen as text, each cell drawn as its glyph (character 0 as a
+/// blank), trailing blanks removed, rows joined by line ends: the form of screen fixtures.
+std::string ScreenText(const CellGrid& cells, int first = 1, int last = kScreenRows);
+
+/// One row as its 80 glyphs, trailing blanks kept.
+std::string RowText(const CellGrid& cells, int row);
+
+/// Rows `first`..`last` as colour letters: each cell's attribute looked up in `legend`,
+/// '?' for an attribute the legend lacks; 80 letters a row, rows joined by line ends.
+std::string ColourText(const CellGrid& cells, const std::map<std::uint8_t, char>& legend,
+                       int first = 1, int last = kScreenRows);
+
+/// Joins fixture rows with line ends.
+std::string Rows(const std::vector<std::string>& rows);
+
+}  // namespace reelbox::testing
