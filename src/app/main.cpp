@@ -6,7 +6,9 @@
 #include <exception>
 #include <string>
 
+#include "app/main_loop.hpp"
 #include "console/console.hpp"
+#include "console/platform_error.hpp"
 #include "console/posix_platform.hpp"
 #include "console/posix_terminal.hpp"
 
@@ -20,16 +22,7 @@ int Run() {
   reelbox::SpoolerPrinter printer;
   reelbox::PosixShell shell;
   reelbox::Console console(terminal, clock, printer, shell);
-  console.SetCursor(false);
-  console.SetColour(15, 1);
-  console.ResetViewport();
-  console.ClearViewport();
-  console.MoveCursor(12, 31);
-  console.WriteText("REELBOX  v1.2");
-  console.SetColour(14, 1);
-  console.MoveCursor(14, 27);
-  console.WriteText("Press any key to leave...");
-  console.WaitKey();
+  reelbox::RunProgram(console);
   return 0;
 }
 
@@ -60,6 +53,10 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);  // a print spooler that goes away is an error, not an end
   try {
     return Run();
+  } catch (const reelbox::PlatformError& e) {
+    // An error that no activity traps ends the program, naming the error.
+    std::fprintf(stderr, "reelbox: error %d: %s\n", e.number(), e.what());
+    return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "reelbox: %s\n", e.what());
     return 1;

@@ -251,6 +251,7 @@ std::optional<Key> Console::TakeKey(bool leave_mouse_events) {
 std::string Console::PollKey() {
   const bool watched = mouse_watched_;
   mouse_watched_ = false;
+  idle_pointer_looks_ = 0;
   Present();
   ServeTrap();
   std::optional<Key> key = TakeKey(watched);
@@ -293,12 +294,9 @@ void Console::Pause(double seconds) {
 }
 
 void Console::Delay(milliseconds duration) {
-  const nanoseconds deadline = clock_.Now() + duration;
-  for (;;) {
-    const nanoseconds now = clock_.Now();
-    if (now >= deadline) return;
-    Pump(std::chrono::ceil<milliseconds>(deadline - now));
-  }
+  Present();
+  terminal_.Sleep(duration);
+  last_wait_ = clock_.Now();
 }
 
 std::string Console::ReadLine(std::string_view prompt) {
@@ -390,9 +388,15 @@ Console::PointerState Console::ReadPointer() {
   mouse_watched_ = true;
   ServeTrap();
   if (!MouseEventWaiting()) Pump(milliseconds{0});
-  // Nothing has happened since the last look: wait a slice instead of spinning (a key that
-  // nobody takes while a button blocks the keyboard does not count).
-  if (!MouseEventWaiting() && activity_ == activity_seen_by_pointer_) Pump(kPollSlice);
+  // Nothing has happened since the last look: wait a slice instead of spinning. A waiting
+  // key holds that off once, for the caller to read it; a loop that only looks at the
+  // pointer (a button held down blocks the keyboard) waits all the same.
+  if (!MouseEventWaiting() && activity_ == activity_seen_by_pointer_) {
+    if (input_.empty() || idle_pointer_looks_ > 0) Pump(kPollSlice);
+    ++idle_pointer_looks_;
+  } else {
+    idle_pointer_looks_ = 0;
+  }
   ServeTrap();
   // Movements come together; a button change comes alone, so every press is seen.
   while (MouseEventWaiting()) {

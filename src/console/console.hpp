@@ -59,6 +59,11 @@ class Console {
   /// line; writing into column 80 leaves the cursor past the end of the line, and only the
   /// next text moves on.
   void WriteText(std::string_view text);
+  /// Moves the cursor to (row, column) and writes text there.
+  void WriteAt(int row, int column, std::string_view text) {
+    MoveCursor(row, column);
+    WriteText(text);
+  }
   /// Writes text, then a line end; a line end on the viewport's last row scrolls the
   /// viewport rows only.
   void WriteLine(std::string_view text = {});
@@ -94,7 +99,7 @@ class Console {
   /// Esc empties the line, Enter ends it and moves to the next line. Extended keys are
   /// ignored.
   std::string ReadLine(std::string_view prompt);
-  /// Waits `duration`, keeping the keys that come in for later.
+  /// Waits `duration`; keys that come meanwhile wait to be read.
   void Delay(std::chrono::milliseconds duration);
 
   /// Arms a trap for `key`: the key is taken out of the input and `handler` runs at the next
@@ -220,6 +225,7 @@ class Console {
   bool mouse_watched_ = false;
   std::uint64_t activity_ = 0;  // input events that arrived or were taken
   std::uint64_t activity_seen_by_pointer_ = ~std::uint64_t{0};
+  int idle_pointer_looks_ = 0;
 
   bool trap_armed_ = false;
   Key trap_key_{};

@@ -113,7 +113,8 @@ void HeadlessTerminal::ReadInput(std::chrono::milliseconds timeout, std::vector<
       script_.pop_front();
       delivered = true;
     } else if (item.kind == Item::Kind::kAction) {
-      if (delivered) return;  // the program reads what came before first
+      // The action waits until the program has taken what came before and waits for more.
+      if (delivered || timeout.count() == 0) return;
       auto action = std::move(item.action);
       script_.pop_front();
       action();
@@ -132,6 +133,19 @@ void HeadlessTerminal::ReadInput(std::chrono::milliseconds timeout, std::vector<
   if (waited_after_script_ > patience_) {
     throw ScriptExhausted("the program waits for input after the script was used up; screen:\n" +
                           ScreenDump(shown_));
+  }
+}
+
+void HeadlessTerminal::Sleep(std::chrono::milliseconds duration) {
+  clock_.Advance(duration);
+  // Scripted idle time passes while the program sleeps.
+  std::chrono::nanoseconds left = duration;
+  while (left.count() > 0 && !script_.empty() && script_.front().kind == Item::Kind::kIdle) {
+    Item& item = script_.front();
+    const auto step = std::min(left, item.idle);
+    item.idle -= step;
+    left -= step;
+    if (item.idle.count() <= 0) script_.pop_front();
   }
 }
 

@@ -66,7 +66,8 @@ class HeadlessTerminal : public Terminal {
   HeadlessTerminal& Click(int row, int column);
   /// Lets `duration` pass with no input before the next scripted event.
   HeadlessTerminal& Idle(std::chrono::milliseconds duration);
-  /// Calls `action` when the program has read everything scripted before it.
+  /// Calls `action` when the program, having read everything scripted before it, waits
+  /// for more input.
   HeadlessTerminal& Then(std::function<void()> action);
   bool ScriptUsedUp() const { return script_.empty(); }
 
@@ -91,6 +92,7 @@ class HeadlessTerminal : public Terminal {
   // Terminal.
   void Show(const CellGrid& cells, CursorState cursor) override;
   void ReadInput(std::chrono::milliseconds timeout, std::vector<InputEvent>& out) override;
+  void Sleep(std::chrono::milliseconds duration) override;
   void Bell() override;
   void Tone(double hertz, std::chrono::milliseconds duration) override;
   void Suspend() override { ++suspends_; }

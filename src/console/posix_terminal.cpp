@@ -336,6 +336,22 @@ void PosixTerminal::ReadInput(milliseconds timeout, std::vector<InputEvent>& out
   }
 }
 
+void PosixTerminal::Sleep(milliseconds duration) {
+  const auto deadline = SteadyClock::now() + duration;
+  for (;;) {
+    HandleSignals();
+    const auto now = SteadyClock::now();
+    if (now >= deadline) return;
+    pollfd fd{g_state.wake_read, POLLIN, 0};
+    const int ready = ::poll(&fd, 1, static_cast<int>(std::chrono::ceil<milliseconds>(deadline - now).count()));
+    if (ready > 0) {
+      char drain[64];
+      while (::read(g_state.wake_read, drain, sizeof drain) > 0) {
+      }
+    }
+  }
+}
+
 void PosixTerminal::Bell() {
   if (!suspended_) WriteAll("\a");
 }

@@ -35,6 +35,7 @@ class PosixTerminal : public Terminal {
 
   void Show(const CellGrid& cells, CursorState cursor) override;
   void ReadInput(std::chrono::milliseconds timeout, std::vector<InputEvent>& out) override;
+  void Sleep(std::chrono::milliseconds duration) override;
   void Bell() override;
   void Tone(double hertz, std::chrono::milliseconds duration) override;
   void Suspend() override;

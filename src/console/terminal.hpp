@@ -22,6 +22,9 @@ class Terminal {
   /// none yet; returns at once when input is there.
   virtual void ReadInput(std::chrono::milliseconds timeout, std::vector<InputEvent>& out) = 0;
 
+  /// Lets `duration` pass without reading input (keys typed meanwhile wait to be read).
+  virtual void Sleep(std::chrono::milliseconds duration) = 0;
+
   /// Rings the bell.
   virtual void Bell() = 0;
 

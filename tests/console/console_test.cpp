@@ -380,7 +380,7 @@ TEST_F(ConsoleTest, DisarmedTrapLetsTheKeyThrough) {
 
 TEST_F(ConsoleTest, KeyAlreadyWaitingBelongsToTheTrapOnceArmed) {
   term_.Press(keys::kF10).Type("a");
-  con_.Delay(milliseconds(1));  // both keys arrive before the trap is armed
+  con_.ReadPointer();  // both keys arrive before the trap is armed
   int prints = 0;
   con_.ArmKeyTrap(keys::kF10, [&] { ++prints; });
   EXPECT_EQ(con_.PollKey(), "a");
@@ -390,8 +390,7 @@ TEST_F(ConsoleTest, KeyAlreadyWaitingBelongsToTheTrapOnceArmed) {
 // --- Pointer ----------------------------------------------------------------------------
 
 TEST_F(ConsoleTest, AQuickClickIsSeenAsAPressAndThenARelease) {
-  term_.MouseMove(3, 3).MouseMove(4, 4).Click(12, 30);
-  con_.Delay(milliseconds(1));  // everything arrives at once
+  term_.MouseMove(3, 3).MouseMove(4, 4).Click(12, 30);  // everything arrives in one read
   auto p = con_.ReadPointer();
   EXPECT_TRUE(p.left);
   EXPECT_EQ(p.column, 30);
@@ -431,6 +430,15 @@ TEST_F(ConsoleTest, PointerReadsWaitInsteadOfSpinning) {
   const auto start = h_.clock.Now();
   for (int i = 0; i < 10; ++i) con_.ReadPointer();
   EXPECT_GE(h_.clock.Now() - start, 9 * Console::kPollSlice);
+}
+
+TEST_F(ConsoleTest, PointerOnlyLoopWaitsEvenWithAKeyWaiting) {
+  term_.Type("k");  // nobody reads it while a held button blocks the keyboard
+  con_.ReadPointer();
+  const auto start = h_.clock.Now();
+  for (int i = 0; i < 10; ++i) con_.ReadPointer();
+  EXPECT_GE(h_.clock.Now() - start, 9 * Console::kPollSlice);
+  EXPECT_EQ(con_.PollKey(), "k");
 }
 
 // --- Sound, time, shell, directories -------------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <cstdlib>
@@ -199,7 +200,7 @@ TEST(ProgramCommandLine, Cases) {
   }
 }
 
-TEST(ProgramInATerminal, ShowsAScreenIsLeftByAKeyAndGivesTheTerminalBack) {
+TEST(ProgramInATerminal, RunsFromTitleToExitAndGivesTheTerminalBack) {
   TempDir dir;
   int master = -1;
   winsize size{};
@@ -214,8 +215,8 @@ TEST(ProgramInATerminal, ShowsAScreenIsLeftByAKeyAndGivesTheTerminalBack) {
     ::_exit(127);
   }
   std::string seen;
-  auto read_until = [&](const std::string& text, std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+  auto read_until = [&](const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (seen.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
       pollfd fd{master, POLLIN, 0};
       if (::poll(&fd, 1, 100) > 0) {
@@ -227,17 +228,29 @@ TEST(ProgramInATerminal, ShowsAScreenIsLeftByAKeyAndGivesTheTerminalBack) {
     }
     return seen.find(text) != std::string::npos;
   };
-  ASSERT_TRUE(read_until("\x1b[?1049h", std::chrono::seconds(20))) << seen;
-  ASSERT_TRUE(read_until("REELBOX", std::chrono::seconds(20))) << seen;
-  const std::size_t shown = seen.size();
-  // The first screen stays until a key comes.
-  ::usleep(200000);
-  read_until("\x1b[?1049l", std::chrono::seconds(0));
-  EXPECT_EQ(seen.find("\x1b[?1049l", shown), std::string::npos);
-  ASSERT_EQ(::write(master, "x", 1), 1);
-  EXPECT_TRUE(read_until(PosixTerminal::LeaveSequence(), std::chrono::seconds(20))) << seen;
+  auto send = [&](const char* keys) {
+    ASSERT_EQ(::write(master, keys, std::strlen(keys)), static_cast<ssize_t>(std::strlen(keys)));
+  };
+  EXPECT_TRUE(read_until("\x1b[?1049h")) << seen;
+  EXPECT_TRUE(read_until("Press Any key...")) << seen;
+  send(" ");
+  EXPECT_TRUE(read_until("Main Menu")) << seen;
+  send("8\r");
+  EXPECT_TRUE(read_until("Thanks for using REELBOX")) << seen;
+  send(" ");
+  EXPECT_TRUE(read_until(PosixTerminal::LeaveSequence())) << seen;
+
   int status = 0;
-  ::waitpid(child, &status, 0);
+  pid_t done = 0;
+  for (int i = 0; i < 200 && done == 0; ++i) {
+    done = ::waitpid(child, &status, WNOHANG);
+    if (done == 0) ::usleep(50000);
+  }
+  if (done == 0) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    ADD_FAILURE() << "the program did not end";
+  }
   ::close(master);
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);

@@ -1,0 +1,7 @@
+#include "activities/add_records.hpp"
+
+namespace reelbox {
+
+void AddRecords(ProgramState& /*state*/) {}
+
+}  // namespace reelbox

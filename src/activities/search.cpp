@@ -1,0 +1,7 @@
+#include "activities/search.hpp"
+
+namespace reelbox {
+
+void SearchActivity(ProgramState& /*state*/) {}
+
+}  // namespace reelbox

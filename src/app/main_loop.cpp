@@ -1,0 +1,92 @@
+#include "app/main_loop.hpp"
+
+#include "activities/add_records.hpp"
+#include "activities/search.hpp"
+#include "app/main_frame.hpp"
+#include "app/title_screens.hpp"
+#include "console/platform_error.hpp"
+#include "reports/instructions.hpp"
+#include "reports/print_database.hpp"
+#include "store/create_file.hpp"
+#include "store/load_file.hpp"
+#include "widgets/menu_box.hpp"
+
+namespace reelbox {
+namespace {
+
+const MenuItems kMainMenu = {"ADD to Database",    "SEARCH/VIEW/EDIT Database",
+                             "PRINT Database",     "LOAD Database File",
+                             "CREATE new data-file", "SHELL to DOS",
+                             "Instructions",       "QUIT",
+                             "", "", "", "", ""};
+
+void WriteModeTag(Console& con, const char* tag) {
+  con.SetColour(7, 1);
+  con.WriteAt(3, 44, tag);
+}
+
+void CommandShell(ProgramState& state) {
+  Console& con = state.console;
+  con.SetColour(7, 0);
+  con.ClearViewport();
+  con.WriteLine("Type 'EXIT' to return to Program");
+  con.RunCommandShell();
+  try {
+    con.ChangeDrive(state.StartDrive);
+    con.ChangeDirectory(state.StartDirectory);
+  } catch (const PlatformError&) {
+    // The start-up directory went away meanwhile: the program goes on where it is.
+  }
+}
+
+}  // namespace
+
+void RunMainLoop(ProgramState& state) {
+  Console& con = state.console;
+  for (;;) {
+    con.SetPages(0, 0);
+    DrawMainFrame(state);
+    WriteModeTag(con, "MAIN   ");
+    std::int16_t title_flag = 0;
+    MenuBox(state, 8, 10, title_flag, "Main Menu", 15, 1, kMainMenu);
+
+    struct Activity {
+      const char* tag;
+      void (*run)(ProgramState&);
+    };
+    static constexpr Activity kActivities[] = {
+        {"ADD   ", AddRecords},        {"SEARCH", SearchActivity}, {"PRINT ", PrintDatabase},
+        {"LOAD  ", LoadDataFile},      {"NEWFILE", CreateNewDataFile},
+    };
+    const int choice = state.MenuChoice;
+    if (choice >= 1 && choice <= 5) {
+      const Activity& activity = kActivities[choice - 1];
+      WriteModeTag(con, activity.tag);
+      con.SetColour(std::nullopt, 0);
+      activity.run(state);
+    } else if (choice == 6) {
+      CommandShell(state);
+    } else if (choice == 7) {
+      ShowInstructions(state);
+    } else if (choice == 8) {
+      WriteModeTag(con, "QUIT   ");
+      state.mouse.MouseHide();
+      con.ClearViewport();
+      return;
+    } else {
+      return;
+    }
+  }
+}
+
+void RunProgram(Console& console) {
+  ShowTitleScreen(console);
+  ProgramState state(console);
+  state.StartDirectory = console.CurrentDirectory();
+  state.StartDrive = "/";  // the root plays the part of the start-up drive
+  console.SetCursor(false);
+  RunMainLoop(state);
+  ShowExitScreen(console);
+}
+
+}  // namespace reelbox

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "console/console.hpp"
+#include "console/mouse.hpp"
+#include "store/item_record.hpp"
+
+namespace reelbox {
+
+/// The program-wide state, created at start-up and handed by reference to every activity.
+/// Its public fields carry the names the program's documents give them. Arrays indexed from
+/// 1 in those documents keep element 0 unused, so that `FieldLabels[1]` is "Title".
+struct ProgramState {
+  explicit ProgramState(Console& screen) : console(screen), mouse(screen) {}
+  ProgramState(const ProgramState&) = delete;
+  ProgramState& operator=(const ProgramState&) = delete;
+
+  /// The console every screen is drawn with.
+  Console& console;
+  /// The pointing device, with its presence test and button mask.
+  MouseServices mouse;
+
+  /// Captions of the six fields of a record (elements 1 to 6).
+  std::array<std::string, 7> FieldLabels{"",       "Title",  "Actors", "Release Year",
+                                         "Format", "Rating", "Value"};
+  /// How the sixth field is treated: always "M", an amount of at most 7 characters.
+  std::string ValueKind = "M";
+  /// Name of the data file in use, as the header shows it.
+  std::string CurrentFile = "VIDEO1.DAT";
+  /// Path under which the data file is opened.
+  std::string CurrentPath = "VIDEO1.DAT";
+  /// Title of the collection in the printed catalogue.
+  std::string DatabaseTitle = "Video Collection";
+  /// The printer device name.
+  std::string PrinterDevice = "LPT1";
+  /// The current directory when the program started, and its drive.
+  std::string StartDirectory;
+  std::string StartDrive;
+
+  /// Item number returned by the menu box.
+  std::int16_t MenuChoice = 0;
+  /// Answer returned by the message box ("Y" or "N").
+  std::string BoxAnswer;
+  /// Text lines for the message box; elements 1 to 10 are shown.
+  std::array<std::string, 11> MessageLines{};
+
+  /// The one record in memory: every slot read fills it, every slot write stores it.
+  ItemRecord RecordBuffer{};
+  /// -1 when the file-selection dialog chose a file, else 0.
+  std::int16_t FileChosen = 0;
+  /// What last filled the file-selection dialog's filename box; kept between openings.
+  std::int16_t TextSource = 0;
+  /// The slot the search read last.
+  std::int16_t RecordNumber = 0;
+
+  /// Results of the line and record editors: the text typed so far, whether Esc was
+  /// pressed, and the text typed for each field (elements 1 to 6; empty when unchanged).
+  std::string LineBuffer;
+  std::int16_t EditAborted = 0;
+  std::array<std::string, 7> EditedFields{};
+
+  /// Empties all of `MessageLines`, sets element 2 to `text` (the place of a one-line
+  /// message).
+  void SetMessage(const std::string& text) {
+    MessageLines.fill(std::string());
+    MessageLines[2] = text;
+  }
+};
+
+}  // namespace reelbox

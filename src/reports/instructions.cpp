@@ -1,0 +1,7 @@
+#include "reports/instructions.hpp"
+
+namespace reelbox {
+
+void ShowInstructions(ProgramState& /*state*/) {}
+
+}  // namespace reelbox

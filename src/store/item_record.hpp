@@ -1,0 +1,30 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace reelbox {
+
+/// Bytes in one field of a record, and fields in a record.
+inline constexpr std::size_t kFieldWidth = 60;
+inline constexpr int kFieldCount = 6;
+/// Bytes in one slot of the data file.
+inline constexpr std::size_t kSlotSize = kFieldWidth * kFieldCount;
+
+/// One record as it stands in a slot of the data file: six fields of 60 code page 437
+/// bytes, each left-aligned and padded with blanks, with no terminator or separator.
+struct ItemRecord {
+  std::array<std::uint8_t, kSlotSize> bytes{};
+
+  /// Field `index` (1 to 6) as its 60 stored bytes.
+  std::string_view Field(int index) const;
+  /// Stores a text into field `index` (1 to 6): its first 60 characters, padded with blanks.
+  void SetField(int index, std::string_view text);
+
+  friend bool operator==(const ItemRecord&, const ItemRecord&) = default;
+};
+
+}  // namespace reelbox

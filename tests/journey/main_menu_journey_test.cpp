@@ -1,0 +1,85 @@
+// Journeys through the title screen, the main menu, the shell and the exit screen.
+#include <gtest/gtest.h>
+
+#include "tests/journey/journey.hpp"
+
+namespace reelbox::journey {
+namespace {
+
+using Rows = std::vector<std::string>;
+
+class MainMenuJourney : public Journey {};
+
+TEST_F(MainMenuJourney, TitleThenMenuOverTheFrame) {
+  Start();
+  EXPECT_TRUE(tmux_->WaitForRow(14, "S O F T W A R E")) << tmux_->Dump();
+  tmux_->Keys({"Space"});
+  ASSERT_TRUE(tmux_->WaitForText("8  - QUIT")) << tmux_->Dump();
+  const Rows screen = tmux_->Screen();
+  EXPECT_EQ(screen[0], "                          >>  R E E L - B O X  <<");
+  EXPECT_EQ(screen[2].substr(0, 50), "Current file: VIDEO1.DAT     Current mode: MAIN   ");
+  EXPECT_EQ(screen[7], "                     ║             Main Menu              ║██");
+  EXPECT_EQ(screen[9], "                     ║  1  - ADD to Database              ║██");
+
+  const auto cells = tmux_->Cells();
+  EXPECT_EQ(cells[0][0].back, 7);    // grey title bar
+  EXPECT_EQ(cells[0][30].fore, 4);   // with the banner in blue
+  EXPECT_EQ(cells[5][5].back, 4);    // the blue screen
+  EXPECT_EQ(cells[9][30].fore, 15);  // item 1 highlighted: white on blue
+  EXPECT_EQ(cells[9][30].back, 4);
+  EXPECT_EQ(cells[10][30].fore, 0);  // the others black on grey
+  EXPECT_EQ(cells[10][30].back, 7);
+  EXPECT_EQ(cells[6][21].back, 1);   // the frame stands on red
+  EXPECT_EQ(cells[24][79].back, 7);  // row 25 grey to the last column
+  QuitFromMenu();
+}
+
+TEST_F(MainMenuJourney, ArrowsAndDigitsMoveTheHighlight) {
+  StartToMenu();
+  auto highlighted = [&]() {
+    const auto cells = tmux_->Cells();
+    for (int k = 0; k < 8; ++k) {
+      if (cells[static_cast<std::size_t>(9 + k)][30].back == 4) return k + 1;
+    }
+    return 0;
+  };
+  auto wait_highlight = [&](int item) {
+    for (int i = 0; i < 200 && highlighted() != item; ++i) usleep(20000);
+    return highlighted();
+  };
+  tmux_->Keys({"Down"});
+  EXPECT_EQ(wait_highlight(2), 2);
+  tmux_->Keys({"Up", "Up"});
+  EXPECT_EQ(wait_highlight(8), 8);  // wraps to the last item
+  tmux_->Keys({"Down"});
+  EXPECT_EQ(wait_highlight(1), 1);  // and back to the first
+  tmux_->Keys({"5"});
+  EXPECT_EQ(wait_highlight(5), 5);
+  tmux_->Keys({"7", "Enter"});      // Instructions: not built yet, back to a fresh menu
+  EXPECT_EQ(wait_highlight(1), 1) << tmux_->Dump();
+  EXPECT_TRUE(tmux_->WaitForText("Current mode: MAIN"));
+  QuitFromMenu();
+}
+
+TEST_F(MainMenuJourney, ShellRunsAndExitComesBackToTheMenu) {
+  StartToMenu();
+  tmux_->Keys({"6", "Enter"});
+  ASSERT_TRUE(tmux_->WaitForRow(1, "Type 'EXIT' to return to Program")) << tmux_->Dump();
+  EXPECT_EQ(tmux_->Format("#{mouse_any_flag}#{mouse_button_flag}#{mouse_sgr_flag}"), "000");
+  EXPECT_EQ(tmux_->Format("#{cursor_flag}"), "1");
+  tmux_->Run("echo inside-the-shell; cd /");
+  ASSERT_TRUE(tmux_->WaitForText("inside-the-shell")) << tmux_->Dump();
+  tmux_->Run("exit");
+  ASSERT_TRUE(tmux_->WaitForText("8  - QUIT")) << tmux_->Dump();
+  EXPECT_EQ(tmux_->Screen()[0], "                          >>  R E E L - B O X  <<");
+  EXPECT_EQ(tmux_->Format("#{mouse_button_flag}#{mouse_sgr_flag}"), "11");
+  QuitFromMenu();
+}
+
+TEST_F(MainMenuJourney, QuitThroughTheExitScreen) {
+  StartToMenu();
+  QuitFromMenu();
+}
+
+}  // namespace
+}  // namespace reelbox::journey

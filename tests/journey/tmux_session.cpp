@@ -1,0 +1,249 @@
+#include "tests/journey/tmux_session.hpp"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace reelbox::journey {
+namespace {
+
+/// Runs a program with arguments (no shell) and returns what it wrote to standard output.
+/// A program that starts a server (tmux new-session) gets no pipe: the server would keep
+/// it open and the read would never end.
+std::string Capture(const std::vector<std::string>& argv, int* status_out = nullptr,
+                    bool read_output = true) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (read_output) {
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", 1, 0);
+  }
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", 1, 0);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  std::vector<std::string> copy = argv;
+  std::vector<char*> args;
+  for (std::string& a : copy) args.push_back(a.data());
+  args.push_back(nullptr);
+  pid_t pid = -1;
+  const int failed = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(fds[1]);
+  std::string out;
+  if (failed == 0 && read_output) {
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fds[0]);
+  int status = -1;
+  if (failed == 0) ::waitpid(pid, &status, 0);
+  if (status_out) *status_out = status;
+  return out;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+int AnsiColour(int code, bool& ok) {
+  ok = true;
+  if (code >= 30 && code <= 37) return code - 30;
+  if (code >= 40 && code <= 47) return code - 40;
+  if (code >= 90 && code <= 97) return code - 90 + 8;
+  if (code >= 100 && code <= 107) return code - 100 + 8;
+  ok = false;
+  return -1;
+}
+
+}  // namespace
+
+std::string ProgramPath() { return REELBOX_BINARY; }
+
+bool TmuxSession::Available() {
+  int status = -1;
+  Capture({"tmux", "-V"}, &status);
+  return status == 0;
+}
+
+TmuxSession::TmuxSession(const std::filesystem::path& directory,
+                         const std::vector<std::string>& environment) {
+  static std::atomic<int> counter{0};
+  socket_ = "reelbox-journey-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+  std::string command = "env PS1='journey$ '";
+  for (const std::string& e : environment) command += " '" + e + "'";
+  command += " /bin/sh";
+  Capture({"tmux", "-L", socket_, "-f", "/dev/null", "new-session", "-d", "-s", "j", "-x", "80",
+           "-y", "25", "-c", directory.string(), command},
+          nullptr, false);
+  Tmux({"set-option", "-t", "j", "status", "off"});
+  if (!WaitForText("journey$")) throw std::runtime_error("the shell in tmux did not start");
+}
+
+TmuxSession::~TmuxSession() { Tmux({"kill-server"}); }
+
+std::string TmuxSession::Tmux(const std::vector<std::string>& args) const {
+  std::vector<std::string> argv = {"tmux", "-L", socket_};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return Capture(argv);
+}
+
+void TmuxSession::Run(const std::string& command_line) {
+  Type(command_line);
+  Keys({"Enter"});
+}
+
+void TmuxSession::Keys(const std::vector<std::string>& names) {
+  std::vector<std::string> args = {"send-keys", "-t", "j"};
+  args.insert(args.end(), names.begin(), names.end());
+  Tmux(args);
+}
+
+void TmuxSession::Type(const std::string& text) { Tmux({"send-keys", "-t", "j", "-l", text}); }
+
+void TmuxSession::SendBytes(const std::string& bytes) {
+  std::vector<std::string> args = {"send-keys", "-t", "j", "-H"};
+  char hex[4];
+  for (unsigned char c : bytes) {
+    std::snprintf(hex, sizeof hex, "%02x", c);
+    args.emplace_back(hex);
+  }
+  Tmux(args);
+}
+
+void TmuxSession::Click(int row, int column) {
+  const std::string at = std::to_string(column) + ";" + std::to_string(row);
+  SendBytes("\x1b[<0;" + at + "M");
+  SendBytes("\x1b[<0;" + at + "m");
+}
+
+std::vector<std::string> TmuxSession::Screen() const {
+  std::vector<std::string> rows = Lines(Tmux({"capture-pane", "-p", "-t", "j"}));
+  rows.resize(25);
+  return rows;
+}
+
+std::vector<std::vector<PaneCell>> TmuxSession::Cells() const {
+  const std::string text = Tmux({"capture-pane", "-p", "-e", "-t", "j"});
+  std::vector<std::vector<PaneCell>> rows;
+  int fore = -1, back = -1;
+  bool blink = false, bold = false;
+  for (const std::string& line : Lines(text)) {
+    std::vector<PaneCell> row;
+    for (std::size_t i = 0; i < line.size();) {
+      if (line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
+        std::size_t end = line.find('m', i);
+        if (end == std::string::npos) break;
+        std::stringstream params(line.substr(i + 2, end - i - 2));
+        std::string part;
+        std::vector<int> codes;
+        while (std::getline(params, part, ';')) codes.push_back(part.empty() ? 0 : std::stoi(part));
+        if (codes.empty()) codes.push_back(0);
+        for (std::size_t k = 0; k < codes.size(); ++k) {
+          const int code = codes[k];
+          bool ok = false;
+          if (code == 0) {
+            fore = back = -1;
+            blink = bold = false;
+          } else if (code == 1) {
+            bold = true;
+          } else if (code == 5) {
+            blink = true;
+          } else if (code == 25) {
+            blink = false;
+          } else if (code == 39) {
+            fore = -1;
+          } else if (code == 49) {
+            back = -1;
+          } else if ((code == 38 || code == 48) && k + 2 < codes.size() && codes[k + 1] == 5) {
+            (code == 38 ? fore : back) = codes[k + 2];
+            k += 2;
+          } else if ((code >= 30 && code <= 37) || (code >= 90 && code <= 97)) {
+            fore = AnsiColour(code, ok);
+          } else if ((code >= 40 && code <= 47) || (code >= 100 && code <= 107)) {
+            back = AnsiColour(code, ok);
+          }
+        }
+        i = end + 1;
+        continue;
+      }
+      std::size_t length = 1;
+      const auto lead = static_cast<unsigned char>(line[i]);
+      if (lead >= 0xF0) length = 4;
+      else if (lead >= 0xE0) length = 3;
+      else if (lead >= 0xC0) length = 2;
+      PaneCell cell;
+      cell.glyph = line.substr(i, length);
+      cell.fore = (bold && fore >= 0 && fore < 8) ? fore + 8 : fore;
+      cell.back = back;
+      cell.blink = blink;
+      row.push_back(cell);
+      i += length;
+    }
+    PaneCell blank;
+    blank.fore = fore;
+    blank.back = back;
+    row.resize(80, blank);
+    rows.push_back(row);
+  }
+  rows.resize(25, std::vector<PaneCell>(80));
+  return rows;
+}
+
+bool TmuxSession::WaitFor(const std::function<bool(const std::vector<std::string>&)>& ready,
+                          std::chrono::milliseconds limit) const {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    if (ready(Screen())) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  }
+}
+
+bool TmuxSession::WaitForText(const std::string& text, std::chrono::milliseconds limit) const {
+  return WaitFor(
+      [&](const std::vector<std::string>& rows) {
+        for (const std::string& row : rows) {
+          if (row.find(text) != std::string::npos) return true;
+        }
+        return false;
+      },
+      limit);
+}
+
+bool TmuxSession::WaitForRow(int row, const std::string& text, std::chrono::milliseconds limit) const {
+  return WaitFor(
+      [&](const std::vector<std::string>& rows) {
+        return rows[static_cast<std::size_t>(row - 1)].find(text) != std::string::npos;
+      },
+      limit);
+}
+
+std::string TmuxSession::Format(const std::string& format) const {
+  std::string out = Tmux({"display-message", "-p", "-t", "j", format});
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+std::string TmuxSession::Dump() const {
+  std::string out;
+  for (const std::string& row : Screen()) out += row + "\n";
+  return out;
+}
+
+}  // namespace reelbox::journey

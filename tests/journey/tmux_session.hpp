@@ -1,0 +1,72 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace reelbox::journey {
+
+/// One cell of the pane as tmux shows it: the glyph and its SGR colours (ANSI numbers
+/// 0..15, -1 for the terminal's default).
+struct PaneCell {
+  std::string glyph = " ";
+  int fore = -1;
+  int back = -1;
+  bool blink = false;
+};
+
+/// A shell in a detached 80x25 tmux pane with its own server, in which a test runs the real
+/// program, types keys and reads the screen.
+class TmuxSession {
+ public:
+  /// Starts `/bin/sh` in `directory`; `environment` holds extra NAME=value settings.
+  explicit TmuxSession(const std::filesystem::path& directory,
+                       const std::vector<std::string>& environment = {});
+  ~TmuxSession();
+  TmuxSession(const TmuxSession&) = delete;
+  TmuxSession& operator=(const TmuxSession&) = delete;
+
+  /// Types a command line into the shell and presses Enter.
+  void Run(const std::string& command_line);
+  /// Sends tmux key names ("Down", "Enter", "F10", "y").
+  void Keys(const std::vector<std::string>& names);
+  /// Types text literally.
+  void Type(const std::string& text);
+  /// Sends raw bytes to the program, such as a mouse report.
+  void SendBytes(const std::string& bytes);
+  /// A left-button click at a 1-based cell, as SGR mouse reports.
+  void Click(int row, int column);
+
+  /// The pane's 25 rows of text.
+  std::vector<std::string> Screen() const;
+  /// The pane's cells with their colours.
+  std::vector<std::vector<PaneCell>> Cells() const;
+  /// Waits until `ready` holds for the screen, up to `limit`; false when it never did.
+  bool WaitFor(const std::function<bool(const std::vector<std::string>&)>& ready,
+               std::chrono::milliseconds limit = std::chrono::seconds(15)) const;
+  /// Waits until `text` stands anywhere on the screen.
+  bool WaitForText(const std::string& text,
+                   std::chrono::milliseconds limit = std::chrono::seconds(15)) const;
+  /// Waits until `text` stands on row `row` (1-based).
+  bool WaitForRow(int row, const std::string& text,
+                  std::chrono::milliseconds limit = std::chrono::seconds(15)) const;
+  /// A tmux format of the pane, such as "#{alternate_on}".
+  std::string Format(const std::string& format) const;
+  /// The screen as one text, for failure messages.
+  std::string Dump() const;
+
+  /// Whether tmux can be run here.
+  static bool Available();
+
+ private:
+  std::string Tmux(const std::vector<std::string>& args) const;
+
+  std::string socket_;
+};
+
+/// The path of the program under test.
+std::string ProgramPath();
+
+}  // namespace reelbox::journey

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "app/program_state.hpp"
+#include "console/headless.hpp"
+
+namespace reelbox::testing {
+
+/// A temporary directory that is the current directory for the life of the object.
+class TempWorkDir {
+ public:
+  TempWorkDir();
+  ~TempWorkDir();
+  TempWorkDir(const TempWorkDir&) = delete;
+  TempWorkDir& operator=(const TempWorkDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+  std::filesystem::path previous_;
+};
+
+/// The program on the scripted console, in a fresh temporary working directory, with a
+/// fresh program-wide state.
+struct ProgramHarness {
+  TempWorkDir dir;
+  HeadlessConsole h;
+  ProgramState state{h.console};
+
+  Console& console() { return h.console; }
+  HeadlessTerminal& terminal() { return h.terminal; }
+  /// The page the console shows (what the terminal shows at the next wait).
+  const CellGrid& Visible() const { return h.console.PageCells(h.console.VisiblePage()); }
+  /// The visible page as fixture text.
+  std::string Screen(int first = 1, int last = kScreenRows) const;
+};
+
+}  // namespace reelbox::testing

@@ -1,0 +1,124 @@
+#include "widgets/menu_box.hpp"
+
+#include <gtest/gtest.h>
+
+#include "support/program_harness.hpp"
+#include "support/screen_text.hpp"
+
+namespace reelbox {
+namespace {
+
+using testing::ProgramHarness;
+using testing::ScreenText;
+
+const MenuItems kEight = {"one", "two", "three", "four", "five", "six", "seven", "eight",
+                          "", "", "", "", ""};
+
+std::int16_t RunMenu(ProgramHarness& p, std::int16_t count = 8, const MenuItems& items = kEight) {
+  std::int16_t title_flag = 0;
+  MenuBox(p.state, count, 10, title_flag, "Main Menu", 15, 1, items);
+  EXPECT_EQ(title_flag, 1);
+  return p.state.MenuChoice;
+}
+
+TEST(MenuBox, KeyChoices) {
+  struct Case {
+    const char* name;
+    std::vector<Key> keys;
+    int choice;
+  };
+  using namespace keys;
+  auto digit = [](char c) { return Key::Char(static_cast<std::uint8_t>(c)); };
+  const Case cases[] = {
+      {"Enter takes item 1", {kEnter}, 1},
+      {"Down", {kDown, kEnter}, 2},
+      {"Up on item 1 wraps to the last", {kUp, kEnter}, 8},
+      {"Down on the last wraps to 1", {kUp, kDown, kEnter}, 1},
+      {"eight Downs come round to 1", {kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kEnter}, 1},
+      {"a digit highlights without closing", {digit('5'), kEnter}, 5},
+      {"a digit then Up", {digit('5'), kUp, kEnter}, 4},
+      {"9 is no item of eight", {digit('9'), kEnter}, 1},
+      {"0 changes nothing", {digit('3'), digit('0'), kEnter}, 3},
+      {"other keys are ignored", {digit('x'), kEsc, kLeft, kF10, kTab, kEnter}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramHarness p;
+    for (Key k : c.keys) p.terminal().Press(k);
+    EXPECT_EQ(RunMenu(p), c.choice);
+    EXPECT_TRUE(p.terminal().ScriptUsedUp());
+  }
+}
+
+TEST(MenuBox, ItemsTenToThirteenAreReachedWithTheArrows) {
+  MenuItems thirteen;
+  for (int k = 0; k < 13; ++k) thirteen[static_cast<std::size_t>(k)] = "item " + std::to_string(k + 1);
+  ProgramHarness p;
+  p.terminal().Press(keys::kUp).Press(keys::kUp).Press(keys::kEnter);
+  // FirstRow 10 with 13 items would pass row 25; six rows higher it fits.
+  std::int16_t title_flag = 0;
+  MenuBox(p.state, 13, 5, title_flag, "Menu", 15, 1, thirteen);
+  EXPECT_EQ(p.state.MenuChoice, 12);
+  EXPECT_EQ(ScreenText(p.console().PageCells(1), 14, 17),
+            "                     ║ 10  - item 10                      ║██\n"
+            "                     ║ 11  - item 11                      ║██\n"
+            "                     ║ 12  - item 12                      ║██\n"
+            "                     ║ 13  - item 13                      ║██");
+}
+
+TEST(MenuBox, DownOnTheLastItemHighlightsItem1) {
+  ProgramHarness p;
+  p.terminal().Press(keys::kUp).Then([&] {
+    EXPECT_EQ(p.Visible()[CellIndex(17, 30)].attr, MakeAttr(15, 1));  // item 8
+    EXPECT_EQ(p.Visible()[CellIndex(10, 30)].attr, MakeAttr(0, 7));
+  });
+  p.terminal().Press(keys::kDown).Then([&] {
+    EXPECT_EQ(ScreenText(p.Visible(), 10, 10), "                     ║  1  - one                          ║██");
+    for (int c = 23; c <= 58; ++c) EXPECT_EQ(p.Visible()[CellIndex(10, c)].attr, MakeAttr(15, 1)) << c;
+    EXPECT_EQ(p.Visible()[CellIndex(17, 30)].attr, MakeAttr(0, 7));
+  });
+  p.terminal().Press(keys::kEnter);
+  EXPECT_EQ(RunMenu(p), 1);
+}
+
+TEST(MenuBox, ScreenComesBackAsItWas) {
+  ProgramHarness p;
+  Console& con = p.console();
+  con.SetColour(14, 2);
+  con.ClearViewport();
+  con.WriteAt(3, 44, "SEARCH");
+  con.SetViewport(5, 23);
+  const CellGrid before = con.PageCells(0);
+  p.terminal().Press(keys::kDown).Press(keys::kEnter);
+  RunMenu(p);
+  EXPECT_EQ(con.PageCells(0), before);
+  EXPECT_EQ(con.VisiblePage(), 0);
+  EXPECT_EQ(con.ActivePage(), 0);
+  EXPECT_EQ(con.ViewportTop(), 1);
+  EXPECT_EQ(con.ViewportBottom(), 24);
+  EXPECT_EQ(con.ForeColour(), 7);
+  EXPECT_FALSE(p.state.mouse.PointerShown);
+}
+
+TEST(MenuBox, ShortItemsArePaddedAndLongOnesWrittenAsTheyAre) {
+  MenuItems items = kEight;
+  items[0] = std::string(27, 'a');   // padded to 29: the line fills columns 23 to 58
+  items[1] = std::string(28, 'b');   // left as it is: column 58 keeps what was under the menu
+  items[2] = std::string(33, 'c');   // runs over the frame
+  ProgramHarness p;
+  p.terminal().Press(keys::kEnter);
+  std::int16_t title_flag = 0;
+  MenuBox(p.state, 3, 10, title_flag, "Search Menu", 15, 1, items);
+  const CellGrid& page = p.console().PageCells(1);
+  EXPECT_EQ(ScreenText(page, 10, 12),
+            "                     ║  1  - " + std::string(27, 'a') + "  ║██\n"
+            "                     ║  2  - " + std::string(28, 'b') + " ║██\n"
+            "                     ║  3  - " + std::string(33, 'c'));
+  EXPECT_EQ(page[CellIndex(10, 58)].attr, MakeAttr(15, 1));
+  EXPECT_EQ(page[CellIndex(11, 58)].attr, MakeAttr(7, 0));
+  // "Search Menu" is centred at column 34 (34.5 goes to the even neighbour).
+  EXPECT_EQ(ScreenText(page, 8, 8), "                     ║           Search Menu              ║██");
+}
+
+}  // namespace
+}  // namespace reelbox
