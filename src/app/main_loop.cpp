@@ -10,6 +10,7 @@
 #include "store/create_file.hpp"
 #include "store/load_file.hpp"
 #include "widgets/menu_box.hpp"
+#include "widgets/message_box.hpp"
 
 namespace reelbox {
 namespace {
@@ -70,6 +71,9 @@ void RunMainLoop(ProgramState& state) {
       ShowInstructions(state);
     } else if (choice == 8) {
       WriteModeTag(con, "QUIT   ");
+      state.SetMessage("Quit?");
+      MessageBox(state, 10, 14, 15, 3, 0, 1, 0);
+      if (state.BoxAnswer == "N") continue;
       state.mouse.MouseHide();
       con.ClearViewport();
       return;

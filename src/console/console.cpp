@@ -190,10 +190,13 @@ void Console::Pump(milliseconds wait) {
   for (const InputEvent& event : arrived_) {
     if (event.kind == InputEvent::Kind::kRefused) {
       terminal_.Bell();
-    } else if (event.kind == InputEvent::Kind::kKey && trap_armed_ && event.key == trap_key_) {
+    } else if (event.kind == InputEvent::Kind::kMouse) {
+      mouse_.push_back(event.mouse);
+      ++activity_;
+    } else if (trap_armed_ && event.key == trap_key_) {
       ++trap_pending_;
     } else {
-      input_.push_back(event);
+      keys_.push_back(event.key);
       ++activity_;
     }
   }
@@ -229,21 +232,20 @@ void Console::ApplyMouse(const MouseEvent& event) {
 }
 
 void Console::TakeMouseEvents() {
-  while (MouseEventWaiting()) {
-    ApplyMouse(input_.front().mouse);
-    input_.pop_front();
+  while (!mouse_.empty()) {
+    ApplyMouse(mouse_.front());
+    mouse_.pop_front();
     ++activity_;
   }
 }
 
 std::optional<Key> Console::TakeKey(bool leave_mouse_events) {
-  // A loop that reads the pointer takes its changes one by one itself; anyone else only
-  // wants the keys behind them.
-  if (leave_mouse_events && MouseEventWaiting()) return std::nullopt;
-  TakeMouseEvents();
-  if (input_.empty()) return std::nullopt;
-  const Key key = input_.front().key;
-  input_.pop_front();
+  // A loop that reads the pointer takes its changes one by one itself; anyone else has
+  // them all taken in at once.
+  if (!leave_mouse_events) TakeMouseEvents();
+  if (keys_.empty()) return std::nullopt;
+  const Key key = keys_.front();
+  keys_.pop_front();
   ++activity_;
   return key;
 }
@@ -285,7 +287,7 @@ void Console::Pause(double seconds) {
   for (;;) {
     ServeTrap();
     TakeMouseEvents();
-    if (!input_.empty()) return;
+    if (!keys_.empty()) return;
     const nanoseconds now = clock_.Now();
     if (now >= deadline) return;
     const auto left = std::chrono::ceil<milliseconds>(deadline - now);
@@ -361,10 +363,10 @@ void Console::ArmKeyTrap(Key key, std::function<void()> handler) {
   trap_key_ = key;
   trap_handler_ = std::move(handler);
   // A press already waiting in the input is the trap's from now on.
-  for (auto it = input_.begin(); it != input_.end();) {
-    if (it->kind == InputEvent::Kind::kKey && it->key == key) {
+  for (auto it = keys_.begin(); it != keys_.end();) {
+    if (*it == key) {
       ++trap_pending_;
-      it = input_.erase(it);
+      it = keys_.erase(it);
     } else {
       ++it;
     }
@@ -392,19 +394,24 @@ Console::PointerState Console::ReadPointer() {
   // key holds that off once, for the caller to read it; a loop that only looks at the
   // pointer (a button held down blocks the keyboard) waits all the same.
   if (!MouseEventWaiting() && activity_ == activity_seen_by_pointer_) {
-    if (input_.empty() || idle_pointer_looks_ > 0) Pump(kPollSlice);
+    if (keys_.empty() || idle_pointer_looks_ > 0) Pump(kPollSlice);
     ++idle_pointer_looks_;
   } else {
     idle_pointer_looks_ = 0;
   }
   ServeTrap();
-  // Movements come together; a button change comes alone, so every press is seen.
+  // One look takes in either a run of movements or a single button change, so every press,
+  // every release and the places in between are seen.
+  bool moved = false;
   while (MouseEventWaiting()) {
-    const MouseEvent event = input_.front().mouse;
-    input_.pop_front();
+    const MouseEvent event = mouse_.front();
+    const bool move = event.action == MouseEvent::Action::kMove;
+    if (moved && !move) break;
+    mouse_.pop_front();
     ++activity_;
     ApplyMouse(event);
-    if (event.action != MouseEvent::Action::kMove) break;
+    if (!move) break;
+    moved = true;
   }
   activity_seen_by_pointer_ = activity_;
   return pointer_;

@@ -123,8 +123,9 @@ class Console {
   };
   /// Whether the terminal reports the pointing device.
   bool PointerReported() const { return terminal_.ReportsMouse(); }
-  /// Reads the pointer: takes in at most one button change that has arrived (so a quick
-  /// click is seen as a press and then a release), waiting a short slice when nothing came.
+  /// Reads the pointer: takes in the movements that have arrived or one button change (so a
+  /// quick click is seen as a press and then a release), waiting a short slice when nothing
+  /// came.
   PointerState ReadPointer();
 
   // --- Sound and time -------------------------------------------------------------------
@@ -189,9 +190,7 @@ class Console {
   void TakeMouseEvents();
   std::optional<Key> WaitForKey();
   void ApplyMouse(const MouseEvent& event);
-  bool MouseEventWaiting() const {
-    return !input_.empty() && input_.front().kind == InputEvent::Kind::kMouse;
-  }
+  bool MouseEventWaiting() const { return !mouse_.empty(); }
 
   void PrinterOpen();
   void PrinterEmit(std::string_view text);
@@ -219,7 +218,9 @@ class Console {
   std::chrono::nanoseconds last_wait_{};
   std::chrono::nanoseconds last_pump_{};
 
-  std::deque<InputEvent> input_;
+  // Keys and pointer changes wait apart: a key nobody reads must not hold up a click.
+  std::deque<Key> keys_;
+  std::deque<MouseEvent> mouse_;
   std::vector<InputEvent> arrived_;
   PointerState pointer_;
   bool mouse_watched_ = false;

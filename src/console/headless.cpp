@@ -101,6 +101,7 @@ void HeadlessTerminal::Show(const CellGrid& cells, CursorState cursor) {
   shown_ = cells;
   cursor_ = cursor;
   ++shows_;
+  if (keep_history_) history_.push_back(cells);
   if (record_output_) renderer_.Render(cells, cursor, output_);
 }
 

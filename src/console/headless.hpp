@@ -69,11 +69,19 @@ class HeadlessTerminal : public Terminal {
   /// Calls `action` when the program, having read everything scripted before it, waits
   /// for more input.
   HeadlessTerminal& Then(std::function<void()> action);
+  /// Holds back what follows until the program has taken the keys scripted so far and waits
+  /// for more (so that a click reaches the box that is then open).
+  HeadlessTerminal& Settle() {
+    return Then([] {});
+  }
   bool ScriptUsedUp() const { return script_.empty(); }
 
   /// How long the program may wait once the script is used up before the test fails.
   void SetPatience(std::chrono::milliseconds patience) { patience_ = patience; }
   void SetReportsMouse(bool reports) { reports_mouse_ = reports; }
+  /// Keeps every screen shown, in order, in `History()`.
+  void KeepHistory(bool keep) { keep_history_ = keep; }
+  const std::vector<CellGrid>& History() const { return history_; }
   /// Also turns every shown screen into terminal bytes, kept in `Output()`.
   void RecordOutput(bool record) { record_output_ = record; }
 
@@ -116,6 +124,8 @@ class HeadlessTerminal : public Terminal {
   std::chrono::milliseconds patience_{std::chrono::seconds(60)};
   bool reports_mouse_ = true;
   bool record_output_ = false;
+  bool keep_history_ = false;
+  std::vector<CellGrid> history_;
   CellGrid shown_{};
   CursorState cursor_{};
   int shows_ = 0;

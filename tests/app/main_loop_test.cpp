@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "support/program_harness.hpp"
 #include "support/screen_text.hpp"
@@ -39,7 +40,7 @@ TEST(MainLoop, ShellRunsAndTheStartDirectoryComesBack) {
     EXPECT_NE(Header(p).find("Current mode: MAIN"), std::string::npos);
     EXPECT_NE(p.Screen(8, 8).find("Main Menu"), std::string::npos);
   });
-  p.terminal().Type("8\r");
+  p.terminal().Type("8\ry");
   RunProgram(p.console());
   EXPECT_TRUE(back_at_menu);
 }
@@ -55,7 +56,7 @@ TEST(MainLoop, ActivitiesComeBackToARedrawnMenu) {
       EXPECT_NE(p.Screen(8, 8).find("Main Menu"), std::string::npos);
       EXPECT_EQ(p.Visible()[CellIndex(10, 30)].attr, MakeAttr(15, 1));  // item 1 again
     });
-    p.terminal().Type("8\r");
+    p.terminal().Type("8\ry");
     RunProgram(p.console());
     EXPECT_EQ(menus, 1);
   }
@@ -63,10 +64,70 @@ TEST(MainLoop, ActivitiesComeBackToARedrawnMenu) {
 
 TEST(MainLoop, QuitEndsOnTheExitScreen) {
   ProgramHarness p;
-  p.terminal().Type("x8\r");
+  p.terminal().Type("x8\ry");
   RunProgram(p.console());
   EXPECT_NE(p.Screen(5, 5).find("Thanks for using REELBOX"), std::string::npos);
   EXPECT_TRUE(p.terminal().ScriptUsedUp());
+}
+
+TEST(MainLoop, QuitAnsweredNoComesBackToAFreshMenu) {
+  struct Case {
+    const char* name;
+    std::function<void(HeadlessTerminal&)> answer_no;
+  };
+  const Case cases[] = {
+      {"key n", [](HeadlessTerminal& t) { t.Type("n"); }},
+      {"key N", [](HeadlessTerminal& t) { t.Type("N"); }},
+      {"click on [N]o", [](HeadlessTerminal& t) { t.Click(14, 45); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramHarness p;
+    p.terminal().Type("x8\r").Settle();
+    c.answer_no(p.terminal());
+    p.terminal().Type(" ");  // read by the menu that comes next, which then waits
+    bool back = false;
+    p.terminal().Then([&] {
+      back = true;
+      EXPECT_NE(Header(p).find("Current mode: MAIN"), std::string::npos);
+      EXPECT_NE(p.Screen(8, 8).find("Main Menu"), std::string::npos);
+    });
+    p.terminal().Type("8\ry");
+    RunProgram(p.console());
+    EXPECT_TRUE(back);
+  }
+}
+
+TEST(MainLoop, QuitAnsweredYesEnds) {
+  struct Case {
+    const char* name;
+    std::function<void(HeadlessTerminal&)> answer_yes;
+  };
+  const Case cases[] = {
+      {"key y", [](HeadlessTerminal& t) { t.Type("y"); }},
+      {"Enter", [](HeadlessTerminal& t) { t.Press(keys::kEnter); }},
+      {"click on [Y]es", [](HeadlessTerminal& t) { t.Click(14, 33); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramHarness p;
+    p.terminal().Type("x8\r").Then([&] {
+      EXPECT_NE(Header(p).find("Current mode: QUIT"), std::string::npos);
+      EXPECT_NE(p.Screen(11, 11).find("Quit?"), std::string::npos);
+    });
+    c.answer_yes(p.terminal());
+    RunProgram(p.console());
+    EXPECT_NE(p.Screen(5, 5).find("Thanks for using REELBOX"), std::string::npos);
+    EXPECT_TRUE(p.terminal().ScriptUsedUp());
+  }
+}
+
+TEST(MainLoop, ChoiceZeroFromAClickBesideTheItemsEndsWithoutTheQuestion) {
+  ProgramHarness p;
+  p.terminal().Type("x").Settle().Click(20, 30).Press(keys::kEnter);
+  RunProgram(p.console());
+  EXPECT_NE(p.Screen(5, 5).find("Thanks for using REELBOX"), std::string::npos);
+  EXPECT_TRUE(p.terminal().Tones().empty());  // no message box opened
 }
 
 TEST(MainLoop, StateStartsWithTheDefaultFile) {

@@ -90,7 +90,7 @@ TEST(MainScreen, MenuOverTheFrame) {
     EXPECT_EQ(p.Screen(), kMainScreen);
     EXPECT_EQ(ColourText(p.Visible(), kLegend), kMainScreenColours);
   });
-  p.terminal().Type("8\r");
+  p.terminal().Type("8\ry");
   RunProgram(p.console());
   EXPECT_TRUE(seen);
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <numeric>
 
 #include "support/program_harness.hpp"
 #include "support/screen_text.hpp"
@@ -80,6 +82,26 @@ TEST(TitleScreen, KeyTypedDuringTheAnimationIsKeptForTheWait) {
   EXPECT_TRUE(p.terminal().ScriptUsedUp());
   EXPECT_GE(p.h.clock.Now(), milliseconds(14 * 40));  // all 14 steps ran
   EXPECT_GE(p.terminal().ShowCount(), 14);
+}
+
+TEST(TitleScreen, BarSlidesOneRowAStep) {
+  ProgramHarness p;
+  p.terminal().KeepHistory(true);
+  p.terminal().Type("k");
+  ShowTitleScreen(p.console());
+  std::vector<int> bar_rows;
+  for (const CellGrid& shown : p.terminal().History()) {
+    for (int row = 1; row <= 14; ++row) {
+      if (ScreenText(shown, row, row) == "                              S O F T W A R E") {
+        bar_rows.push_back(row);
+      }
+    }
+  }
+  // One shown screen a step (the prompt then comes with the bar still on row 14).
+  bar_rows.erase(std::unique(bar_rows.begin(), bar_rows.end()), bar_rows.end());
+  std::vector<int> expected(14);
+  std::iota(expected.begin(), expected.end(), 1);
+  EXPECT_EQ(bar_rows, expected);
 }
 
 const std::string kExitScreen = Rows({

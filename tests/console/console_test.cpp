@@ -391,7 +391,10 @@ TEST_F(ConsoleTest, KeyAlreadyWaitingBelongsToTheTrapOnceArmed) {
 
 TEST_F(ConsoleTest, AQuickClickIsSeenAsAPressAndThenARelease) {
   term_.MouseMove(3, 3).MouseMove(4, 4).Click(12, 30);  // everything arrives in one read
-  auto p = con_.ReadPointer();
+  auto p = con_.ReadPointer();  // the movements together
+  EXPECT_FALSE(p.left);
+  EXPECT_EQ(p.row, 4);
+  p = con_.ReadPointer();
   EXPECT_TRUE(p.left);
   EXPECT_EQ(p.column, 30);
   EXPECT_EQ(p.row, 12);
@@ -414,16 +417,25 @@ TEST_F(ConsoleTest, KeyReadersSkipPointerEvents) {
   EXPECT_EQ(con_.PollKey(), "j");
 }
 
-TEST_F(ConsoleTest, PointerLoopsSeeEveryChangeBeforeTheKeysBehindIt) {
+TEST_F(ConsoleTest, PointerLoopsSeeEveryChange) {
+  // As the menus do: keys are read only while no button is held.
   term_.Click(7, 7).Type("k");
   std::vector<std::string> log;
   for (int turn = 0; turn < 4; ++turn) {
     const auto p = con_.ReadPointer();
     log.push_back(p.left ? "down" : "up");
+    if (p.left) continue;
     const std::string key = con_.PollKey();
     if (!key.empty()) log.push_back(key);
   }
   EXPECT_THAT(log, ::testing::ElementsAre("down", "up", "k", "up", "up"));
+}
+
+TEST_F(ConsoleTest, AKeyNobodyReadsDoesNotHoldUpAClick) {
+  term_.Type("k").Click(3, 3);
+  EXPECT_TRUE(con_.ReadPointer().left);
+  EXPECT_FALSE(con_.ReadPointer().left);
+  EXPECT_EQ(con_.PollKey(), "k");
 }
 
 TEST_F(ConsoleTest, PointerReadsWaitInsteadOfSpinning) {

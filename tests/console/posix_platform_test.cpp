@@ -236,6 +236,8 @@ TEST(ProgramInATerminal, RunsFromTitleToExitAndGivesTheTerminalBack) {
   send(" ");
   EXPECT_TRUE(read_until("Main Menu")) << seen;
   send("8\r");
+  EXPECT_TRUE(read_until("Quit?")) << seen;
+  send("y");
   EXPECT_TRUE(read_until("Thanks for using REELBOX")) << seen;
   send(" ");
   EXPECT_TRUE(read_until(PosixTerminal::LeaveSequence())) << seen;

@@ -34,6 +34,8 @@ void Journey::StartToMenu(const std::vector<std::string>& environment) {
 
 void Journey::QuitFromMenu() {
   tmux_->Keys({"8", "Enter"});
+  ASSERT_TRUE(tmux_->WaitForText("Quit?")) << tmux_->Dump();
+  tmux_->Keys({"y"});
   ASSERT_TRUE(tmux_->WaitForText("Thanks for using REELBOX")) << tmux_->Dump();
   tmux_->Keys({"Space"});
   ExpectTerminalGivenBack();

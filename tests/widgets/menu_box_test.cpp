@@ -50,6 +50,81 @@ TEST(MenuBox, KeyChoices) {
   }
 }
 
+TEST(MenuBox, MouseChoices) {
+  struct Action {
+    enum { kPress, kRelease, kMove, kKey, kRightPress, kRightRelease } what;
+    int row = 0;
+    int column = 0;
+    Key key{};
+  };
+  struct Case {
+    const char* name;
+    std::vector<Action> actions;
+    int choice;
+  };
+  using A = Action;
+  const Case cases[] = {
+      {"click on item 3", {{A::kPress, 12, 30}, {A::kRelease, 12, 30}}, 3},
+      {"first and last columns that count (25 and 57)",
+       {{A::kPress, 13, 25}, {A::kRelease, 13, 25}}, 4},
+      {"column 57", {{A::kPress, 11, 57}, {A::kRelease, 11, 57}}, 2},
+      {"held, the highlight follows the pointer",
+       {{A::kPress, 11, 30}, {A::kMove, 14, 30}, {A::kMove, 16, 31}, {A::kRelease, 16, 31}}, 7},
+      {"dragged off the items keeps the last one",
+       {{A::kPress, 11, 30}, {A::kMove, 19, 30}, {A::kRelease, 19, 30}}, 2},
+      {"column 24 is beside the menu: nothing happens",
+       {{A::kPress, 12, 24}, {A::kRelease, 12, 24}, {A::kKey, 0, 0, keys::kEnter}}, 1},
+      {"column 58 likewise", {{A::kPress, 12, 58}, {A::kRelease, 12, 58}, {A::kKey, 0, 0, keys::kEnter}}, 1},
+      {"press on a row that is no item removes the highlight; Enter gives 0",
+       {{A::kPress, 20, 30}, {A::kRelease, 20, 30}, {A::kKey, 0, 0, keys::kEnter}}, 0},
+      {"then Up takes the last item",
+       {{A::kPress, 9, 30}, {A::kRelease, 9, 30}, {A::kKey, 0, 0, keys::kUp}, {A::kKey, 0, 0, keys::kEnter}}, 8},
+      {"then Down takes item 1",
+       {{A::kPress, 20, 40}, {A::kRelease, 20, 40}, {A::kKey, 0, 0, keys::kDown}, {A::kKey, 0, 0, keys::kEnter}}, 1},
+      {"keys wait while the right button is held",
+       {{A::kRightPress, 5, 5}, {A::kKey, 0, 0, Key::Char('3')}, {A::kKey, 0, 0, keys::kEnter},
+        {A::kRightRelease, 5, 5}}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramHarness p;
+    for (const Action& a : c.actions) {
+      switch (a.what) {
+        case A::kPress: p.terminal().MousePress(a.row, a.column); break;
+        case A::kRelease: p.terminal().MouseRelease(a.row, a.column); break;
+        case A::kMove:
+          p.terminal().Input(InputEvent::OfMouse(
+              MouseEvent{MouseEvent::Action::kMove, MouseEvent::Button::kLeft, a.column, a.row}));
+          break;
+        case A::kKey: p.terminal().Press(a.key); break;
+        case A::kRightPress: p.terminal().MousePress(a.row, a.column, MouseEvent::Button::kRight); break;
+        case A::kRightRelease: p.terminal().MouseRelease(a.row, a.column, MouseEvent::Button::kRight); break;
+      }
+    }
+    EXPECT_EQ(RunMenu(p), c.choice);
+  }
+}
+
+TEST(MenuBox, PressHighlightsAtOnceAndReleaseCloses) {
+  ProgramHarness p;
+  p.terminal().MousePress(14, 40).Then([&] {
+    EXPECT_EQ(p.console().VisiblePage(), 1);  // still open
+    EXPECT_EQ(p.Visible()[CellIndex(14, 30)].attr, MakeAttr(15, 1));
+    EXPECT_EQ(p.Visible()[CellIndex(10, 30)].attr, MakeAttr(0, 7));
+  });
+  p.terminal().MouseRelease(14, 40);
+  EXPECT_EQ(RunMenu(p), 5);
+}
+
+TEST(MenuBox, KeysAreNotReadWhileTheRightButtonIsHeld) {
+  ProgramHarness p;
+  p.terminal().MousePress(5, 5, MouseEvent::Button::kRight).Type("4").Then([&] {
+    EXPECT_EQ(p.Visible()[CellIndex(10, 30)].attr, MakeAttr(15, 1));  // still item 1
+  });
+  p.terminal().MouseRelease(5, 5, MouseEvent::Button::kRight).Press(keys::kEnter);
+  EXPECT_EQ(RunMenu(p), 4);
+}
+
 TEST(MenuBox, ItemsTenToThirteenAreReachedWithTheArrows) {
   MenuItems thirteen;
   for (int k = 0; k < 13; ++k) thirteen[static_cast<std::size_t>(k)] = "item " + std::to_string(k + 1);

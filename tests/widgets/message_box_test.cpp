@@ -1,0 +1,259 @@
+#include "widgets/message_box.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "support/program_harness.hpp"
+#include "support/screen_text.hpp"
+
+namespace reelbox {
+namespace {
+
+using testing::ColourText;
+using testing::ProgramHarness;
+using testing::Rows;
+using testing::ScreenText;
+
+const std::map<std::uint8_t, char> kLegend = {
+    {MakeAttr(7, 1), '.'},   // the screen under the box
+    {MakeAttr(15, 3), 'T'},  // box and text, white on cyan
+    {MakeAttr(14, 4), 'R'},  // box and text, yellow on red
+    {MakeAttr(0, 3), 'S'},   // shadow on cyan
+    {MakeAttr(0, 4), 's'},   // shadow on red
+    {MakeAttr(7, 0), 'k'},   // raised caption: grey on (8 shown as) black
+    {MakeAttr(8, 3), 'd'},   // raised button's half-block shadow on cyan
+    {MakeAttr(8, 4), 'D'},   // ... on red
+    {MakeAttr(14, 7), 'P'},  // pushed-in caption
+};
+
+void PlainScreen(Console& con) {
+  con.SetColour(7, 1);
+  con.ResetViewport();
+  con.ClearViewport();
+}
+
+const std::string kQuitBox = Rows({
+    "                   ┌───────────────────────────────────────┐",
+    "                   │                                       │██",
+    "                   │                 Quit?                 │██",
+    "                   │                                       │██",
+    "                   │                                       │██",
+    "                   │         ◄ [Y]es ►▄   ◄ [N]o ►▄        │██",
+    "                   └──────────▀▀▀▀▀▀▀▀▀────▀▀▀▀▀▀▀▀────────┘██",
+    "                     █████████████████████████████████████████",
+});
+const std::string kQuitBoxColours = Rows({
+    "...................TTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTT....................",
+    "...................TTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTSS..................",
+    "...................TTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTSS..................",
+    "...................TTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTSS..................",
+    "...................TTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTSS..................",
+    "...................TTTTTTTTTTkkkkkkkkkdTTTkkkkkkkkdTTTTTTTTTSS..................",
+    "...................TTTTTTTTTTTdddddddddTTTTddddddddTTTTTTTTTSS..................",
+    ".....................SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS..................",
+});
+
+TEST(MessageBox, QuitBox) {
+  ProgramHarness p;
+  PlainScreen(p.console());
+  const CellGrid before = p.console().PageCells(0);
+  bool seen = false;
+  p.terminal().Then([&] {
+    seen = true;
+    EXPECT_EQ(p.Screen(9, 16), kQuitBox);
+    EXPECT_EQ(ColourText(p.Visible(), kLegend, 9, 16), kQuitBoxColours);
+    EXPECT_EQ(p.Screen(17, 17), "");
+  });
+  p.terminal().Type("n");
+  p.state.SetMessage("Quit?");
+  MessageBox(p.state, 10, 14, 15, 3, 0, 1, 0);
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(p.state.BoxAnswer, "N");
+  // The box is gone and the screen under it is as it was.
+  EXPECT_EQ(p.console().PageCells(0), before);
+  EXPECT_EQ(p.console().VisiblePage(), 0);
+  EXPECT_EQ(p.console().ActivePage(), 0);
+  EXPECT_EQ(p.console().ViewportBottom(), 24);
+  EXPECT_EQ(p.console().ForeColour(), 7);
+  EXPECT_EQ(p.console().BackColour(), 8);
+  EXPECT_TRUE(p.state.mouse.PointerShown);
+  ASSERT_FALSE(p.terminal().Tones().empty());
+  EXPECT_EQ(p.terminal().Tones()[0].hertz, 150);
+  EXPECT_EQ(p.terminal().Tones()[0].duration, std::chrono::milliseconds(55));
+}
+
+TEST(MessageBox, OkBoxWithAndWithoutShadow) {
+  const std::string box = Rows({
+      "                   ┌───────────────────────────────────────┐",
+      "                   │                                       │",
+      "                   │         Error! File Corrupted         │",
+      "                   │                                       │",
+      "                   │                                       │",
+      "                   │                ◄ OK? ►▄               │",
+      "                   └─────────────────▀▀▀▀▀▀▀───────────────┘",
+  });
+  const std::string colours = Rows({
+      "...................RRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRR....................",
+      "...................RRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRR....................",
+      "...................RRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRR....................",
+      "...................RRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRR....................",
+      "...................RRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRR....................",
+      "...................RRRRRRRRRRRRRRRRRkkkkkkkDRRRRRRRRRRRRRRRR....................",
+      "...................RRRRRRRRRRRRRRRRRRDDDDDDDRRRRRRRRRRRRRRRR....................",
+  });
+  for (int no_shadow : {0, 1}) {
+    SCOPED_TRACE(no_shadow);
+    ProgramHarness p;
+    PlainScreen(p.console());
+    const CellGrid before = p.console().PageCells(0);
+    p.terminal().Then([&] {
+      if (no_shadow) {
+        EXPECT_EQ(p.Screen(9, 17), box + "\n\n");
+        EXPECT_EQ(ColourText(p.Visible(), kLegend, 9, 15), colours);
+      } else {
+        EXPECT_EQ(p.Screen(9, 16), Rows({
+                                       "                   ┌───────────────────────────────────────┐",
+                                       "                   │                                       │██",
+                                       "                   │         Error! File Corrupted         │██",
+                                       "                   │                                       │██",
+                                       "                   │                                       │██",
+                                       "                   │                ◄ OK? ►▄               │██",
+                                       "                   └─────────────────▀▀▀▀▀▀▀───────────────┘██",
+                                       "                     █████████████████████████████████████████",
+                                   }));
+        EXPECT_EQ(p.Visible()[CellIndex(16, 22)].attr, MakeAttr(0, 4));
+      }
+    });
+    p.terminal().Press(keys::kEnter);
+    ShowMessage(p.state, "Error! File Corrupted", 14, 4, 0, no_shadow);
+    EXPECT_EQ(p.state.BoxAnswer, "Y");
+    EXPECT_EQ(p.console().PageCells(0), before);
+  }
+}
+
+TEST(MessageBox, KeyAnswers) {
+  struct Case {
+    int kind;
+    std::vector<Key> keys;
+    const char* answer;
+  };
+  auto k = [](char c) { return Key::Char(static_cast<std::uint8_t>(c)); };
+  const Case cases[] = {
+      {1, {k('Y')}, "Y"},
+      {1, {k('y')}, "Y"},
+      {1, {keys::kEnter}, "Y"},
+      {1, {k('N')}, "N"},
+      {1, {k('n')}, "N"},
+      {1, {k('q'), keys::kEsc, keys::kUp, keys::kF10, k(' '), k('1'), k('n')}, "N"},
+      {0, {k('Y')}, "Y"},
+      {0, {k('n')}, "Y"},
+      {0, {keys::kEnter}, "Y"},
+      {0, {keys::kEsc, k('x'), k('N')}, "Y"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.keys));
+    ProgramHarness p;
+    p.terminal().KeepHistory(true);
+    for (Key key : c.keys) p.terminal().Press(key);
+    p.state.SetMessage("Question?");
+    MessageBox(p.state, 10, 14, 15, 3, 0, c.kind, 0);
+    EXPECT_EQ(p.state.BoxAnswer, c.answer);
+    EXPECT_TRUE(p.terminal().ScriptUsedUp());
+    // The button answered was shown pushed in (moved one column right) before the box closed.
+    const int column = c.kind == 0 ? 38 : std::string(c.answer) == "Y" ? 31 : 44;
+    bool pushed = false;
+    for (const CellGrid& shown : p.terminal().History()) {
+      if (shown[CellIndex(14, column)].ch == 17 && shown[CellIndex(14, column)].attr == MakeAttr(14, 7)) {
+        pushed = true;
+      }
+    }
+    EXPECT_TRUE(pushed);
+  }
+}
+
+TEST(MessageBox, ClickAnswers) {
+  struct Case {
+    int kind;
+    int column;
+    const char* answer;  // "" when the click is beside the buttons
+  };
+  const Case cases[] = {
+      {1, 30, "Y"}, {1, 38, "Y"}, {1, 29, ""}, {1, 39, ""},   // [Y]es: columns 30 to 38
+      {1, 43, "N"}, {1, 50, "N"}, {1, 42, ""}, {1, 51, ""},   // [N]o: columns 43 to 50
+      {0, 37, "Y"}, {0, 43, "Y"}, {0, 36, ""}, {0, 44, ""},   // OK?: columns 37 to 43
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("kind " + std::to_string(c.kind) + " column " + std::to_string(c.column));
+    ProgramHarness p;
+    p.terminal().Click(14, c.column);
+    if (std::string(c.answer).empty()) {
+      // A press on the button row beside the buttons stops the keys until a button is clicked.
+      p.terminal().Type("yn").Then([&] { EXPECT_EQ(p.console().VisiblePage(), 1); });
+      p.terminal().Click(14, c.kind == 1 ? 44 : 40);
+    }
+    p.state.SetMessage("Question?");
+    MessageBox(p.state, 10, 14, 15, 3, 0, c.kind, 0);
+    EXPECT_EQ(p.state.BoxAnswer, std::string(c.answer).empty() ? (c.kind == 1 ? "N" : "Y") : c.answer);
+  }
+}
+
+TEST(MessageBox, ClickedButtonStaysPushedInUntilTheMouseButtonIsReleased) {
+  ProgramHarness p;
+  p.terminal().MousePress(14, 33).Then([&] {
+    EXPECT_EQ(p.Visible()[CellIndex(14, 31)].ch, 17);  // moved one column right
+    EXPECT_EQ(p.Visible()[CellIndex(14, 31)].attr, MakeAttr(14, 7));
+    EXPECT_EQ(p.console().VisiblePage(), 1);            // the box is still open
+  });
+  p.terminal().MouseRelease(14, 33);
+  p.state.SetMessage("Quit?");
+  MessageBox(p.state, 10, 14, 15, 3, 0, 1, 0);
+  EXPECT_EQ(p.state.BoxAnswer, "Y");
+}
+
+TEST(MessageBox, PressAwayFromTheButtonRowDoesNotBlockKeys) {
+  ProgramHarness p;
+  p.terminal().Click(12, 33).Type("n");
+  p.state.SetMessage("Quit?");
+  MessageBox(p.state, 10, 14, 15, 3, 0, 1, 0);
+  EXPECT_EQ(p.state.BoxAnswer, "N");
+}
+
+TEST(MessageBox, LinesAreCentredOnTheWholeWidthAndPageLinesUseFourRows) {
+  ProgramHarness p;
+  PlainScreen(p.console());
+  p.state.MessageLines.fill("");
+  p.state.MessageLines[1] = "After page is done";
+  p.state.MessageLines[2] = "Choose [Y]es for next page";
+  p.state.MessageLines[3] = "and insert new page,";
+  p.state.MessageLines[4] = "or [N]o to cancel printing";
+  p.terminal().Then([&] {
+    EXPECT_EQ(p.Screen(10, 13), Rows({
+                                    "                   │          After page is done           │██",
+                                    "                   │      Choose [Y]es for next page       │██",
+                                    "                   │         and insert new page,          │██",
+                                    "                   │      or [N]o to cancel printing       │██",
+                                }));
+  });
+  p.terminal().Type("y");
+  MessageBox(p.state, 10, 15, 15, 3, 0, 1, 0);
+}
+
+TEST(PushButton, RaisedAndPushedIn) {
+  ProgramHarness p;
+  Console& con = p.console();
+  PlainScreen(con);
+  PushButton(p.state, 17, 1, "[N]ext", 0, 1, 7, 8, 0, 0);
+  EXPECT_EQ(ScreenText(con.PageCells(0), 17, 18), "◄ [N]ext ►▄\n ▀▀▀▀▀▀▀▀▀▀");
+  EXPECT_EQ(con.CellAt(0, 17, 1).attr, MakeAttr(7, 1));
+  EXPECT_EQ(con.CellAt(0, 17, 11).attr, MakeAttr(8, 0));
+  PushButton(p.state, 17, 1, "[N]ext", 0, 1, 15, 8, 1, 0);
+  // The button and its shadow are erased with full blocks in the surface colour.
+  EXPECT_EQ(ScreenText(con.PageCells(0), 17, 18), "█◄ [N]ext ►\n ██████████");
+  EXPECT_EQ(con.CellAt(0, 17, 1).attr, MakeAttr(0, 1));
+  EXPECT_EQ(con.CellAt(0, 17, 2).attr, MakeAttr(15, 1));
+  EXPECT_EQ(con.CellAt(0, 18, 5).attr, MakeAttr(0, 1));
+}
+
+}  // namespace
+}  // namespace reelbox
