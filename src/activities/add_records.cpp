@@ -1,7 +1,137 @@
 #include "activities/add_records.hpp"
 
-namespace reelbox {
+#include <algorithm>
 
-void AddRecords(ProgramState& /*state*/) {}
+#include "console/number_form.hpp"
+#include "console/platform_error.hpp"
+#include "store/data_file.hpp"
+#include "store/file_operations.hpp"
+#include "widgets/cp437_text.hpp"
+#include "widgets/message_box.hpp"
+
+namespace reelbox {
+namespace {
+
+constexpr std::size_t kLongestValue = 7;
+
+std::string_view WithoutTrailingBlanks(std::string_view text) {
+  const std::size_t end = text.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+}
+
+bool AllBlanks(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+
+enum class Form { kStored, kQuitAsked };
+
+/// Asks the six fields into `RecordBuffer`; gives kQuitAsked when the Title was left blank.
+Form AskFields(ProgramState& state) {
+  Console& con = state.console;
+  for (int k = 1; k <= kFieldCount; ++k) {
+    for (;;) {
+      if (k == 1) con.SetColour(15);
+      if (k == 2) con.SetColour(7);
+      con.WriteText(state.FieldLabels[static_cast<std::size_t>(k)]);
+      con.NextZone();
+      state.RecordBuffer.SetField(k, con.ReadLine(": "));
+      const std::string_view kept = state.RecordBuffer.Field(k);
+      if (k == 1 && AllBlanks(kept)) return Form::kQuitAsked;
+      std::string_view checked = kept;
+      if (k == kFieldCount) {
+        checked = WithoutTrailingBlanks(kept);
+        if (checked.size() > kLongestValue) {
+          con.Beep();
+          continue;
+        }
+      }
+      if (checked.find('"') != std::string_view::npos) {
+        con.Beep();
+        continue;
+      }
+      break;
+    }
+  }
+  return Form::kStored;
+}
+
+void ShowForm(ProgramState& state, int count) {
+  Console& con = state.console;
+  con.SetColour(0, 7);
+  con.WriteAt(25, 1, "Enter data.  Press [ENTER] alone to quit...");
+  con.SetColour(7, 0);
+  con.SetViewport(5, 23);
+  con.ClearViewport();
+  con.WriteText(NumberText(count));
+  con.WriteLine(" Records in current file");
+  con.WriteLine("Enter new item information ");
+  con.WriteLine("Limit 60 characters per line (7 for last field if it is numeric).");
+  con.WriteLine("");
+}
+
+/// Adds records until the user quits or the file is full.
+void AddUntilDone(ProgramState& state) {
+  Console& con = state.console;
+  int ScanPosition = 0;
+  for (;;) {
+    int TargetSlot = 0;
+    con.SetColour(16, 7);
+    con.WriteAt(25, 1, "One moment...");
+    con.Present();  // shown while a long file is scanned
+    CloseDataFile(state);
+    OpenDataFile(state);
+    const int count = CountSlots(state);
+    while (!PastEnd(state)) {
+      ++ScanPosition;
+      ReadSlot(state, ScanPosition);
+      if (IsFreeSlot(state.RecordBuffer)) {
+        TargetSlot = ScanPosition;
+        break;
+      }
+    }
+    // No slot is free and the file holds its 32000 slots already: nothing more goes in.
+    if (TargetSlot == 0 && ScanPosition > kMaxSlots) {
+      ShowMessage(state, "File at capacity.", 15, 4, 0);
+      return;
+    }
+
+    ShowForm(state, count);
+    if (AskFields(state) == Form::kQuitAsked) {
+      ShowMessage(state, "Quit Adding? (Y/n)", 15, 3, 1);
+      if (state.BoxAnswer != "N") return;
+      con.SetViewport(5, 23);
+      con.ClearViewport();
+      con.ResetViewport();
+      CloseDataFile(state);
+      --ScanPosition;  // the record typed next goes into the same slot
+      continue;
+    }
+    con.WriteLine("");
+    if (TargetSlot == 0) TargetSlot = ScanPosition;
+    WriteSlot(state, TargetSlot);
+    if (ScanPosition >= kMaxSlots) {
+      ShowMessage(state, "File at capacity.", 15, 4, 0);
+      return;
+    }
+    con.Tone(100, 0.5);
+  }
+}
+
+}  // namespace
+
+void AddRecords(ProgramState& state) {
+  Console& con = state.console;
+  con.SetColour(0, 7);
+  con.WriteAt(25, 1, Chars(80, 0));
+  try {
+    AddUntilDone(state);
+    CloseDataFile(state);
+  } catch (const PlatformError& e) {
+    // A file that cannot be opened, read or written ends the adding, never the program;
+    // the records stored before stay stored.
+    CloseDataFileQuietly(state);
+    ShowMessage(state, FileErrorMessage(e.number()), 14, 4, 0);
+  }
+  con.ResetViewport();
+  con.SetColour(7, 1);
+}
 
 }  // namespace reelbox

@@ -6,6 +6,7 @@
 
 #include "console/console.hpp"
 #include "console/mouse.hpp"
+#include "store/data_file.hpp"
 #include "store/item_record.hpp"
 
 namespace reelbox {
@@ -22,6 +23,8 @@ struct ProgramState {
   Console& console;
   /// The pointing device, with its presence test and button mask.
   MouseServices mouse;
+  /// The data file handle; each activity opens it by `CurrentPath` and closes it again.
+  DataFile data_file;
 
   /// Captions of the six fields of a record (elements 1 to 6).
   std::array<std::string, 7> FieldLabels{"",       "Title",  "Actors", "Release Year",
@@ -53,8 +56,9 @@ struct ProgramState {
   std::int16_t FileChosen = 0;
   /// What last filled the file-selection dialog's filename box; kept between openings.
   std::int16_t TextSource = 0;
-  /// The slot the search read last.
-  std::int16_t RecordNumber = 0;
+  /// The slot the search read last (slot numbers stay within 32000 in files of this
+  /// program, but a file made elsewhere may hold more).
+  int RecordNumber = 0;
 
   /// Results of the line and record editors: the text typed so far, whether Esc was
   /// pressed, and the text typed for each field (elements 1 to 6; empty when unchanged).

@@ -59,6 +59,7 @@ std::string ErrorMessage(int number) {
     case error::kDeviceIoError: return "Device I/O error";
     case error::kDiskFull: return "Disk full";
     case error::kInputPastEnd: return "Input past end of file";
+    case error::kBadRecordNumber: return "Bad record number";
     case error::kBadFileName: return "Bad file name";
     case error::kTooManyFiles: return "Too many files";
     case error::kDeviceUnavailable: return "Device unavailable";

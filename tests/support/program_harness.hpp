@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/program_state.hpp"
+#include "app/main_frame.hpp"
 #include "console/headless.hpp"
 
 namespace reelbox::testing {
@@ -30,6 +31,9 @@ struct ProgramHarness {
   ProgramState state{h.console};
 
   Console& console() { return h.console; }
+  /// What the main loop does before it calls an activity: the frame, the mode label in the
+  /// header and the colours 7 on 0.
+  void EnterActivity(const char* mode_tag);
   HeadlessTerminal& terminal() { return h.terminal; }
   /// The page the console shows (what the terminal shows at the next wait).
   const CellGrid& Visible() const { return h.console.PageCells(h.console.VisiblePage()); }

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+#include "app/program_state.hpp"
+
+namespace reelbox {
+
+// The file operations through which every activity reaches the data file: the one handle
+// in the program-wide state, `CurrentPath`, and `RecordBuffer`.
+
+/// Opens `CurrentPath` (created when missing, never truncated).
+void OpenDataFile(ProgramState& state);
+/// The number of slots of the open file.
+int CountSlots(ProgramState& state);
+/// Reads slot `k` into `RecordBuffer`.
+void ReadSlot(ProgramState& state, int k);
+/// True when the latest read found fewer than 360 bytes.
+bool PastEnd(const ProgramState& state);
+/// Writes `RecordBuffer` into slot `k`.
+void WriteSlot(ProgramState& state, int k);
+/// Closes the file (flushed to the disk); closing a file that is not open does nothing.
+void CloseDataFile(ProgramState& state);
+/// Closes the file after a failure, when a second failure no longer matters.
+void CloseDataFileQuietly(ProgramState& state);
+
+/// The one-line message for a failed file operation, in the words of the file activities:
+/// "Insufficient Drive Space", "Error! File Corrupted", "Error! Bad file mode/name", ...
+std::string FileErrorMessage(int number);
+
+}  // namespace reelbox
