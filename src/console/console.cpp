@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <limits.h>
 
-#include "console/cp437.hpp"
 #include "console/platform_error.hpp"
 
 namespace reelbox {
@@ -21,16 +20,9 @@ constexpr milliseconds kFrameInterval{16};   // about 60 frames a second during 
 constexpr milliseconds kTrapCheckInterval{5};
 constexpr milliseconds kKeyWaitSlice{500};
 constexpr std::size_t kLongestLine = 255;
-constexpr int kZoneWidth = 14;
 
 void Require(bool condition) {
   if (!condition) throw PlatformError(error::kIllegalFunctionCall);
-}
-
-/// The column of the next print zone from `column`, or 0 when that zone does not fit.
-int NextZoneColumn(int column) {
-  const int next = ((column - 1) / kZoneWidth + 1) * kZoneWidth + 1;
-  return next + kZoneWidth - 1 > kScreenColumns ? 0 : next;
 }
 
 }  // namespace
@@ -465,7 +457,7 @@ void Console::PrinterOpen() {
   if (printer_open_) return;
   printer_.Open(printer_device_);
   printer_open_ = true;
-  printer_column_ = 1;
+  printer_format_.Reset();
 }
 
 void Console::PrinterEmit(std::string_view text) {
@@ -478,53 +470,20 @@ void Console::PrinterEmit(std::string_view text) {
   }
 }
 
-void Console::PrinterLineEnd() {
-  PrinterEmit("\r\n");
-  printer_column_ = 1;
-}
-
 void Console::PrinterWrite(std::string_view text) {
   if (text.empty()) return;
   PrinterOpen();
-  std::string out;
-  out.reserve(text.size() + 8);
-  const int room = kScreenColumns - printer_column_ + 1;
-  if (static_cast<int>(text.size()) > room && printer_column_ > 1) {
-    out += "\r\n";
-    printer_column_ = 1;
-  }
-  for (char ch : text) {
-    const auto byte = static_cast<std::uint8_t>(ch);
-    if (byte == 12) {  // page eject
-      out += '\f';
-      continue;
-    }
-    if (printer_column_ > kScreenColumns) {
-      out += "\r\n";
-      printer_column_ = 1;
-    }
-    out += Cp437Glyph(byte);
-    ++printer_column_;
-  }
-  PrinterEmit(out);
+  PrinterEmit(printer_format_.Write(text));
 }
 
 void Console::PrinterWriteLine(std::string_view text) {
-  PrinterWrite(text);
-  PrinterLineEnd();
+  PrinterOpen();
+  PrinterEmit(printer_format_.WriteLine(text));
 }
 
 void Console::PrinterNextZone() {
   PrinterOpen();
-  if (printer_column_ > kScreenColumns) PrinterLineEnd();
-  const int next = NextZoneColumn(printer_column_);
-  if (next == 0) {
-    PrinterLineEnd();
-    return;
-  }
-  const int blanks = next - printer_column_;
-  PrinterEmit(std::string(static_cast<std::size_t>(blanks), ' '));
-  printer_column_ = next;
+  PrinterEmit(printer_format_.NextZone());
 }
 
 void Console::PrinterFlush() {

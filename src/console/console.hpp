@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/input_event.hpp"
+#include "console/print_formatter.hpp"
 #include "console/printer_port.hpp"
 #include "console/screen.hpp"
 #include "console/shell_runner.hpp"
@@ -194,7 +195,6 @@ class Console {
 
   void PrinterOpen();
   void PrinterEmit(std::string_view text);
-  void PrinterLineEnd();
   void PrinterFail();
 
   Terminal& terminal_;
@@ -236,7 +236,7 @@ class Console {
 
   std::string printer_device_ = "LPT1";
   bool printer_open_ = false;
-  int printer_column_ = 1;
+  PrintFormatter printer_format_;
 };
 
 }  // namespace reelbox
