@@ -1,7 +1,285 @@
 #include "activities/search.hpp"
 
-namespace reelbox {
+#include "activities/print_record.hpp"
+#include "activities/record_browser.hpp"
+#include "activities/search_scan.hpp"
+#include "console/amount.hpp"
+#include "console/platform_error.hpp"
+#include "store/file_operations.hpp"
+#include "widgets/cp437_text.hpp"
+#include "widgets/menu_box.hpp"
+#include "widgets/message_box.hpp"
 
-void SearchActivity(ProgramState& /*state*/) {}
+namespace reelbox {
+namespace {
+
+/// A slot could not be read: the scan goes on with the next one.
+class SlotReadFailed : public PlatformError {
+ public:
+  using PlatformError::PlatformError;
+};
+
+constexpr std::int32_t kWholeTotalLimit = 2000000000;
+
+/// The search activity's state and steps.
+class Search {
+ public:
+  explicit Search(ProgramState& state) : state_(state), con_(state.console) {}
+
+  /// Asks the category and the text; false when the user chose "QUIT to Main".
+  bool Ask();
+  /// Prepares the scan: counts the slots and arms F10.
+  void Prepare();
+  /// Scans from the first slot (or goes on after a slot that failed), then the final screen.
+  void Scan(bool go_on);
+  /// The error trap; true when the scan goes on with the next slot.
+  bool Trap(const PlatformError& e);
+  /// Closes the file, hides the pointer, disarms F10.
+  void Leave();
+
+ private:
+  enum class End { kFinalScreen, kLimitReached, kQuit };
+  End ScanSlots();
+  void ProgressLine();
+  void EndOfFile();
+  void FinalScreen();
+  bool LimitReached();
+
+  ProgramState& state_;
+  Console& con_;
+  int SearchCategory = 0;
+  std::string SearchText;
+  int SlotCount = 0;
+  FieldTexts fields_;
+  bool matched_ = false;
+  bool over_limit_ = false;  // an amount did not fit the totals
+  ViewedTotals totals_;
+};
+
+bool Search::Ask() {
+  con_.SetColour(15, 7);
+  con_.WriteAt(25, 1, Chars(80, 0));
+  con_.SetColour(0, 7);
+  con_.WriteAt(25, 1, "Select a search category");
+  const MenuItems items = {state_.FieldLabels[1], state_.FieldLabels[2], state_.FieldLabels[3],
+                           state_.FieldLabels[4], state_.FieldLabels[5], "QUIT to Main",
+                           "", "", "", "", "", "", ""};
+  std::int16_t title_flag = 1;
+  MenuBox(state_, 6, 10, title_flag, "Search Menu", 15, 1, items);
+  if (state_.MenuChoice == 6) return false;
+  con_.SetColour(std::nullopt, 7);
+  con_.WriteAt(25, 1, Chars(80, 0));
+  SearchCategory = state_.MenuChoice;
+
+  con_.SetColour(14, 1);
+  con_.MoveCursor(19, 1);
+  con_.WriteLine("[ENTER] alone to view ALL records");
+  con_.SetColour(7, 0);
+  con_.WriteAt(18, 35, Chars(45, 0));
+  con_.SetColour(14, 1);
+  con_.WriteAt(18, 1, "Enter string to be searched for:  ");
+  con_.SetColour(14, 0);
+  con_.MoveCursor(18, 35);
+  SearchText = con_.ReadLine("");
+  return true;
+}
+
+void Search::Prepare() {
+  con_.SetColour(0, 7);
+  con_.WriteAt(25, 26, "[F10] to print current record");
+  con_.SetViewport(5, 23);
+  con_.SetColour(0, 0);
+  con_.ClearViewport();
+  con_.SetColour(14, 0);
+  con_.WriteAt(19, 1, "Searching . . .");
+  con_.WriteText(NumberText(0));
+  con_.WriteText("   ");
+  OpenDataFile(state_);
+  SlotCount = CountSlots(state_);
+  CloseDataFile(state_);
+  con_.ArmKeyTrap(keys::kF10, [this] {
+    // The interrupted code goes on where it was: its cursor and colours come back.
+    const Console::SavedState saved = con_.SaveCursorAndColours();
+    PrintCurrentRecord(state_);
+    con_.RestoreCursorAndColours(saved);
+  });
+}
+
+void Search::ProgressLine() {
+  con_.SetColour(14, 0);
+  con_.WriteAt(19, 1, "Searching . . .");
+  con_.WriteText(NumberText(state_.RecordNumber));
+  con_.WriteText("  ");
+}
+
+bool Search::LimitReached() {
+  if (!over_limit_ && totals_.ViewedWholeTotal < kWholeTotalLimit) return false;
+  matched_ = false;
+  state_.SetMessage("Numeric Limit Exceeded");
+  MessageBox(state_, 10, 14, 14, 4, 0, 0, 1);
+  return true;
+}
+
+Search::End Search::ScanSlots() {
+  for (;;) {
+    con_.ServiceKeyTrap();
+    if (state_.RecordNumber == SlotCount) return End::kFinalScreen;
+    matched_ = false;
+    ++state_.RecordNumber;
+    try {
+      ReadSlot(state_, state_.RecordNumber);
+    } catch (const PlatformError& e) {
+      throw SlotReadFailed(e.number(), e.what());
+    }
+    fields_ = SearchFieldTexts(state_.RecordBuffer);
+    if (!fields_[1].empty() && static_cast<std::uint8_t>(fields_[1][0]) == EmptyMarker) {
+      ProgressLine();
+      continue;
+    }
+    if (MatchesSearch(fields_, SearchCategory, SearchText)) {
+      matched_ = true;
+      if (!totals_.Add(AmountOf(fields_[6]))) {
+        over_limit_ = true;
+      } else {
+        const BrowseOutcome outcome = BrowseMatch(state_, state_.RecordNumber, fields_, totals_.ViewedTotal);
+        if (outcome == BrowseOutcome::Quit) return End::kQuit;
+        if (outcome == BrowseOutcome::Skip) continue;
+        if (outcome == BrowseOutcome::Rescan) {
+          totals_ = ViewedTotals{};
+          over_limit_ = false;
+          state_.RecordNumber = 0;
+          OpenDataFile(state_);
+          continue;
+        }
+      }
+    }
+    if (LimitReached()) return End::kLimitReached;
+    ProgressLine();
+  }
+}
+
+/// Closes the data file; after a removal, a failure to flush is a change not saved.
+void CloseAfterScan(ProgramState& state) {
+  try {
+    CloseDataFile(state);
+  } catch (const PlatformError& e) {
+    throw SlotWriteFailed(e.number(), e.what());
+  }
+}
+
+void Search::EndOfFile() {
+  con_.SetColour(std::nullopt, 0);
+  con_.WriteAt(19, 1, Chars(80, 0));
+  CloseAfterScan(state_);
+  if (!matched_) {
+    con_.SetColour(12);
+    con_.WriteText("   ");
+    con_.SetColour(10);
+    con_.WriteText(SearchText);
+    con_.SetColour(12);
+    con_.WriteText(" = no more matches in ");
+    con_.WriteText(state_.CurrentFile);
+    con_.WriteLine(" database");
+  }
+}
+
+void Search::FinalScreen() {
+  con_.SetColour(7, 0);
+  con_.WriteAt(17, 1, Chars(80, 0));
+  con_.WriteAt(18, 1, Chars(80, 0));
+  if (matched_) {
+    con_.SetColour(28, 0);
+    con_.MoveCursor(18, 1);
+    con_.WriteLine("** No More Matches **");
+  }
+  CloseAfterScan(state_);
+  con_.ResetViewport();
+  con_.Tone(1500, 1);
+  con_.SetColour(16, 7);
+  con_.WriteAt(25, 1, Chars(80, 0));
+  con_.WriteAt(25, 1, "Press Any Key to return to main menu...");
+  con_.WaitKey();
+}
+
+void Search::Scan(bool go_on) {
+  if (!go_on) {
+    totals_ = ViewedTotals{};
+    over_limit_ = false;
+    state_.RecordNumber = 0;
+    OpenDataFile(state_);
+  }
+  const End end = ScanSlots();
+  if (end == End::kQuit) return;
+  if (end == End::kFinalScreen) EndOfFile();
+  FinalScreen();
+}
+
+bool Search::Trap(const PlatformError& e) {
+  const int number = e.number();
+  if (dynamic_cast<const SlotReadFailed*>(&e) != nullptr) {
+    // A slot that cannot be read is reported in the words of the file, not of the printer,
+    // and the scan goes on with the next one.
+    ShowMessage(state_, FileErrorMessage(number), 14, 4, 0);
+    return true;
+  }
+  if (dynamic_cast<const SlotWriteFailed*>(&e) != nullptr) {
+    // A change that could not be saved is always reported.
+    if (number == error::kDiskFull) con_.Tone(100, 1);
+    ShowMessage(state_, FileErrorMessage(number), 14, 4, 0);
+    return false;
+  }
+  switch (number) {
+    case error::kDeviceFault:
+    case error::kOutOfPaper:
+    case error::kDeviceIoError:
+    case error::kDeviceUnavailable:
+      ShowMessage(state_, "Error! Printer not ready ", 14, 4, 0);
+      return true;
+    case error::kDiskFull:
+      con_.Tone(100, 1);
+      ShowMessage(state_, "Insufficient Drive Space", 14, 4, 0);
+      return false;
+    case error::kInputPastEnd:
+      ShowMessage(state_, "Error! File Corrupted", 14, 4, 0);
+      return false;
+    case error::kBadFileName:
+      ShowMessage(state_, "Error! Bad file mode", 14, 4, 0);
+      return false;
+    default:
+      return false;
+  }
+}
+
+void Search::Leave() {
+  CloseDataFileQuietly(state_);
+  state_.mouse.MouseHide();
+  // F10 prints only while records are searched, not in later activities.
+  con_.DisarmKeyTrap();
+}
+
+}  // namespace
+
+void SearchActivity(ProgramState& state) {
+  Search search(state);
+  bool scanning = false;
+  bool go_on = false;
+  for (;;) {
+    try {
+      if (!scanning) {
+        if (!search.Ask()) break;
+        search.Prepare();
+        scanning = true;
+      }
+      search.Scan(go_on);
+      break;
+    } catch (const PlatformError& e) {
+      const bool next_slot = search.Trap(e);
+      if (!scanning || !next_slot) break;
+      go_on = true;  // the scan goes on with the next slot
+      state.console.SetViewport(5, 23);
+    }
+  }
+  search.Leave();
+}
 
 }  // namespace reelbox

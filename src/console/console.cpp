@@ -77,6 +77,17 @@ int Console::CursorColumn() const { return Active().column; }
 
 int Console::CursorRow() const { return Active().row; }
 
+Console::SavedState Console::SaveCursorAndColours() const {
+  return SavedState{Active().row, Active().column, fore_, back_};
+}
+
+void Console::RestoreCursorAndColours(const SavedState& saved) {
+  Active().row = saved.row;
+  Active().column = saved.column;
+  SetColour(saved.fore, saved.back);
+  Touch(active_);
+}
+
 void Console::SetViewport(int top, int bottom) {
   Require(top >= 1 && top <= bottom && bottom <= kScreenRows);
   top_ = top;

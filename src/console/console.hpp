@@ -50,6 +50,15 @@ class Console {
   int CursorColumn() const;
   /// The cursor row of the active page.
   int CursorRow() const;
+  /// Where the active page's cursor stands and the colours in force, to be put back later.
+  struct SavedState {
+    int row;
+    int column;
+    int fore;
+    int back;
+  };
+  SavedState SaveCursorAndColours() const;
+  void RestoreCursorAndColours(const SavedState& saved);
   /// Sets the rows that scroll and clear, and puts the cursor at (top, 1).
   void SetViewport(int top, int bottom);
   /// The whole screen (rows 1 to 25) as viewport; cursor at (1, 1).

@@ -1,0 +1,38 @@
+#include "activities/print_record.hpp"
+
+#include "console/platform_error.hpp"
+#include "widgets/message_box.hpp"
+
+namespace reelbox {
+
+void PrintCurrentRecord(ProgramState& state) {
+  Console& con = state.console;
+  try {
+    con.SetPrinterDevice(state.PrinterDevice);
+    con.PrinterWriteLine("");
+    con.PrinterWriteLine("");
+    for (int i = 1; i <= kFieldCount; ++i) {
+      con.PrinterWrite(" ");
+      con.PrinterWrite(state.FieldLabels[static_cast<std::size_t>(i)]);
+      con.PrinterNextZone();
+      con.PrinterWrite(": ");
+      con.PrinterWriteLine(state.RecordBuffer.Field(i));
+    }
+    con.PrinterEndJob();
+  } catch (const PlatformError& e) {
+    switch (e.number()) {
+      case error::kDeviceFault:
+      case error::kOutOfPaper:
+      case error::kDeviceIoError:
+      case error::kDeviceUnavailable:
+        state.SetMessage("Error! Printer not ready ");
+        MessageBox(state, 10, 14, 14, 4, 0, 0, 0);
+        break;
+      default:
+        break;
+    }
+  }
+  con.SetViewport(5, 23);
+}
+
+}  // namespace reelbox

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "activities/search_scan.hpp"
+#include "app/program_state.hpp"
+#include "console/platform_error.hpp"
+
+namespace reelbox {
+
+/// How the search goes on after the browser has shown a record.
+enum class BrowseOutcome {
+  Continue,  // limit check, progress line, next slot (Next, or a removal done)
+  Skip,      // next slot at once (a removal or an edit declined)
+  Rescan,    // again from slot 1 with the totals reset (an edit saved)
+  Quit,      // leave the search at once
+};
+
+/// A slot could not be written while a change was saved: the change is not in the file.
+class SlotWriteFailed : public PlatformError {
+ public:
+  using PlatformError::PlatformError;
+};
+
+/// Shows record `RecordNumber` with the running total of the amounts viewed and waits for
+/// Next, Remove, Edit or Quit by key (either case) or by a click on its push button. Remove
+/// and Edit ask first and write the slot (the data file is open); `fields` then holds what
+/// was stored.
+BrowseOutcome BrowseMatch(ProgramState& state, int RecordNumber, FieldTexts& fields,
+                          Currency ViewedTotal);
+
+}  // namespace reelbox

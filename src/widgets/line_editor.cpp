@@ -1,0 +1,93 @@
+#include "widgets/line_editor.hpp"
+
+#include "widgets/cp437_text.hpp"
+#include "widgets/message_box.hpp"
+
+namespace reelbox {
+
+void LineEditor(ProgramState& state, int row, int start, int limit) {
+  Console& con = state.console;
+  auto begin_field = [&] {
+    state.LineBuffer.clear();
+    con.MoveCursor(row, start);
+    con.SetCursor(true, 0, 7);
+  };
+  auto blank_field = [&] {
+    con.MoveCursor(row, start);
+    con.SetCursor(false);
+    con.WriteLine(Chars(limit - start, 0));
+  };
+
+  begin_field();
+  for (;;) {
+    if (con.CursorColumn() >= limit) {
+      con.WriteLine();  // a character went into the last column: past the limit
+      continue;
+    }
+    if (con.CursorColumn() < start) {
+      con.Beep();
+      blank_field();
+      begin_field();
+      continue;
+    }
+    std::string key;
+    while (key.empty()) key = con.PollKey();
+    const char first = key[0];
+    if (first == 8) {
+      const int p = con.CursorColumn() == start ? start : con.CursorColumn() - 1;
+      con.MoveCursor(row, p);
+      con.WriteLine(Chars(1, 0));
+      if (!state.LineBuffer.empty()) state.LineBuffer.pop_back();
+      con.MoveCursor(row, p);
+    } else if (first == 9) {
+      blank_field();
+      begin_field();
+    } else if (first == 27) {
+      state.EditAborted = 1;
+      break;
+    } else if (first == 13) {
+      if (state.LineBuffer.empty()) con.Tone(1400, 0.25);
+      break;
+    } else if (first == 0) {
+      // An arrow, Home, End, Delete or function key would put character 0 and a scan-code
+      // letter into the field, and so into the record.
+      con.Beep();
+    } else {
+      con.WriteText(key);
+      state.LineBuffer += key;
+    }
+  }
+  con.SetCursor(false);
+}
+
+void RecordEditor(ProgramState& state) {
+  Console& con = state.console;
+  for (std::string& text : state.EditedFields) text.clear();
+  state.mouse.MouseHide();
+  con.SetColour(12, 0);
+  con.WriteAt(17, 1,
+              "Enter new data, Press [ENTER] to move to next field / [ESC] to Abort                  ");
+  con.WriteAt(18, 1, Chars(80, 0));
+  con.SetColour(11);
+  for (int i = 1; i <= 6; ++i) {
+    LineEditor(state, 9 + i, 17, i == 6 ? 25 : 78);
+    if (state.EditAborted == 1) {
+      state.EditAborted = 0;
+      state.BoxAnswer = "N";
+      state.mouse.MouseShow();
+      return;
+    }
+    if (!state.LineBuffer.empty()) {
+      state.EditedFields[static_cast<std::size_t>(i)] = state.LineBuffer;
+      const int n = static_cast<int>(state.LineBuffer.size());
+      con.WriteAt(9 + i, 17 + n, Chars(63 - n, 0));
+      state.LineBuffer.clear();
+    }
+  }
+  state.LineBuffer.clear();
+  state.SetMessage("Save Edited Record?");
+  MessageBox(state, 10, 14, 15, 3, 0, 1, 0);
+  state.mouse.MouseHide();
+}
+
+}  // namespace reelbox

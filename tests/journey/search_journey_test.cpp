@@ -1,0 +1,117 @@
+// Searching, browsing, editing, removing and printing the record on display, in the real
+// program, with a stand-in print spooler first on the PATH.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/journey/journey.hpp"
+
+namespace reelbox::journey {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Pad(const std::string& text) { return text + std::string(60 - text.size(), ' '); }
+
+std::string Record(const std::vector<std::string>& fields) {
+  std::string bytes;
+  for (const std::string& f : fields) bytes += Pad(f);
+  return bytes;
+}
+
+std::string Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class SearchJourney : public Journey {};
+
+TEST_F(SearchJourney, SearchBrowseEditRemoveAndPrint) {
+  const std::vector<std::string> alien = {"Alien", "Sigourney Weaver", "1979", "VHS", "R", "19.95"};
+  const std::vector<std::string> aliens = {"Aliens", "Michael Biehn", "1986", "DVD", "R", "9.99"};
+  const std::vector<std::string> heat = {"Heat", "Al Pacino", "1995", "DVD", "R", "5"};
+  std::ofstream(dir_ / "VIDEO1.DAT", std::ios::binary) << Record(alien) << Record(aliens) << Record(heat);
+  fs::create_directory(dir_ / "bin");
+  std::ofstream(dir_ / "bin" / "lp") << "#!/bin/sh\ncat >> \"" << (dir_ / "printed").string() << "\"\n";
+  fs::permissions(dir_ / "bin" / "lp", fs::perms::owner_all);
+
+  StartToMenu({"PATH=" + (dir_ / "bin").string() + ":$PATH"});
+  tmux_->Keys({"2", "Enter"});
+  ASSERT_TRUE(tmux_->WaitForText("Search Menu")) << tmux_->Dump();
+  tmux_->Keys({"Enter"});  // Title
+  ASSERT_TRUE(tmux_->WaitForRow(18, "Enter string to be searched for:")) << tmux_->Dump();
+  tmux_->Type("alien");
+  tmux_->Keys({"Enter"});
+  ASSERT_TRUE(tmux_->WaitForRow(10, "Title        :  Alien")) << tmux_->Dump();
+  EXPECT_TRUE(tmux_->WaitForRow(8, "$19.95"));
+  EXPECT_TRUE(tmux_->WaitForRow(25, "[F10] to print current record"));
+
+  // F10 prints the record on display.
+  tmux_->Keys({"F10"});
+  ASSERT_TRUE(tmux_->WaitFor([&](const std::vector<std::string>&) {
+    return Read(dir_ / "printed").size() >= 4 + 6 * 78;
+  })) << tmux_->Dump();
+  auto line = [](const std::string& caption, const std::string& text) {
+    return " " + caption + std::string(13 - caption.size(), ' ') + ": " + Pad(text) + "\r\n";
+  };
+  EXPECT_EQ(Read(dir_ / "printed"), "\r\n\r\n" + line("Title", "Alien") + line("Actors", "Sigourney Weaver") +
+                                        line("Release Year", "1979") + line("Format", "VHS") +
+                                        line("Rating", "R") + line("Value", "19.95"));
+
+  // Edit the Actors of record 1 and save: the scan starts again.
+  tmux_->Keys({"e"});
+  ASSERT_TRUE(tmux_->WaitForText("Enter new data, Press [ENTER]")) << tmux_->Dump();
+  tmux_->Keys({"Enter"});
+  tmux_->Type("Tom Skerritt");
+  tmux_->Keys({"Enter", "Enter", "Enter", "Enter", "Enter"});
+  ASSERT_TRUE(tmux_->WaitForText("Save Edited Record?")) << tmux_->Dump();
+  tmux_->Keys({"y"});
+  ASSERT_TRUE(tmux_->WaitForRow(11, "Actors       :  Tom Skerritt")) << tmux_->Dump();
+  EXPECT_TRUE(tmux_->WaitForRow(8, "Record Number :  1"));
+
+  // Next, then remove record 2.
+  tmux_->Keys({"n"});
+  ASSERT_TRUE(tmux_->WaitForRow(10, "Title        :  Aliens")) << tmux_->Dump();
+  EXPECT_TRUE(tmux_->WaitForRow(8, "$29.94"));
+  tmux_->Keys({"r"});
+  ASSERT_TRUE(tmux_->WaitForText("Remove Entry?")) << tmux_->Dump();
+  tmux_->Keys({"y"});
+  ASSERT_TRUE(tmux_->WaitForText("alien = no more matches in VIDEO1.DAT database")) << tmux_->Dump();
+  EXPECT_TRUE(tmux_->WaitForRow(25, "Press Any Key to return to main menu..."));
+  tmux_->Keys({"Space"});
+  ASSERT_TRUE(tmux_->WaitForText("8  - QUIT")) << tmux_->Dump();
+
+  EXPECT_EQ(Read(dir_ / "VIDEO1.DAT"),
+            Record({"Alien", "Tom Skerritt", "1979", "VHS", "R", "19.95"}) +
+                Record({"\xFE Empty", "", "", "", "", ""}) + Record(heat));
+  QuitFromMenu();
+}
+
+TEST_F(SearchJourney, NoSpoolerMeansThePrinterIsNotReady) {
+  std::ofstream(dir_ / "VIDEO1.DAT", std::ios::binary)
+      << Record({"Alien", "Sigourney Weaver", "1979", "VHS", "R", "19.95"});
+  fs::create_directory(dir_ / "empty");
+  StartToMenu({"PATH=" + (dir_ / "empty").string()});
+  tmux_->Keys({"2", "Enter"});
+  ASSERT_TRUE(tmux_->WaitForText("Search Menu")) << tmux_->Dump();
+  tmux_->Keys({"Enter", "Enter"});
+  ASSERT_TRUE(tmux_->WaitForRow(10, "Title        :  Alien")) << tmux_->Dump();
+  tmux_->Keys({"F10"});
+  ASSERT_TRUE(tmux_->WaitForText("Error! Printer not ready")) << tmux_->Dump();
+  tmux_->Keys({"Enter"});
+  ASSERT_TRUE(tmux_->WaitFor([](const std::vector<std::string>& rows) {
+    return rows[10].find("Error!") == std::string::npos && rows[9].find("Alien") != std::string::npos;
+  })) << tmux_->Dump();
+  tmux_->Keys({"q"});
+  ASSERT_TRUE(tmux_->WaitForText("8  - QUIT")) << tmux_->Dump();
+  QuitFromMenu();
+}
+
+}  // namespace
+}  // namespace reelbox::journey
