@@ -27,8 +27,10 @@ struct ProgramState {
   DataFile data_file;
 
   /// Captions of the six fields of a record (elements 1 to 6).
-  std::array<std::string, 7> FieldLabels{"",       "Title",  "Actors", "Release Year",
-                                         "Format", "Rating", "Value"};
+  std::array<std::string, 7> FieldLabels{
+      std::string(kFieldCaptions[0]), std::string(kFieldCaptions[1]), std::string(kFieldCaptions[2]),
+      std::string(kFieldCaptions[3]), std::string(kFieldCaptions[4]), std::string(kFieldCaptions[5]),
+      std::string(kFieldCaptions[6])};
   /// How the sixth field is treated: always "M", an amount of at most 7 characters.
   std::string ValueKind = "M";
   /// Name of the data file in use, as the header shows it.

@@ -26,8 +26,14 @@ class SkippingReader {
   std::size_t pos_ = 0;
 };
 
-double ReadRadix(SkippingReader& in, int radix) {
+/// What the amount rule read: the value, and whether a number was found at all.
+struct Reading {
   double value = 0;
+  bool found = false;
+};
+
+Reading ReadRadix(SkippingReader& in, int radix) {
+  Reading r;
   for (;;) {
     const char c = in.Peek();
     int digit;
@@ -39,15 +45,14 @@ double ReadRadix(SkippingReader& in, int radix) {
       break;
     }
     if (digit >= radix) break;
-    value = value * radix + digit;
+    r.value = r.value * radix + digit;
+    r.found = true;
     in.Next();
   }
-  return value;
+  return r;
 }
 
-}  // namespace
-
-double AmountOf(std::string_view text) {
+Reading ReadAmount(std::string_view text) {
   SkippingReader in(text);
   char c = in.Peek();
   if (c == '&') {
@@ -80,7 +85,7 @@ double AmountOf(std::string_view text) {
     number += c;
     in.Next();
   }
-  if (!digits) return 0.0;
+  if (!digits) return {};
 
   c = in.Peek();
   if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
@@ -100,7 +105,13 @@ double AmountOf(std::string_view text) {
     }
     if (exponent_digits) number += exponent;
   }
-  return std::strtod(number.c_str(), nullptr);
+  return {std::strtod(number.c_str(), nullptr), true};
 }
+
+}  // namespace
+
+double AmountOf(std::string_view text) { return ReadAmount(text).value; }
+
+bool BeginsWithNumber(std::string_view text) { return ReadAmount(text).found; }
 
 }  // namespace reelbox

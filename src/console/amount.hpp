@@ -12,4 +12,8 @@ namespace reelbox {
 /// A number beyond the range of a double gives an infinity of its sign.
 double AmountOf(std::string_view text);
 
+/// Whether the amount rule finds a number at the start of `text` (so "0" does, "$5" does
+/// not).
+bool BeginsWithNumber(std::string_view text);
+
 }  // namespace reelbox

@@ -33,11 +33,11 @@ void DataFile::Open(const std::string& path) {
   Close();
   if (faults_.open != 0) throw PlatformError(faults_.open, path);
   int fd = -1;
-  read_only_ = false;
+  bool read_only = false;
   if (!faults_.read_only) fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0 && (faults_.read_only || errno == EACCES || errno == EPERM || errno == EROFS)) {
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    read_only_ = fd >= 0;
+    read_only = fd >= 0;
   }
   if (fd < 0) ThrowErrno(errno, path);
   struct stat st {};
@@ -45,10 +45,37 @@ void DataFile::Open(const std::string& path) {
     ::close(fd);
     throw PlatformError(error::kPathFileAccess, path);
   }
+  Adopt(fd);
+  read_only_ = read_only;
+}
+
+void DataFile::OpenForReading(const std::string& path) {
+  Close();
+  if (faults_.open != 0) throw PlatformError(faults_.open, path);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) ThrowErrno(errno, path);
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    throw PlatformError(error::kPathFileAccess, path);
+  }
+  Adopt(fd);
+  read_only_ = true;
+}
+
+void DataFile::Adopt(int fd) {
   fd_ = fd;
+  read_only_ = false;
   written_ = false;
   past_end_ = false;
   cache_.clear();
+}
+
+std::uint64_t DataFile::Length() const {
+  if (fd_ < 0) throw PlatformError(error::kBadFileNameOrNumber, "data file not open");
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) ThrowErrno(errno, "data file");
+  return static_cast<std::uint64_t>(st.st_size);
 }
 
 int DataFile::CountSlots() const {
@@ -139,6 +166,93 @@ void DataFile::Release() {
     ::close(fd_);
   }
   fd_ = -1;
+}
+
+}  // namespace reelbox
+
+namespace reelbox {
+
+namespace {
+
+void CopyBytes(int from, int to, const std::string& path) {
+  std::vector<char> buf(1 << 16);
+  for (;;) {
+    const ssize_t n = ::read(from, buf.data(), buf.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowErrno(errno, path);
+    }
+    if (n == 0) return;
+    ssize_t done = 0;
+    while (done < n) {
+      const ssize_t w = ::write(to, buf.data() + done, static_cast<std::size_t>(n - done));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        ThrowErrno(errno, path);
+      }
+      done += w;
+    }
+  }
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+}  // namespace
+
+DataFileUpdate::DataFileUpdate(const std::string& path) : path_(path) {
+  std::string pattern = path + ".XXXXXX";
+  const int fd = ::mkstemp(pattern.data());
+  if (fd < 0) ThrowErrno(errno, path);
+  temporary_ = pattern;
+  try {
+    const int original = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (original >= 0) {
+      struct stat st {};
+      if (::fstat(original, &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+      try {
+        CopyBytes(original, fd, path);
+      } catch (...) {
+        ::close(original);
+        throw;
+      }
+      ::close(original);
+    } else if (errno != ENOENT) {
+      ThrowErrno(errno, path);
+    } else {
+      const mode_t mask = ::umask(0);
+      ::umask(mask);
+      ::fchmod(fd, 0666 & ~mask);
+    }
+  } catch (...) {
+    ::close(fd);
+    ::unlink(temporary_.c_str());
+    throw;
+  }
+  ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  copy_.Adopt(fd);
+}
+
+DataFileUpdate::~DataFileUpdate() {
+  if (committed_) return;
+  copy_.Release();
+  ::unlink(temporary_.c_str());
+}
+
+void DataFileUpdate::Commit() {
+  copy_.written_ = true;  // the copy is flushed to the disk whether or not it changed
+  copy_.Close();
+  if (::rename(temporary_.c_str(), path_.c_str()) != 0) ThrowErrno(errno, path_);
+  committed_ = true;
+  const int dir = ::open(DirectoryOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
 }
 
 }  // namespace reelbox

@@ -41,6 +41,10 @@ class DataFile {
   /// is never truncated, and a file that can only be read is opened for reading (a later
   /// write then fails). Afterwards `PastEnd` is false.
   void Open(const std::string& path);
+  /// Opens an existing file for reading only; a missing file is an error, not created.
+  void OpenForReading(const std::string& path);
+  /// The file's length in bytes.
+  std::uint64_t Length() const;
   /// The number of slots (see `SlotsInLength`).
   int CountSlots() const;
   /// Reads slot `k` into `record`. When fewer than 360 bytes are there, the bytes found come
@@ -59,6 +63,8 @@ class DataFile {
   void InjectFaults(const Faults& faults) { faults_ = faults; }
 
  private:
+  friend class DataFileUpdate;
+  void Adopt(int fd);
   void Release();
 
   int fd_ = -1;
@@ -70,6 +76,30 @@ class DataFile {
   // Slots read ahead: bytes of the file from slot `cached_first_` on.
   std::vector<std::uint8_t> cache_;
   int cached_first_ = 0;
+};
+
+/// A change to a data file made in one step: the file's bytes are copied to a new file
+/// beside it, the change is written there, and `Commit` puts the copy in the file's place,
+/// so that a crash or a full disk part way leaves the file as it was. Without `Commit` the
+/// copy is removed.
+class DataFileUpdate {
+ public:
+  /// Starts the change of `path` (a missing file starts empty).
+  explicit DataFileUpdate(const std::string& path);
+  ~DataFileUpdate();
+  DataFileUpdate(const DataFileUpdate&) = delete;
+  DataFileUpdate& operator=(const DataFileUpdate&) = delete;
+
+  /// The copy, open for reading and writing.
+  DataFile& file() { return copy_; }
+  /// Flushes the copy to the disk and renames it over the file.
+  void Commit();
+
+ private:
+  std::string path_;
+  std::string temporary_;
+  DataFile copy_;
+  bool committed_ = false;
 };
 
 }  // namespace reelbox

@@ -14,6 +14,10 @@ inline constexpr int kFieldCount = 6;
 /// Bytes in one slot of the data file.
 inline constexpr std::size_t kSlotSize = kFieldWidth * kFieldCount;
 
+/// The captions of the six fields (elements 1 to 6).
+inline constexpr std::array<std::string_view, 7> kFieldCaptions = {
+    "", "Title", "Actors", "Release Year", "Format", "Rating", "Value"};
+
 /// One record as it stands in a slot of the data file: six fields of 60 code page 437
 /// bytes, each left-aligned and padded with blanks, with no terminator or separator.
 struct ItemRecord {

@@ -1,0 +1,417 @@
+#include "tool/data_tool.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "console/amount.hpp"
+#include "console/cp437.hpp"
+#include "console/platform_error.hpp"
+#include "store/data_file.hpp"
+#include "tool/csv.hpp"
+
+namespace reelbox {
+namespace {
+
+constexpr int kOk = 0;
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+constexpr std::size_t kLongestValue = 7;
+
+constexpr char kMainUsage[] =
+    "usage: reelbox-data COMMAND [OPTIONS] FILE...\n"
+    "\n"
+    "Works on REELBOX data files (headerless files of 360-byte slots).\n"
+    "\n"
+    "commands:\n"
+    "  export [--format csv|json] FILE   the records in use, to standard output\n"
+    "  import [--dry-run] CSV FILE       adds the rows of a CSV file to FILE\n"
+    "  check FILE                        reports what is odd about FILE\n"
+    "\n"
+    "'reelbox-data COMMAND --help' tells more about a command.\n";
+
+constexpr char kExportUsage[] =
+    "usage: reelbox-data export [--format csv|json] FILE\n"
+    "\n"
+    "Writes every record of FILE that is not removed, in slot order, to standard output in\n"
+    "UTF-8, with the trailing blanks of each field removed: as CSV (RFC 4180, a header row of\n"
+    "the six captions; the default) or as a JSON array of objects keyed by caption, with the\n"
+    "slot number.\n";
+
+constexpr char kImportUsage[] =
+    "usage: reelbox-data import [--dry-run] CSV FILE\n"
+    "\n"
+    "Adds the rows of a CSV file to FILE (created when missing), filling removed slots first,\n"
+    "as adding in REELBOX does. The first row names the columns: the six captions Title,\n"
+    "Actors, Release Year, Format, Rating and Value, in any order; a missing column is left\n"
+    "blank. Every field holds at most 60 characters, the Value at most 7, no double quote and\n"
+    "no character that code page 437 lacks; the Title must not be blank. A row that breaks a\n"
+    "rule is reported with its line number, and then nothing is written. The change is made\n"
+    "in one step: a failure part way leaves FILE as it was. --dry-run only checks.\n";
+
+constexpr char kCheckUsage[] =
+    "usage: reelbox-data check FILE\n"
+    "\n"
+    "Reports the slots of FILE, the records in use and removed, and what is odd: a length\n"
+    "that is not a multiple of 360, a short last slot, more than 32000 slots, fields holding\n"
+    "control bytes or a double quote, and Values that count as 0 though they are not blank.\n"
+    "Exit status 0 when nothing is odd, 1 otherwise.\n";
+
+std::string Trimmed(std::string_view field) {
+  const std::size_t end = field.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string() : std::string(field.substr(0, end + 1));
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+/// Reads the records of a data file that are in use, with their slot numbers.
+struct Slot {
+  int number;
+  ItemRecord record;
+};
+
+std::vector<Slot> RecordsInUse(DataFile& file) {
+  std::vector<Slot> slots;
+  const int count = file.CountSlots();
+  ItemRecord record;
+  for (int k = 1; k <= count; ++k) {
+    file.ReadSlot(k, record);
+    if (!IsFreeSlot(record)) slots.push_back({k, record});
+  }
+  return slots;
+}
+
+std::string JsonString(std::string_view utf8) {
+  std::string out = "\"";
+  for (char c : utf8) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;  // glyphs of code page 437 are never control characters
+  }
+  out += '"';
+  return out;
+}
+
+int Export(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  std::string format = "csv";
+  std::string path;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--help") {
+      out << kExportUsage;
+      return kOk;
+    }
+    if (args[i] == "--format" && i + 1 < args.size()) {
+      format = args[++i];
+    } else if (args[i].rfind("--format=", 0) == 0) {
+      format = args[i].substr(9);
+    } else if (!args[i].empty() && args[i][0] == '-') {
+      err << "reelbox-data export: unknown option '" << args[i] << "'\n" << kExportUsage;
+      return kUsage;
+    } else if (path.empty()) {
+      path = args[i];
+    } else {
+      err << "reelbox-data export: one FILE only\n" << kExportUsage;
+      return kUsage;
+    }
+  }
+  if (path.empty() || (format != "csv" && format != "json")) {
+    err << (path.empty() ? "reelbox-data export: no FILE\n" : "reelbox-data export: the format is csv or json\n")
+        << kExportUsage;
+    return kUsage;
+  }
+  DataFile file;
+  file.OpenForReading(path);
+  const std::vector<Slot> slots = RecordsInUse(file);
+  if (format == "csv") {
+    std::vector<std::string> row;
+    for (int i = 1; i <= kFieldCount; ++i) row.emplace_back(kFieldCaptions[static_cast<std::size_t>(i)]);
+    out << CsvLine(row);
+    for (const Slot& slot : slots) {
+      row.clear();
+      for (int i = 1; i <= kFieldCount; ++i) row.push_back(Cp437ToUtf8(Trimmed(slot.record.Field(i))));
+      out << CsvLine(row);
+    }
+    return kOk;
+  }
+  out << "[";
+  for (std::size_t n = 0; n < slots.size(); ++n) {
+    out << (n == 0 ? "\n" : ",\n") << "  {\"slot\": " << slots[n].number;
+    for (int i = 1; i <= kFieldCount; ++i) {
+      out << ", " << JsonString(kFieldCaptions[static_cast<std::size_t>(i)]) << ": "
+          << JsonString(Cp437ToUtf8(Trimmed(slots[n].record.Field(i))));
+    }
+    out << "}";
+  }
+  out << (slots.empty() ? "]\n" : "\n]\n");
+  return kOk;
+}
+
+/// The reason a field of an imported row breaks a rule, or nothing.
+std::string FieldProblem(int index, const std::string& utf8, std::string& cp437) {
+  const std::string caption(kFieldCaptions[static_cast<std::size_t>(index)]);
+  const auto converted = Utf8ToCp437(utf8);
+  if (!converted) return caption + " holds a character that code page 437 lacks";
+  cp437 = *converted;
+  for (char c : cp437) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 32 || b == 127) return caption + " holds a control character";
+  }
+  if (cp437.find('"') != std::string::npos) return caption + " holds a double quote";
+  if (cp437.size() > kFieldWidth) return caption + " is longer than 60 characters";
+  if (index == kFieldCount && Trimmed(cp437).size() > kLongestValue) {
+    return caption + " is longer than 7 characters";
+  }
+  if (index == 1 && Trimmed(cp437).empty()) return caption + " is blank";
+  return {};
+}
+
+int Import(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  bool dry_run = false;
+  std::vector<std::string> paths;
+  for (const std::string& a : args) {
+    if (a == "--help") {
+      out << kImportUsage;
+      return kOk;
+    }
+    if (a == "--dry-run") {
+      dry_run = true;
+    } else if (!a.empty() && a[0] == '-') {
+      err << "reelbox-data import: unknown option '" << a << "'\n" << kImportUsage;
+      return kUsage;
+    } else {
+      paths.push_back(a);
+    }
+  }
+  if (paths.size() != 2) {
+    err << "reelbox-data import: a CSV file and a data FILE\n" << kImportUsage;
+    return kUsage;
+  }
+  const std::string& csv_path = paths[0];
+  const std::string& data_path = paths[1];
+  std::ifstream csv_in(csv_path, std::ios::binary);
+  if (!csv_in) {
+    err << "reelbox-data: cannot read " << csv_path << "\n";
+    return kFailed;
+  }
+  std::stringstream csv_text;
+  csv_text << csv_in.rdbuf();
+  const std::string text = csv_text.str();
+
+  CsvReader reader(text);
+  std::vector<std::string> fields;
+  int line = 0;
+  std::string problem;
+  std::vector<std::string> errors;
+  std::vector<int> column_field;  // for each column, the field it fills
+  if (!reader.Next(fields, line, problem)) {
+    err << csv_path << ": the file is empty; it needs a header row of the captions\n";
+    return kFailed;
+  }
+  bool any_caption = false;
+  for (const std::string& name : fields) {
+    const std::string trimmed = Trimmed(name.substr(std::min(name.find_first_not_of(' '), name.size())));
+    int found = 0;
+    for (int i = 1; i <= kFieldCount; ++i) {
+      if (trimmed == kFieldCaptions[static_cast<std::size_t>(i)]) found = i;
+    }
+    if (found != 0) any_caption = true;
+    if (found != 0 && std::find(column_field.begin(), column_field.end(), found) != column_field.end()) {
+      errors.push_back(csv_path + ":1: the column " + trimmed + " comes twice");
+    }
+    column_field.push_back(found);
+  }
+  if (!any_caption) {
+    err << csv_path << ":1: missing header row: the first row names the columns (Title, Actors, "
+                       "Release Year, Format, Rating, Value)\n";
+    return kFailed;
+  }
+  for (std::size_t c = 0; c < fields.size(); ++c) {
+    if (column_field[c] == 0) errors.push_back(csv_path + ":1: unknown column '" + fields[c] + "'");
+  }
+
+  std::vector<ItemRecord> records;
+  while (reader.Next(fields, line, problem)) {
+    const std::string where = csv_path + ":" + std::to_string(line) + ": ";
+    if (!problem.empty()) {
+      errors.push_back(where + problem);
+      break;
+    }
+    if (fields.size() == 1 && fields[0].empty()) continue;  // an empty line
+    if (fields.size() != column_field.size()) {
+      errors.push_back(where + std::to_string(fields.size()) + " fields where the header row has " +
+                       std::to_string(column_field.size()));
+      continue;
+    }
+    std::array<std::string, 7> values{};
+    for (std::size_t c = 0; c < fields.size(); ++c) {
+      if (column_field[c] != 0) values[static_cast<std::size_t>(column_field[c])] = fields[c];
+    }
+    ItemRecord record;
+    bool good = true;
+    for (int i = 1; i <= kFieldCount; ++i) {
+      std::string cp437;
+      const std::string why = FieldProblem(i, values[static_cast<std::size_t>(i)], cp437);
+      if (!why.empty()) {
+        errors.push_back(where + why);
+        good = false;
+        break;
+      }
+      record.SetField(i, cp437);
+    }
+    if (good) records.push_back(record);
+  }
+
+  // Where the records go: removed slots first, then after the last slot.
+  std::vector<int> targets;
+  int slots = 0;
+  if (FileExists(data_path)) {
+    DataFile file;
+    file.OpenForReading(data_path);
+    slots = file.CountSlots();
+    ItemRecord record;
+    for (int k = 1; k <= slots && targets.size() < records.size(); ++k) {
+      file.ReadSlot(k, record);
+      if (IsFreeSlot(record)) targets.push_back(k);
+    }
+  }
+  const std::size_t reused = targets.size();
+  for (int k = slots + 1; targets.size() < records.size() && k <= kMaxSlots; ++k) targets.push_back(k);
+  if (errors.empty() && targets.size() < records.size()) {
+    errors.push_back(data_path + ": the file can take " + std::to_string(targets.size()) +
+                     " more records (at most 32000 slots); the CSV file holds " +
+                     std::to_string(records.size()));
+  }
+  if (!errors.empty()) {
+    for (const std::string& e : errors) err << e << "\n";
+    err << "reelbox-data import: nothing was written\n";
+    return kFailed;
+  }
+
+  const std::string counts = std::to_string(records.size()) + " records to " + data_path + " (" +
+                             std::to_string(reused) + " into removed slots, " +
+                             std::to_string(records.size() - reused) + " after the last slot)";
+  if (dry_run) {
+    out << "would add " << counts << "\n";
+    return kOk;
+  }
+  DataFileUpdate update(data_path);
+  for (std::size_t n = 0; n < records.size(); ++n) update.file().WriteSlot(targets[n], records[n]);
+  update.Commit();
+  out << "added " << counts << "\n";
+  return kOk;
+}
+
+int Check(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  std::string path;
+  for (const std::string& a : args) {
+    if (a == "--help") {
+      out << kCheckUsage;
+      return kOk;
+    }
+    if (!a.empty() && a[0] == '-') {
+      err << "reelbox-data check: unknown option '" << a << "'\n" << kCheckUsage;
+      return kUsage;
+    }
+    if (!path.empty()) {
+      err << "reelbox-data check: one FILE only\n" << kCheckUsage;
+      return kUsage;
+    }
+    path = a;
+  }
+  if (path.empty()) {
+    err << "reelbox-data check: no FILE\n" << kCheckUsage;
+    return kUsage;
+  }
+  DataFile file;
+  file.OpenForReading(path);
+  const std::uint64_t length = file.Length();
+  const int slots = file.CountSlots();
+  std::vector<std::string> findings;
+  int in_use = 0;
+  int removed = 0;
+  ItemRecord record;
+  for (int k = 1; k <= slots; ++k) {
+    file.ReadSlot(k, record);
+    if (IsFreeSlot(record)) {
+      ++removed;
+      continue;
+    }
+    ++in_use;
+    const std::string where = "slot " + std::to_string(k) + ": ";
+    for (int i = 1; i <= kFieldCount; ++i) {
+      const std::string_view field = record.Field(i);
+      const std::string caption(kFieldCaptions[static_cast<std::size_t>(i)]);
+      const bool control = std::any_of(field.begin(), field.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b < 32 || b == 127;
+      });
+      if (control) findings.push_back(where + caption + " holds control bytes");
+      if (field.find('"') != std::string_view::npos) findings.push_back(where + caption + " holds a double quote");
+    }
+    const std::string value = Trimmed(record.Field(kFieldCount));
+    if (value.find_first_not_of(' ') != std::string::npos && !BeginsWithNumber(value)) {
+      findings.push_back(where + "Value \"" + Cp437ToUtf8(value.substr(value.find_first_not_of(' '))) +
+                         "\" counts as 0");
+    }
+  }
+  const std::uint64_t rest = length % kSlotSize;
+  if (rest != 0) {
+    findings.push_back("the length, " + std::to_string(length) + " bytes, is not a multiple of 360");
+    if (static_cast<std::uint64_t>(slots) * kSlotSize > length) {
+      findings.push_back("slot " + std::to_string(slots) + " is short: " + std::to_string(rest) +
+                         " of 360 bytes (the rest reads as zero bytes)");
+    } else {
+      findings.push_back("the last " + std::to_string(rest) + " bytes, after slot " + std::to_string(slots) +
+                         ", are never read");
+    }
+  }
+  if (slots > kMaxSlots) {
+    findings.push_back(std::to_string(slots) + " slots: more than the 32000 a data file may hold");
+  }
+
+  out << path << ": " << length << " bytes, " << slots << " slots\n"
+      << "  records in use: " << in_use << "\n"
+      << "  removed slots:  " << removed << "\n";
+  if (findings.empty()) {
+    out << "no findings\n";
+    return kOk;
+  }
+  out << "findings:\n";
+  for (const std::string& f : findings) out << "  " << f << "\n";
+  return kFailed;
+}
+
+}  // namespace
+
+int DataToolMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.empty()) {
+    err << kMainUsage;
+    return kUsage;
+  }
+  const std::string& command = args[0];
+  const std::vector<std::string> rest(args.begin() + 1, args.end());
+  if (command == "--help" || command == "-h" || command == "help") {
+    out << kMainUsage;
+    return kOk;
+  }
+  if (command == "--version") {
+    out << "reelbox-data " << REELBOX_VERSION << "\n";
+    return kOk;
+  }
+  try {
+    if (command == "export") return Export(rest, out, err);
+    if (command == "import") return Import(rest, out, err);
+    if (command == "check") return Check(rest, out, err);
+  } catch (const PlatformError& e) {
+    err << "reelbox-data: " << e.what() << "\n";
+    return kFailed;
+  }
+  err << "reelbox-data: unknown command '" << command << "'\n" << kMainUsage;
+  return kUsage;
+}
+
+}  // namespace reelbox

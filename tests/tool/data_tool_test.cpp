@@ -1,0 +1,267 @@
+#include "tool/data_tool.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "console/platform_error.hpp"
+#include "store/data_file.hpp"
+#include "support/data_files.hpp"
+#include "support/program_harness.hpp"
+#include "tool/csv.hpp"
+
+namespace reelbox {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FileBytes;
+using testing::MakeRecord;
+using testing::RecordBytes;
+using testing::TempWorkDir;
+
+struct Result {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Result Tool(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  const int status = DataToolMain(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+const std::string kHeader = "Title,Actors,Release Year,Format,Rating,Value\r\n";
+
+TEST(Csv, FieldsAreQuotedOnlyWhenTheyNeedIt) {
+  EXPECT_EQ(CsvLine({"plain", "with, comma", "say \"hi\"", "", "two\nlines"}),
+            "plain,\"with, comma\",\"say \"\"hi\"\"\",,\"two\nlines\"\r\n");
+}
+
+TEST(Csv, ReaderTakesQuotesLineEndsAndLineNumbers) {
+  CsvReader reader("a,b\r\n\"x, y\",\"z\"\"q\"\n\"multi\nline\",end\nlast");
+  std::vector<std::string> fields;
+  int line = 0;
+  std::string error;
+  ASSERT_TRUE(reader.Next(fields, line, error));
+  EXPECT_EQ(fields, (std::vector<std::string>{"a", "b"}));
+  ASSERT_TRUE(reader.Next(fields, line, error));
+  EXPECT_EQ(fields, (std::vector<std::string>{"x, y", "z\"q"}));
+  EXPECT_EQ(line, 2);
+  ASSERT_TRUE(reader.Next(fields, line, error));
+  EXPECT_EQ(fields, (std::vector<std::string>{"multi\nline", "end"}));
+  EXPECT_EQ(line, 3);
+  ASSERT_TRUE(reader.Next(fields, line, error));
+  EXPECT_EQ(fields, (std::vector<std::string>{"last"}));
+  EXPECT_EQ(line, 5);
+  EXPECT_FALSE(reader.Next(fields, line, error));
+}
+
+TEST(DataTool, ExportAndImportRoundTrip) {
+  TempWorkDir dir;
+  const std::vector<ItemRecord> records = {
+      MakeRecord({"Alien", "Sigourney Weaver", "1979", "VHS", "R", "19.95"}),
+      MakeRecord({"Das Boot, the director's cut", "J\x81rgen Prochnow", "1981", "DVD", "R", "  12.5"}),
+      MakeRecord({"Am\x82lie", "", "", "", "", ""}),
+      MakeRecord({"  Leading blanks", "a,b,c", "", "Blu-ray", "", ""}),
+  };
+  testing::WriteDataFile("ORIGINAL.DAT", records);
+  const Result exported = Tool({"export", "ORIGINAL.DAT"});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  EXPECT_EQ(exported.out.substr(0, kHeader.size()), kHeader);
+  EXPECT_NE(exported.out.find("\"Das Boot, the director's cut\",J\xC3\xBCrgen Prochnow,1981"), std::string::npos);
+  WriteText("records.csv", exported.out);
+  const Result imported = Tool({"import", "records.csv", "COPY.DAT"});
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(FileBytes("COPY.DAT"), FileBytes("ORIGINAL.DAT"));
+}
+
+TEST(DataTool, ExportSkipsRemovedSlots) {
+  TempWorkDir dir;
+  testing::WriteDataFile("F.DAT", {MakeRecord({"One", "", "", "", "", "1"}), testing::RemovedRecord(),
+                                   MakeRecord({"Three", "", "", "", "", "3"})});
+  EXPECT_EQ(Tool({"export", "F.DAT"}).out, kHeader + "One,,,,,1\r\nThree,,,,,3\r\n");
+  EXPECT_EQ(Tool({"export", "--format", "json", "F.DAT"}).out,
+            "[\n"
+            "  {\"slot\": 1, \"Title\": \"One\", \"Actors\": \"\", \"Release Year\": \"\", \"Format\": \"\", "
+            "\"Rating\": \"\", \"Value\": \"1\"},\n"
+            "  {\"slot\": 3, \"Title\": \"Three\", \"Actors\": \"\", \"Release Year\": \"\", \"Format\": \"\", "
+            "\"Rating\": \"\", \"Value\": \"3\"}\n"
+            "]\n");
+  testing::WriteDataFile("EMPTY.DAT", {});
+  EXPECT_EQ(Tool({"export", "--format=json", "EMPTY.DAT"}).out, "[]\n");
+}
+
+TEST(DataTool, ImportFillsRemovedSlotsFirst) {
+  TempWorkDir dir;
+  testing::WriteDataFile("F.DAT", {MakeRecord({"One", "", "", "", "", ""}), testing::RemovedRecord(),
+                                   MakeRecord({"Three", "", "", "", "", ""})});
+  WriteText("new.csv", "Value,Title\n5,Two\n6,Four\n");  // any order, missing columns blank
+  const Result r = Tool({"import", "new.csv", "F.DAT"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "added 2 records to F.DAT (1 into removed slots, 1 after the last slot)\n");
+  EXPECT_EQ(testing::SlotBytes("F.DAT", 2), RecordBytes(MakeRecord({"Two", "", "", "", "", "5"})));
+  EXPECT_EQ(testing::SlotBytes("F.DAT", 4), RecordBytes(MakeRecord({"Four", "", "", "", "", "6"})));
+}
+
+TEST(DataTool, DryRunWritesNothing) {
+  TempWorkDir dir;
+  testing::WriteNumberedFile("F.DAT", 2);
+  const std::string before = FileBytes("F.DAT");
+  WriteText("new.csv", "Title\nHeat\n");
+  const Result r = Tool({"import", "--dry-run", "new.csv", "F.DAT"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "would add 1 records to F.DAT (0 into removed slots, 1 after the last slot)\n");
+  EXPECT_EQ(FileBytes("F.DAT"), before);
+}
+
+TEST(DataTool, ImportErrorsLeaveTheFileUnchanged) {
+  struct Case {
+    const char* name;
+    std::string csv;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"too long", "Title\n" + std::string(61, 'x') + "\n", "new.csv:2: Title is longer than 60 characters"},
+      {"Value too long", "Title,Value\nHeat,12345678\n", "new.csv:2: Value is longer than 7 characters"},
+      {"double quote", "Title,Actors\nHeat,\"Al \"\"Scarface\"\" Pacino\"\n", "new.csv:2: Actors holds a double quote"},
+      {"missing header", "Heat,Al Pacino\n", "new.csv:1: missing header row"},
+      {"unknown column", "Title,Director\nHeat,Mann\n", "new.csv:1: unknown column 'Director'"},
+      {"a column twice", "Title,Title\nHeat,Heat\n", "new.csv:1: the column Title comes twice"},
+      {"character outside code page 437", "Title\nPrice in \xE2\x82\xAC\n",
+       "new.csv:2: Title holds a character that code page 437 lacks"},
+      {"a control character", "Title\nA\tB\n", "new.csv:2: Title holds a control character"},
+      {"blank Title", "Title,Value\n  ,5\n", "new.csv:2: Title is blank"},
+      {"fields that do not fit the header", "Title,Value\nHeat\n", "new.csv:2: 1 fields where the header row has 2"},
+      {"an unclosed quote", "Title\n\"Heat\n", "new.csv:2: a quoted field is not closed"},
+      {"the third row", "Title\nOne\nTwo\n\"Three\"\"\"\n", "new.csv:4: Title holds a double quote"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempWorkDir dir;
+    testing::WriteNumberedFile("F.DAT", 2);
+    const std::string before = FileBytes("F.DAT");
+    WriteText("new.csv", c.csv);
+    const Result r = Tool({"import", "new.csv", "F.DAT"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(FileBytes("F.DAT"), before);
+  }
+}
+
+TEST(DataTool, ImportStopsAtTheCapacity) {
+  TempWorkDir dir;
+  testing::WriteNumberedFile("F.DAT", 31999);
+  const std::string before = FileBytes("F.DAT");
+  WriteText("new.csv", "Title\nOne\nTwo\n");
+  const Result r = Tool({"import", "new.csv", "F.DAT"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("F.DAT: the file can take 1 more records (at most 32000 slots); the CSV file holds 2"),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(FileBytes("F.DAT") == before);
+  WriteText("one.csv", "Title\nOne\n");
+  EXPECT_EQ(Tool({"import", "one.csv", "F.DAT"}).status, 0);
+  EXPECT_EQ(fs::file_size("F.DAT"), 32000 * kSlotSize);
+}
+
+TEST(DataTool, Check) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int status;
+    std::vector<std::string> findings;
+  };
+  const std::string good = RecordBytes(MakeRecord({"Heat", "Al Pacino", "1995", "DVD", "R", "5"}));
+  const std::string removed = RecordBytes(testing::RemovedRecord());
+  const Case cases[] = {
+      {"clean", good + removed + good, 0, {"no findings"}},
+      {"a short last slot", good + std::string(200, ' '), 1,
+       {"the length, 560 bytes, is not a multiple of 360", "slot 2 is short: 200 of 360 bytes"}},
+      {"bytes never read", good + std::string(10, ' '), 1,
+       {"the last 10 bytes, after slot 1, are never read"}},
+      {"control bytes and a quote",
+       RecordBytes(MakeRecord({"He\x1b[2Jat", "Al \"Pacino\"", "", "", "", ""})), 1,
+       {"slot 1: Title holds control bytes", "slot 1: Actors holds a double quote"}},
+      {"a Value that counts 0", RecordBytes(MakeRecord({"Heat", "", "", "", "", "$5"})), 1,
+       {"slot 1: Value \"$5\" counts as 0"}},
+      {"a Value of 0 is a number", RecordBytes(MakeRecord({"Heat", "", "", "", "", "0.00"})), 0, {"no findings"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempWorkDir dir;
+    WriteText("F.DAT", c.bytes);
+    const Result r = Tool({"check", "F.DAT"});
+    EXPECT_EQ(r.status, c.status);
+    for (const std::string& f : c.findings) EXPECT_NE(r.out.find(f), std::string::npos) << r.out;
+  }
+  TempWorkDir dir;
+  WriteText("F.DAT", good + removed + good);
+  EXPECT_EQ(Tool({"check", "F.DAT"}).out,
+            "F.DAT: 1080 bytes, 3 slots\n  records in use: 2\n  removed slots:  1\nno findings\n");
+}
+
+TEST(DataTool, CheckOverCapacity) {
+  TempWorkDir dir;
+  testing::WriteNumberedFile("BIG.DAT", 32001);
+  const Result r = Tool({"check", "BIG.DAT"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("32001 slots: more than the 32000 a data file may hold"), std::string::npos);
+}
+
+TEST(DataTool, UsageAndMissingFiles) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* says;  // in the output or the errors
+  };
+  const Case cases[] = {
+      {{}, 2, "usage: reelbox-data COMMAND"},
+      {{"--help"}, 0, "usage: reelbox-data COMMAND"},
+      {{"frobnicate"}, 2, "unknown command 'frobnicate'"},
+      {{"export", "--help"}, 0, "usage: reelbox-data export"},
+      {{"import", "--help"}, 0, "usage: reelbox-data import"},
+      {{"check", "--help"}, 0, "usage: reelbox-data check"},
+      {{"export"}, 2, "no FILE"},
+      {{"export", "--format", "xml", "F.DAT"}, 2, "csv or json"},
+      {{"export", "--bogus", "F.DAT"}, 2, "unknown option '--bogus'"},
+      {{"import", "only.csv"}, 2, "a CSV file and a data FILE"},
+      {{"check", "A.DAT", "B.DAT"}, 2, "one FILE only"},
+      {{"export", "MISSING.DAT"}, 1, "reelbox-data: Path not found: MISSING.DAT"},
+      {{"check", "MISSING.DAT"}, 1, "Path not found"},
+      {{"import", "missing.csv", "F.DAT"}, 1, "cannot read missing.csv"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    TempWorkDir dir;
+    const Result r = Tool(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_NE((r.out + r.err).find(c.says), std::string::npos) << r.out << r.err;
+    EXPECT_FALSE(fs::exists("MISSING.DAT"));  // never created by reading it
+  }
+}
+
+TEST(DataFileUpdate, AFailurePartWayLeavesTheFileAsItWas) {
+  TempWorkDir dir;
+  testing::WriteNumberedFile("F.DAT", 3);
+  const std::string before = FileBytes("F.DAT");
+  {
+    DataFileUpdate update("F.DAT");
+    update.file().InjectFaults({.write = 61, .writes_before = 1});
+    update.file().WriteSlot(4, MakeRecord({"kept in the copy only", "", "", "", "", ""}));
+    EXPECT_THROW(update.file().WriteSlot(5, ItemRecord{}), PlatformError);
+  }
+  EXPECT_EQ(FileBytes("F.DAT"), before);
+  std::vector<fs::path> left;
+  for (const auto& entry : fs::directory_iterator(".")) left.push_back(entry.path().filename());
+  EXPECT_EQ(left, std::vector<fs::path>{"F.DAT"});  // no copy left behind
+}
+
+}  // namespace
+}  // namespace reelbox
