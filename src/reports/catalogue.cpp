@@ -1,0 +1,107 @@
+#include "reports/catalogue.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "console/amount.hpp"
+#include "console/number_form.hpp"
+#include "store/data_file.hpp"
+
+namespace reelbox {
+namespace {
+
+constexpr int kRecordsPerPage = 7;
+const std::string kRule = " " + std::string(78, '_');
+
+std::string_view WithoutTrailingBlanks(std::string_view text) {
+  const std::size_t end = text.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+}
+
+/// Adds the amount of a sixth field to the single-precision total. A total beyond the range
+/// of single precision stays out of range (infinite) whatever comes after it, so that huge
+/// amounts of both signs never make it "not a number".
+float AddToTotal(float total, std::string_view value_field) {
+  const double sum = static_cast<double>(total) + AmountOf(value_field);
+  if (!std::isfinite(total) || !(std::fabs(sum) <= std::numeric_limits<float>::max())) {
+    return std::numeric_limits<float>::infinity();
+  }
+  return static_cast<float>(sum);
+}
+
+/// The total in the number form; one that single precision cannot hold is printed as a
+/// word, never as a figure.
+std::string TotalText(float total) {
+  return std::isfinite(total) ? NumberText(total) : std::string(" Overflow ");
+}
+
+class CatalogueWriter {
+ public:
+  CatalogueWriter(const CatalogueHeading& heading, CatalogueOutput& out)
+      : heading_(heading), out_(out) {}
+
+  CatalogueEnd Write(int slot_count, const SlotReader& read_slot) {
+    Banner();
+    out_.WriteLine();
+    out_.WriteLine(" Date printed:  " + heading_.DateText);
+    out_.WriteLine(" Filename    :  " + heading_.FileName);
+    out_.WriteLine();
+    out_.WriteLine(" Data-Base contents:");
+    out_.WriteLine();
+
+    std::int32_t records_printed = 0;
+    int records_on_page = 0;
+    float total = 0;
+    for (int slot = 1; slot <= slot_count; ++slot) {
+      const ItemRecord& record = read_slot(slot);
+      if (IsFreeSlot(record)) continue;
+      ++records_printed;
+      ++records_on_page;
+      total = AddToTotal(total, WithoutTrailingBlanks(record.Field(kFieldCount)));
+      Record(record);
+      if (records_on_page == kRecordsPerPage) {
+        out_.Write("\f");
+        if (!out_.PageDone()) return CatalogueEnd::kStopped;
+        Banner();
+        for (int i = 0; i < 6; ++i) out_.WriteLine();
+        records_on_page = 0;
+      }
+    }
+
+    out_.WriteLine();
+    out_.WriteLine(kRule);
+    out_.Write("  Total Records: " + NumberText(records_printed));
+    out_.NextZone();
+    out_.WriteLine(" Total " + heading_.FieldLabels[kFieldCount] + ":" + TotalText(total));
+    out_.Write("\f");
+    return CatalogueEnd::kComplete;
+  }
+
+ private:
+  void Banner() {
+    out_.WriteLine(" ------------------- " + heading_.DatabaseTitle +
+                   " Data-Base -------------------");
+  }
+
+  void Record(const ItemRecord& record) {
+    for (int k = 1; k <= kFieldCount; ++k) {
+      out_.Write(" " + heading_.FieldLabels[static_cast<std::size_t>(k)]);
+      out_.NextZone();
+      out_.WriteLine(": " + std::string(WithoutTrailingBlanks(record.Field(k))));
+    }
+    out_.WriteLine(kRule);
+  }
+
+  const CatalogueHeading& heading_;
+  CatalogueOutput& out_;
+};
+
+}  // namespace
+
+CatalogueEnd WriteCatalogue(const CatalogueHeading& heading, int slot_count,
+                            const SlotReader& read_slot, CatalogueOutput& out) {
+  return CatalogueWriter(heading, out).Write(slot_count, read_slot);
+}
+
+}  // namespace reelbox
