@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -10,6 +11,7 @@
 #include "console/cp437.hpp"
 #include "console/platform_error.hpp"
 #include "store/data_file.hpp"
+#include "reports/catalogue.hpp"
 #include "tool/csv.hpp"
 
 namespace reelbox {
@@ -29,6 +31,7 @@ constexpr char kMainUsage[] =
     "  export [--format csv|json] FILE   the records in use, to standard output\n"
     "  import [--dry-run] CSV FILE       adds the rows of a CSV file to FILE\n"
     "  check FILE                        reports what is odd about FILE\n"
+    "  report [--date MM-DD-YYYY] FILE   the printed catalogue, to standard output\n"
     "\n"
     "'reelbox-data COMMAND --help' tells more about a command.\n";
 
@@ -58,6 +61,13 @@ constexpr char kCheckUsage[] =
     "that is not a multiple of 360, a short last slot, more than 32000 slots, fields holding\n"
     "control bytes or a double quote, and Values that count as 0 though they are not blank.\n"
     "Exit status 0 when nothing is odd, 1 otherwise.\n";
+
+constexpr char kReportUsage[] =
+    "usage: reelbox-data report [--date MM-DD-YYYY] FILE\n"
+    "\n"
+    "Writes the catalogue of FILE as REELBOX prints it, page by page with form feeds but\n"
+    "without the questions between pages, to standard output in UTF-8, for a file or any\n"
+    "printer. --date sets the date printed in the header (today by default).\n";
 
 std::string Trimmed(std::string_view field) {
   const std::size_t end = field.find_last_not_of(' ');
@@ -385,6 +395,77 @@ int Check(const std::vector<std::string>& args, std::ostream& out, std::ostream&
   return kFailed;
 }
 
+bool IsDateText(const std::string& text) {
+  if (text.size() != 10 || text[2] != '-' || text[5] != '-') return false;
+  for (std::size_t i : {0, 1, 3, 4, 6, 7, 8, 9}) {
+    if (text[i] < '0' || text[i] > '9') return false;
+  }
+  const int month = std::stoi(text.substr(0, 2));
+  const int day = std::stoi(text.substr(3, 2));
+  return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
+std::string Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%m-%d-%Y", &local);
+  return buf;
+}
+
+int Report(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  std::string date;
+  std::string path;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--help") {
+      out << kReportUsage;
+      return kOk;
+    }
+    if (args[i] == "--date" && i + 1 < args.size()) {
+      date = args[++i];
+      if (!IsDateText(date)) {
+        err << "reelbox-data report: the date is MM-DD-YYYY, as 12-23-2026\n";
+        return kUsage;
+      }
+    } else if (!args[i].empty() && args[i][0] == '-') {
+      err << "reelbox-data report: unknown option '" << args[i] << "'\n" << kReportUsage;
+      return kUsage;
+    } else if (path.empty()) {
+      path = args[i];
+    } else {
+      err << "reelbox-data report: one FILE only\n" << kReportUsage;
+      return kUsage;
+    }
+  }
+  if (path.empty()) {
+    err << "reelbox-data report: no FILE\n" << kReportUsage;
+    return kUsage;
+  }
+  DataFile file;
+  file.OpenForReading(path);
+  std::array<std::string, 7> labels;
+  for (std::size_t i = 0; i < labels.size(); ++i) labels[i] = std::string(kFieldCaptions[i]);
+  // The header names the file as the program's screen does: without its directory.
+  const std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+  const CatalogueHeading heading{"Video Collection", date.empty() ? Today() : date, name, labels};
+  ItemRecord record;
+  CatalogueStream stream(out);
+  WriteCatalogue(
+      heading, file.CountSlots(),
+      [&](int k) -> const ItemRecord& {
+        file.ReadSlot(k, record);
+        return record;
+      },
+      stream);
+  out.flush();
+  if (!out) {
+    err << "reelbox-data report: the catalogue could not be written out\n";
+    return kFailed;
+  }
+  return kOk;
+}
+
 }  // namespace
 
 int DataToolMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -406,6 +487,7 @@ int DataToolMain(const std::vector<std::string>& args, std::ostream& out, std::o
     if (command == "export") return Export(rest, out, err);
     if (command == "import") return Import(rest, out, err);
     if (command == "check") return Check(rest, out, err);
+    if (command == "report") return Report(rest, out, err);
   } catch (const PlatformError& e) {
     err << "reelbox-data: " << e.what() << "\n";
     return kFailed;

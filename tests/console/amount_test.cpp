@@ -31,6 +31,15 @@ TEST(AmountRule, Cases) {
   }
 }
 
+TEST(AmountRule, WhetherANumberIsFound) {
+  for (const char* text : {"0", "0.00", "-0", " 7", "1,200", ".5", "&H1F", "&7", "1E"}) {
+    EXPECT_TRUE(BeginsWithNumber(text)) << text;
+  }
+  for (const char* text : {"", "   ", "$5", "-", ".", "&H", "&", "abc", "+ ."}) {
+    EXPECT_FALSE(BeginsWithNumber(text)) << text;
+  }
+}
+
 TEST(AmountRule, OutOfRangeGivesAnInfinity) {
   EXPECT_EQ(AmountOf("1E400"), std::numeric_limits<double>::infinity());
   EXPECT_EQ(AmountOf("-1D999999999999"), -std::numeric_limits<double>::infinity());

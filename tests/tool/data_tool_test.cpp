@@ -10,6 +10,7 @@
 #include "store/data_file.hpp"
 #include "support/data_files.hpp"
 #include "support/program_harness.hpp"
+#include "reports/print_database.hpp"
 #include "tool/csv.hpp"
 
 namespace reelbox {
@@ -245,6 +246,53 @@ TEST(DataTool, UsageAndMissingFiles) {
     EXPECT_NE((r.out + r.err).find(c.says), std::string::npos) << r.out << r.err;
     EXPECT_FALSE(fs::exists("MISSING.DAT"));  // never created by reading it
   }
+}
+
+TEST(DataTool, ReportIsThePrintedCatalogue) {
+  struct Case {
+    const char* name;
+    std::vector<ItemRecord> slots;
+  };
+  std::vector<ItemRecord> fifteen;
+  for (int i = 1; i <= 15; ++i) {
+    fifteen.push_back(MakeRecord({"Title " + std::to_string(i), "Actor", "1999", "VHS", "PG", std::to_string(i)}));
+  }
+  std::vector<ItemRecord> eight_with_gap(fifteen.begin(), fifteen.begin() + 8);
+  eight_with_gap[3] = testing::RemovedRecord();
+  const Case cases[] = {
+      {"an empty file", {}},
+      {"a removed slot between records",
+       {MakeRecord({"Alien", "Sigourney Weaver", "1979", "VHS", "R", "19.95"}), testing::RemovedRecord(),
+        MakeRecord({"Das Boot", "J\x81rgen Prochnow", "1981", "DVD", "R", "1,200"})}},
+      {"seven records around a removed slot", eight_with_gap},
+      {"fifteen records over three pages", fifteen},
+      {"a total in exponent form", {MakeRecord({"A", "", "", "", "", "9999999"}), MakeRecord({"B", "", "", "", "", "2345678"})}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::ProgramHarness p;  // its directory is the current one
+    testing::WriteDataFile("VIDEO1.DAT", c.slots);
+    p.terminal().Type("yyy");
+    p.EnterActivity("PRINT ");
+    PrintDatabase(p.state);
+    ASSERT_EQ(p.h.printer.Jobs().size(), 1u);
+    const Result r = Tool({"report", "--date", "12-23-2026", "VIDEO1.DAT"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, p.h.printer.Jobs()[0]);
+    EXPECT_EQ(Tool({"report", "--date", "12-23-2026", (p.dir.path() / "VIDEO1.DAT").string()}).out, r.out);
+  }
+}
+
+TEST(DataTool, ReportUsage) {
+  TempWorkDir dir;
+  testing::WriteDataFile("F.DAT", {});
+  EXPECT_EQ(Tool({"report", "--date", "2026-12-23", "F.DAT"}).status, 2);
+  EXPECT_EQ(Tool({"report"}).status, 2);
+  EXPECT_EQ(Tool({"report", "--help"}).status, 0);
+  EXPECT_EQ(Tool({"report", "MISSING.DAT"}).status, 1);
+  const Result today = Tool({"report", "F.DAT"});
+  EXPECT_EQ(today.status, 0);
+  EXPECT_NE(today.out.find(" Date printed:  "), std::string::npos);
 }
 
 TEST(DataFileUpdate, AFailurePartWayLeavesTheFileAsItWas) {
