@@ -21,6 +21,7 @@
 
 #include "console/platform_error.hpp"
 #include "console/posix_terminal.hpp"
+#include "support/terminal_bytes.hpp"
 
 namespace reelbox {
 namespace {
@@ -200,62 +201,119 @@ TEST(ProgramCommandLine, Cases) {
   }
 }
 
-TEST(ProgramInATerminal, RunsFromTitleToExitAndGivesTheTerminalBack) {
-  TempDir dir;
-  int master = -1;
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  const pid_t child = ::forkpty(&master, nullptr, nullptr, &size);
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (::chdir(dir.path.c_str()) != 0) ::_exit(126);
-    ::setenv("TERM", "xterm-256color", 1);
-    ::execl(REELBOX_BINARY, REELBOX_BINARY, static_cast<char*>(nullptr));
-    ::_exit(127);
+/// The program on a pseudo-terminal of 80 x 25, started in a directory; the test reads all
+/// it writes and types keys.
+class PtyProgram {
+ public:
+  explicit PtyProgram(const fs::path& directory) {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    child_ = ::forkpty(&master_, nullptr, nullptr, &size);
+    if (child_ == 0) {
+      if (::chdir(directory.c_str()) != 0) ::_exit(126);
+      ::setenv("TERM", "xterm-256color", 1);
+      ::execl(REELBOX_BINARY, REELBOX_BINARY, static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
   }
-  std::string seen;
-  auto read_until = [&](const std::string& text) {
+  ~PtyProgram() {
+    if (child_ > 0 && Wait() == -1) {
+      ::kill(child_, SIGKILL);
+      ::waitpid(child_, nullptr, 0);
+    }
+    ::close(master_);
+  }
+  /// Reads until `text` has come (since the start), or 20 seconds have passed.
+  bool ReadUntil(const std::string& text) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (seen.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-      pollfd fd{master, POLLIN, 0};
+    while (seen_.find(text, mark_) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+      pollfd fd{master_, POLLIN, 0};
       if (::poll(&fd, 1, 100) > 0) {
         char buf[4096];
-        const ssize_t n = ::read(master, buf, sizeof buf);
+        const ssize_t n = ::read(master_, buf, sizeof buf);
         if (n <= 0) break;
-        seen.append(buf, static_cast<std::size_t>(n));
+        seen_.append(buf, static_cast<std::size_t>(n));
       }
     }
-    return seen.find(text) != std::string::npos;
-  };
-  auto send = [&](const char* keys) {
-    ASSERT_EQ(::write(master, keys, std::strlen(keys)), static_cast<ssize_t>(std::strlen(keys)));
-  };
-  EXPECT_TRUE(read_until("\x1b[?1049h")) << seen;
-  EXPECT_TRUE(read_until("Press Any key...")) << seen;
-  send(" ");
-  EXPECT_TRUE(read_until("Main Menu")) << seen;
-  send("8\r");
-  EXPECT_TRUE(read_until("Quit?")) << seen;
-  send("y");
-  EXPECT_TRUE(read_until("Thanks for using REELBOX")) << seen;
-  send(" ");
-  EXPECT_TRUE(read_until(PosixTerminal::LeaveSequence())) << seen;
+    const std::size_t at = seen_.find(text, mark_);
+    if (at == std::string::npos) return false;
+    mark_ = at + text.size();
+    return true;
+  }
+  /// Reads until nothing more comes for a moment: the program waits for a key again. (Only
+  /// changed cells are sent, so a text on screen need not come in one piece.)
+  void Settle() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+      pollfd fd{master_, POLLIN, 0};
+      if (::poll(&fd, 1, 300) <= 0) return;
+      char buf[4096];
+      const ssize_t n = ::read(master_, buf, sizeof buf);
+      if (n <= 0) return;
+      seen_.append(buf, static_cast<std::size_t>(n));
+    }
+  }
+  void Send(const std::string& keys) {
+    ASSERT_EQ(::write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+  /// The exit status, after up to 10 seconds; -1 when it did not end.
+  int Wait() {
+    int status = 0;
+    for (int i = 0; i < 200; ++i) {
+      const pid_t done = ::waitpid(child_, &status, WNOHANG);
+      if (done == child_) {
+        child_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      ::usleep(50000);
+    }
+    return -1;
+  }
+  const std::string& Seen() const { return seen_; }
 
-  int status = 0;
-  pid_t done = 0;
-  for (int i = 0; i < 200 && done == 0; ++i) {
-    done = ::waitpid(child, &status, WNOHANG);
-    if (done == 0) ::usleep(50000);
+ private:
+  pid_t child_ = -1;
+  int master_ = -1;
+  std::string seen_;
+  std::size_t mark_ = 0;
+};
+
+TEST(ProgramInATerminal, RunsFromTitleToExitAndGivesTheTerminalBack) {
+  TempDir dir;
+  PtyProgram program(dir.path);
+  EXPECT_TRUE(program.ReadUntil("\x1b[?1049h")) << program.Seen();
+  EXPECT_TRUE(program.ReadUntil("Press Any key...")) << program.Seen();
+  program.Send(" ");
+  EXPECT_TRUE(program.ReadUntil("Main Menu")) << program.Seen();
+  program.Send("8\r");
+  EXPECT_TRUE(program.ReadUntil("Quit?")) << program.Seen();
+  program.Send("y");
+  EXPECT_TRUE(program.ReadUntil("Thanks for using REELBOX")) << program.Seen();
+  program.Send(" ");
+  EXPECT_TRUE(program.ReadUntil(PosixTerminal::LeaveSequence())) << program.Seen();
+  EXPECT_EQ(program.Wait(), 0);
+}
+
+TEST(ProgramInATerminal, HostileDataNeverReachesTheTerminalAsControlBytes) {
+  TempDir dir;
+  std::string slot;
+  for (int b = 0; b < 32; ++b) slot += static_cast<char>(b);
+  slot += "\x7f\x1b[2J\x1b]0;owned\x07\x1b" "c\x9b" "31m";
+  slot.resize(360, '\x1b');
+  std::ofstream(dir.path / "VIDEO1.DAT", std::ios::binary) << slot << slot;
+  PtyProgram program(dir.path);
+  ASSERT_TRUE(program.ReadUntil("Press Any key...")) << program.Seen();
+  // Title, search for all, both records, the final screen, then QUIT.
+  for (const char* keys : {" ", "2\r", "\r", "\r", "n", "n", " ", "8\r", "y"}) {
+    program.Settle();
+    program.Send(keys);
   }
-  if (done == 0) {
-    ::kill(child, SIGKILL);
-    ::waitpid(child, &status, 0);
-    ADD_FAILURE() << "the program did not end";
-  }
-  ::close(master);
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ASSERT_TRUE(program.ReadUntil("Thanks for using REELBOX")) << program.Seen();
+  EXPECT_NE(program.Seen().find("viewed records:"), std::string::npos);  // the browser was shown
+  program.Send(" ");
+  EXPECT_EQ(program.Wait(), 0);
+  EXPECT_EQ(testing::FirstStrayControlByte(program.Seen()), "");
 }
 
 }  // namespace

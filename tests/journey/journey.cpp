@@ -21,7 +21,9 @@ void Journey::TearDown() {
 void Journey::Start(const std::vector<std::string>& environment) {
   std::string command;
   for (const std::string& e : environment) command += e + " ";
-  command += "'" + ProgramPath() + "'; echo \"status=$?\"";
+  // Through a shell of its own, so that the status line follows even when the interactive
+  // shell has had the program stopped and continued.
+  command += "/bin/sh -c '\"" + ProgramPath() + "\"; echo status=$?'";
   tmux_->Run(command);
   ASSERT_TRUE(tmux_->WaitForText("Press Any key...")) << tmux_->Dump();
 }

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -232,6 +233,31 @@ bool TmuxSession::WaitForRow(int row, const std::string& text, std::chrono::mill
         return rows[static_cast<std::size_t>(row - 1)].find(text) != std::string::npos;
       },
       limit);
+}
+
+int TmuxSession::ProgramPid() const {
+  // The program runs a few processes below the pane's shell.
+  std::vector<std::string> level = {Format("#{pane_pid}")};
+  for (int depth = 0; depth < 4 && !level.empty(); ++depth) {
+    std::vector<std::string> next;
+    for (const std::string& parent : level) {
+      std::ifstream children("/proc/" + parent + "/task/" + parent + "/children");
+      std::string pid;
+      while (children >> pid) {
+        std::ifstream comm("/proc/" + pid + "/comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name == "reelbox") return std::stoi(pid);
+        next.push_back(pid);
+      }
+    }
+    level = next;
+  }
+  return 0;
+}
+
+void TmuxSession::Resize(int columns, int rows) {
+  Tmux({"resize-window", "-t", "j", "-x", std::to_string(columns), "-y", std::to_string(rows)});
 }
 
 std::string TmuxSession::Format(const std::string& format) const {

@@ -52,6 +52,10 @@ class TmuxSession {
   /// Waits until `text` stands on row `row` (1-based).
   bool WaitForRow(int row, const std::string& text,
                   std::chrono::milliseconds limit = std::chrono::seconds(15)) const;
+  /// The process id of the program running in the pane's shell, or 0.
+  int ProgramPid() const;
+  /// Changes the size of the window.
+  void Resize(int columns, int rows);
   /// A tmux format of the pane, such as "#{alternate_on}".
   std::string Format(const std::string& format) const;
   /// The screen as one text, for failure messages.

@@ -1,0 +1,73 @@
+// Any bytes as a data file: counting, reading every slot, the search's match and totals, and
+// the record browser's screen, which must never send a control byte to the terminal.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "activities/record_browser.hpp"
+#include "activities/search_scan.hpp"
+#include "app/program_state.hpp"
+#include "console/amount.hpp"
+#include "console/headless.hpp"
+#include "store/data_file.hpp"
+#include "store/file_operations.hpp"
+
+namespace {
+
+const std::string& FilePath() {
+  static const std::string path = [] {
+    char pattern[] = "/tmp/reelbox-fuzz-XXXXXX";
+    const int fd = ::mkstemp(pattern);
+    ::close(fd);
+    return std::string(pattern);
+  }();
+  return path;
+}
+
+// Our own output is escape sequences, the bell, and printable UTF-8.
+void CheckTerminalBytes(const std::string& out) {
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const auto c = static_cast<unsigned char>(out[i]);
+    if (c == 0x1b) {
+      if (i + 1 >= out.size() || out[i + 1] != '[') std::abort();
+      i += 2;
+      while (i < out.size() && !(out[i] >= 0x40 && out[i] <= 0x7E)) ++i;
+      continue;
+    }
+    if ((c < 0x20 && c != 0x07) || c == 0x7F) std::abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > 8 * reelbox::kSlotSize) return 0;
+  {
+    const int fd = ::open(FilePath().c_str(), O_WRONLY | O_TRUNC);
+    if (size > 0 && ::write(fd, data, size) != static_cast<ssize_t>(size)) std::abort();
+    ::close(fd);
+  }
+  reelbox::HeadlessConsole h;
+  h.terminal.RecordOutput(true);
+  reelbox::ProgramState state(h.console);
+  state.CurrentPath = FilePath();
+  reelbox::OpenDataFile(state);
+  const int slots = reelbox::CountSlots(state);
+  if (slots < 0 || slots > 9) std::abort();
+  reelbox::ViewedTotals totals;
+  for (int k = 1; k <= slots; ++k) {
+    reelbox::ReadSlot(state, k);
+    reelbox::FieldTexts fields = reelbox::SearchFieldTexts(state.RecordBuffer);
+    for (int category = 0; category <= 6; ++category) reelbox::MatchesSearch(fields, category, "a");
+    totals.Add(reelbox::AmountOf(fields[6]));
+    h.terminal.Type("q");
+    reelbox::BrowseMatch(state, k, fields, totals.ViewedTotal);
+  }
+  reelbox::CloseDataFile(state);
+  CheckTerminalBytes(h.terminal.Output());
+  return 0;
+}

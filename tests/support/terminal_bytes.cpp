@@ -1,0 +1,29 @@
+#include "support/terminal_bytes.hpp"
+
+namespace reelbox::testing {
+
+std::string FirstStrayControlByte(const std::string& bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c == 0x1b) {
+      if (i + 1 >= bytes.size() || bytes[i + 1] != '[') {
+        return "an escape that starts no control sequence at byte " + std::to_string(i);
+      }
+      std::size_t j = i + 2;
+      while (j < bytes.size() && (static_cast<unsigned char>(bytes[j]) < 0x40 ||
+                                  static_cast<unsigned char>(bytes[j]) > 0x7E)) {
+        const auto p = static_cast<unsigned char>(bytes[j]);
+        if (p < 0x20) return "control byte " + std::to_string(p) + " inside a sequence at byte " + std::to_string(j);
+        ++j;
+      }
+      i = j;
+      continue;
+    }
+    if ((c < 0x20 && c != 0x07) || c == 0x7F) {
+      return "control byte " + std::to_string(c) + " at byte " + std::to_string(i);
+    }
+  }
+  return {};
+}
+
+}  // namespace reelbox::testing
