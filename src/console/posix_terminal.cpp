@@ -46,7 +46,8 @@ struct EmergencyState {
   termios raw{};
   int wake_read = -1;
   int wake_write = -1;
-  volatile sig_atomic_t taken = 0;  // raw mode and the alternate screen are in force
+  volatile sig_atomic_t taken = 0;   // raw mode and the alternate screen are in force
+  volatile sig_atomic_t wanted = 0;  // the program runs on the terminal (not in a shell)
   volatile sig_atomic_t resized = 0;
   volatile sig_atomic_t continued = 0;
 };
@@ -72,16 +73,32 @@ void Wake() {
   }
 }
 
-// Async-signal-safe: only write and tcsetattr.
+// Sets the terminal's modes even when the shell has already taken the terminal back from a
+// stopped job (a process outside the foreground would otherwise be stopped by SIGTTOU).
+// Async-signal-safe.
+void SetModes(const termios& modes, int when) {
+  sigset_t block, old;
+  sigemptyset(&block);
+  sigaddset(&block, SIGTTOU);
+  ::sigprocmask(SIG_BLOCK, &block, &old);
+  ::tcsetattr(g_state.in_fd, when, &modes);
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+// Async-signal-safe: only write, tcsetattr and the signal mask.
 void GiveBack() {
   if (!g_state.taken) return;
   g_state.taken = 0;
   WriteRaw(g_state.out_fd, kLeave, sizeof kLeave - 1);
-  ::tcsetattr(g_state.in_fd, TCSAFLUSH, &g_state.saved);
+  SetModes(g_state.saved, TCSAFLUSH);
 }
 
+// Takes the terminal, but only in the foreground: a job continued in the background leaves
+// the terminal to the shell and takes it when it is brought to the foreground.
 void TakeAgain() {
-  ::tcsetattr(g_state.in_fd, TCSADRAIN, &g_state.raw);
+  const pid_t foreground = ::tcgetpgrp(g_state.in_fd);
+  if (foreground != -1 && foreground != ::getpgrp()) return;
+  SetModes(g_state.raw, TCSADRAIN);
   WriteRaw(g_state.out_fd, kEnter, sizeof kEnter - 1);
   g_state.taken = 1;
 }
@@ -105,7 +122,6 @@ void OnFatalSignal(int sig) {
 
 void OnStopSignal(int sig) {
   const int saved_errno = errno;
-  const bool was_taken = g_state.taken;
   GiveBack();
   Reraise(sig);  // stops here until continued
   struct sigaction action {};
@@ -113,7 +129,7 @@ void OnStopSignal(int sig) {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   ::sigaction(SIGTSTP, &action, nullptr);
-  if (was_taken) TakeAgain();
+  if (g_state.wanted) TakeAgain();
   g_state.continued = 1;
   Wake();
   errno = saved_errno;
@@ -121,7 +137,9 @@ void OnStopSignal(int sig) {
 
 void OnContinue(int) {
   const int saved_errno = errno;
-  if (g_state.taken) TakeAgain();  // stopped by a signal this program could not see
+  // Stopped by a signal this program could not see (SIGSTOP), or continued in the foreground
+  // after a stop in the background.
+  if (g_state.wanted) TakeAgain();
   g_state.continued = 1;
   Wake();
   errno = saved_errno;
@@ -178,7 +196,9 @@ PosixTerminal::PosixTerminal(int in_fd, int out_fd) : in_(in_fd), out_(out_fd) {
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);  // signals stay on
   raw.c_cflag |= CS8;
-  raw.c_cc[VMIN] = 0;
+  // Reads follow a poll; a read without input waits rather than returning nothing, which a
+  // shell briefly sharing the terminal would take for the end of its input.
+  raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
 
   int wake[2];
@@ -200,6 +220,7 @@ PosixTerminal::PosixTerminal(int in_fd, int out_fd) : in_(in_fd), out_(out_fd) {
   Install(SIGCONT, OnContinue, SA_RESTART);
   Install(SIGWINCH, OnResize, SA_RESTART);
 
+  g_state.wanted = 1;
   TakeAgain();
   if (!reports_mouse_) WriteRaw(out_, kMouseOff, sizeof kMouseOff - 1);
   CheckSize();
@@ -207,6 +228,7 @@ PosixTerminal::PosixTerminal(int in_fd, int out_fd) : in_(in_fd), out_(out_fd) {
 
 PosixTerminal::~PosixTerminal() {
   // A shell suspended the terminal already and it is given back as it stands.
+  g_state.wanted = 0;
   GiveBack();
   for (int sig : kEndingSignals) Install(sig, SIG_DFL, 0);
   Install(SIGTSTP, SIG_DFL, 0);
@@ -373,6 +395,7 @@ void PosixTerminal::Suspend() {
   AppendCursorTo(out, last_cursor_.row, std::min(last_cursor_.column, kScreenColumns));
   out += "\x1b[?25h";
   WriteAll(out);
+  g_state.wanted = 0;
   g_state.taken = 0;
   ::tcsetattr(in_, TCSADRAIN, &saved_);
   suspended_ = true;
@@ -381,6 +404,7 @@ void PosixTerminal::Suspend() {
 void PosixTerminal::Resume() {
   if (!suspended_) return;
   suspended_ = false;
+  g_state.wanted = 1;
   TakeAgain();
   if (!reports_mouse_) WriteRaw(out_, kMouseOff, sizeof kMouseOff - 1);
   g_state.resized = 0;

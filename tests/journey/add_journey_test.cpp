@@ -10,8 +10,6 @@
 namespace reelbox::journey {
 namespace {
 
-std::string Pad(const std::string& text) { return text + std::string(60 - text.size(), ' '); }
-
 class AddJourney : public Journey {};
 
 TEST_F(AddJourney, TwoRecordsIntoANewFile) {
@@ -23,7 +21,8 @@ TEST_F(AddJourney, TwoRecordsIntoANewFile) {
   EXPECT_EQ(tmux_->Screen()[24], "Enter data.  Press [ENTER] alone to quit...");
   const std::vector<std::vector<std::string>> records = {
       {"Alien", "Sigourney Weaver", "1979", "VHS", "R", "19.95"},
-      {"Das Boot", "J\xC3\xBCrgen Prochnow", "1981", "DVD", "R", "  12.5"},  // ü is in code page 437
+      {"Das Boot", "J\xC3\xBCrgen Prochnow", "1981", "DVD", "R",
+       "  12.5"},  // ü is in code page 437
   };
   for (const auto& record : records) {
     ASSERT_TRUE(tmux_->WaitForRow(9, "Title         :")) << tmux_->Dump();
@@ -47,9 +46,10 @@ TEST_F(AddJourney, TwoRecordsIntoANewFile) {
   std::ifstream in(dir_ / "VIDEO1.DAT", std::ios::binary);
   std::stringstream bytes;
   bytes << in.rdbuf();
-  const std::string expected = Pad("Alien") + Pad("Sigourney Weaver") + Pad("1979") + Pad("VHS") +
-                               Pad("R") + Pad("19.95") + Pad("Das Boot") + Pad("J\x81rgen Prochnow") +
-                               Pad("1981") + Pad("DVD") + Pad("R") + Pad("  12.5");
+  const std::string expected = Padded("Alien") + Padded("Sigourney Weaver") + Padded("1979") +
+                               Padded("VHS") + Padded("R") + Padded("19.95") + Padded("Das Boot") +
+                               Padded("J\x81rgen Prochnow") + Padded("1981") + Padded("DVD") +
+                               Padded("R") + Padded("  12.5");
   EXPECT_EQ(bytes.str().size(), 720u);
   EXPECT_EQ(bytes.str(), expected);
   QuitFromMenu();

@@ -2,12 +2,41 @@
 
 #include <stdlib.h>
 
+#include <fstream>
+#include <sstream>
+
 namespace reelbox::journey {
 
 namespace fs = std::filesystem;
 
+std::string Padded(const std::string& text) {
+  return text + std::string(60 - text.size(), ' ');
+}
+
+std::string SlotBytes(const std::vector<std::string>& fields) {
+  std::string bytes;
+  for (const std::string& f : fields) bytes += Padded(f);
+  return bytes;
+}
+
+std::string FileContents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::string Journey::StandInSpooler(const std::string& body) {
+  const fs::path bin = dir_ / "spooler";
+  fs::create_directory(bin);
+  std::ofstream(bin / "lp") << "#!/bin/sh\n" << body << "\n";
+  fs::permissions(bin / "lp", fs::perms::owner_all);
+  return "PATH='" + bin.string() + "':$PATH";
+}
+
 void Journey::SetUp() {
-  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed (scripts/setup.sh installs it)";
+  if (!TmuxSession::Available())
+    GTEST_SKIP() << "tmux is not installed (scripts/setup.sh installs it)";
   std::string pattern = (fs::temp_directory_path() / "reelbox-journey-XXXXXX").string();
   dir_ = ::mkdtemp(pattern.data());
   tmux_ = std::make_unique<TmuxSession>(dir_);
@@ -18,33 +47,39 @@ void Journey::TearDown() {
   if (!dir_.empty()) fs::remove_all(dir_);
 }
 
-void Journey::Start(const std::vector<std::string>& environment) {
+void Journey::Start(const std::vector<std::string>& environment, bool directly) {
   std::string command;
   for (const std::string& e : environment) command += e + " ";
   // Through a shell of its own, so that the status line follows even when the interactive
   // shell has had the program stopped and continued.
-  command += "/bin/sh -c '\"" + ProgramPath() + "\"; echo status=$?'";
+  if (directly) {
+    command += "'" + ProgramPath() + "'";
+  } else {
+    command += "/bin/sh -c '\"" + ProgramPath() + "\"; echo status=$?'";
+  }
   tmux_->Run(command);
   ASSERT_TRUE(tmux_->WaitForText("Press Any key...")) << tmux_->Dump();
 }
 
-void Journey::StartToMenu(const std::vector<std::string>& environment) {
-  Start(environment);
+void Journey::StartToMenu(const std::vector<std::string>& environment, bool directly) {
+  Start(environment, directly);
   tmux_->Keys({"Space"});
   ASSERT_TRUE(tmux_->WaitForText("8  - QUIT")) << tmux_->Dump();
 }
 
-void Journey::QuitFromMenu() {
+void Journey::QuitFromMenu(int status) {
   tmux_->Keys({"8", "Enter"});
   ASSERT_TRUE(tmux_->WaitForText("Quit?")) << tmux_->Dump();
   tmux_->Keys({"y"});
   ASSERT_TRUE(tmux_->WaitForText("Thanks for using REELBOX")) << tmux_->Dump();
   tmux_->Keys({"Space"});
-  ExpectTerminalGivenBack();
+  ExpectTerminalGivenBack(status);
 }
 
 void Journey::ExpectTerminalGivenBack(int status) {
-  ASSERT_TRUE(tmux_->WaitForText("status=" + std::to_string(status))) << tmux_->Dump();
+  if (status != -1) {
+    ASSERT_TRUE(tmux_->WaitForText("status=" + std::to_string(status))) << tmux_->Dump();
+  }
   ASSERT_TRUE(tmux_->WaitFor([](const std::vector<std::string>& rows) {
     for (const std::string& row : rows) {
       if (row.rfind("journey$", 0) == 0 && row.find("status") == std::string::npos) return true;
@@ -54,8 +89,9 @@ void Journey::ExpectTerminalGivenBack(int status) {
   EXPECT_EQ(tmux_->Format("#{alternate_on}"), "0");
   EXPECT_EQ(tmux_->Format("#{cursor_flag}"), "1");
   EXPECT_EQ(tmux_->Format("#{wrap_flag}"), "1");
-  EXPECT_EQ(tmux_->Format("#{mouse_any_flag}#{mouse_button_flag}#{mouse_standard_flag}#{mouse_sgr_flag}"),
-            "0000");
+  EXPECT_EQ(
+      tmux_->Format("#{mouse_any_flag}#{mouse_button_flag}#{mouse_standard_flag}#{mouse_sgr_flag}"),
+      "0000");
 }
 
 }  // namespace reelbox::journey

@@ -55,7 +55,7 @@ TEST_F(MainMenuJourney, ArrowsAndDigitsMoveTheHighlight) {
   EXPECT_EQ(wait_highlight(1), 1);  // and back to the first
   tmux_->Keys({"5"});
   EXPECT_EQ(wait_highlight(5), 5);
-  tmux_->Keys({"7", "Enter"});      // Instructions, left at once: back to a fresh menu
+  tmux_->Keys({"7", "Enter"});  // Instructions, left at once: back to a fresh menu
   ASSERT_TRUE(tmux_->WaitForText("More (Y/n)?")) << tmux_->Dump();
   tmux_->Keys({"n"});
   EXPECT_EQ(wait_highlight(1), 1) << tmux_->Dump();

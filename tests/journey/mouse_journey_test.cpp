@@ -11,7 +11,7 @@ class MouseJourney : public Journey {};
 TEST_F(MouseJourney, MenuAndQuitBoxAnsweredByClicks) {
   StartToMenu();
   EXPECT_EQ(tmux_->Format("#{mouse_button_flag}#{mouse_sgr_flag}"), "11");  // reporting is on
-  tmux_->Click(17, 30);  // "8  - QUIT"
+  tmux_->Click(17, 30);                                                     // "8  - QUIT"
   ASSERT_TRUE(tmux_->WaitForRow(11, "Quit?")) << tmux_->Dump();
   EXPECT_TRUE(tmux_->WaitForText("Current mode: QUIT"));
   tmux_->Click(14, 45);  // "[N]o"

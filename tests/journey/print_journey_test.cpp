@@ -16,41 +16,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Pad(const std::string& text) {
-  return text + std::string(60 - text.size(), ' ');
-}
-
-std::string Slot(const std::vector<std::string>& fields) {
-  std::string slot;
-  for (const std::string& f : fields) slot += Pad(f);
-  return slot;
-}
-
 std::string Lines(const std::vector<std::string>& lines) {
   std::string bytes;
   for (const std::string& line : lines) bytes += line + "\r\n";
   return bytes;
 }
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 class PrintJourney : public Journey {
  protected:
-  /// A stand-in `lp` in its own directory, running `body`; gives the PATH setting that puts
-  /// it first.
-  std::string Spooler(const std::string& body) {
-    const fs::path bin = dir_ / "spooler";
-    fs::create_directory(bin);
-    std::ofstream(bin / "lp") << "#!/bin/sh\n" << body << "\n";
-    fs::permissions(bin / "lp", fs::perms::owner_all);
-    return "PATH='" + bin.string() + "':$PATH";
-  }
-
   /// PRINT from the menu, up to the question.
   void ChoosePrint() {
     tmux_->Keys({"3", "Enter"});
@@ -62,7 +35,7 @@ class PrintJourney : public Journey {
 
 TEST_F(PrintJourney, CatalogueReachesTheSpoolerPageByPage) {
   const fs::path printed = dir_ / "printed";
-  const std::string path = Spooler("cat >> '" + printed.string() + "'");
+  const std::string path = StandInSpooler("cat >> '" + printed.string() + "'");
   const std::vector<std::vector<std::string>> records = {
       {"Alien", "Sigourney Weaver", "1979", "VHS", "R", "19.95"},
       {"Das Boot", "J\x81rgen Prochnow", "1981", "DVD", "R", "  12.5"},
@@ -75,8 +48,8 @@ TEST_F(PrintJourney, CatalogueReachesTheSpoolerPageByPage) {
   {
     std::ofstream file(dir_ / "VIDEO1.DAT", std::ios::binary);
     for (std::size_t k = 0; k < records.size(); ++k) {
-      if (k == 2) file << Slot({"\xFE Empty", "", "", "", "", ""});  // a removed slot
-      file << Slot(records[k]);
+      if (k == 2) file << SlotBytes({"\xFE Empty", "", "", "", "", ""});  // a removed slot
+      file << SlotBytes(records[k]);
     }
   }
   const std::string rule = " " + std::string(78, '_');
@@ -112,13 +85,13 @@ TEST_F(PrintJourney, CatalogueReachesTheSpoolerPageByPage) {
   for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
        std::chrono::steady_clock::now() < until;
        std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
-    so_far = ReadAll(printed);
+    so_far = FileContents(printed);
     if (so_far.size() >= first_page.size()) break;
   }
   EXPECT_EQ(without_date(so_far), first_page);
   tmux_->Keys({"y"});
   ASSERT_TRUE(tmux_->WaitForText("8  - QUIT")) << tmux_->Dump();
-  EXPECT_EQ(without_date(ReadAll(printed)), expected);
+  EXPECT_EQ(without_date(FileContents(printed)), expected);
   QuitFromMenu();
 }
 
@@ -134,7 +107,7 @@ TEST_F(PrintJourney, NoSpoolerOnThePath) {
 }
 
 TEST_F(PrintJourney, SpoolerThatRefusesTheJob) {
-  StartToMenu({Spooler("cat > /dev/null; exit 1")});
+  StartToMenu({StandInSpooler("cat > /dev/null; exit 1")});
   ChoosePrint();
   tmux_->Keys({"y"});
   ASSERT_TRUE(tmux_->WaitForText("Printer error, Please Check")) << tmux_->Dump();

@@ -1,7 +1,6 @@
 // Searching, browsing, editing, removing and printing the record on display, in the real
 // program, with a stand-in print spooler first on the PATH.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -15,33 +14,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Pad(const std::string& text) { return text + std::string(60 - text.size(), ' '); }
-
-std::string Record(const std::vector<std::string>& fields) {
-  std::string bytes;
-  for (const std::string& f : fields) bytes += Pad(f);
-  return bytes;
-}
-
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 class SearchJourney : public Journey {};
 
 TEST_F(SearchJourney, SearchBrowseEditRemoveAndPrint) {
   const std::vector<std::string> alien = {"Alien", "Sigourney Weaver", "1979", "VHS", "R", "19.95"};
   const std::vector<std::string> aliens = {"Aliens", "Michael Biehn", "1986", "DVD", "R", "9.99"};
   const std::vector<std::string> heat = {"Heat", "Al Pacino", "1995", "DVD", "R", "5"};
-  std::ofstream(dir_ / "VIDEO1.DAT", std::ios::binary) << Record(alien) << Record(aliens) << Record(heat);
-  fs::create_directory(dir_ / "bin");
-  std::ofstream(dir_ / "bin" / "lp") << "#!/bin/sh\ncat >> \"" << (dir_ / "printed").string() << "\"\n";
-  fs::permissions(dir_ / "bin" / "lp", fs::perms::owner_all);
-
-  StartToMenu({"PATH=" + (dir_ / "bin").string() + ":$PATH"});
+  std::ofstream(dir_ / "VIDEO1.DAT", std::ios::binary)
+      << SlotBytes(alien) << SlotBytes(aliens) << SlotBytes(heat);
+  StartToMenu({StandInSpooler("cat >> '" + (dir_ / "printed").string() + "'")});
   tmux_->Keys({"2", "Enter"});
   ASSERT_TRUE(tmux_->WaitForText("Search Menu")) << tmux_->Dump();
   tmux_->Keys({"Enter"});  // Title
@@ -55,14 +36,15 @@ TEST_F(SearchJourney, SearchBrowseEditRemoveAndPrint) {
   // F10 prints the record on display.
   tmux_->Keys({"F10"});
   ASSERT_TRUE(tmux_->WaitFor([&](const std::vector<std::string>&) {
-    return Read(dir_ / "printed").size() >= 4 + 6 * 78;
+    return FileContents(dir_ / "printed").size() >= 4 + 6 * 78;
   })) << tmux_->Dump();
   auto line = [](const std::string& caption, const std::string& text) {
-    return " " + caption + std::string(13 - caption.size(), ' ') + ": " + Pad(text) + "\r\n";
+    return " " + caption + std::string(13 - caption.size(), ' ') + ": " + Padded(text) + "\r\n";
   };
-  EXPECT_EQ(Read(dir_ / "printed"), "\r\n\r\n" + line("Title", "Alien") + line("Actors", "Sigourney Weaver") +
-                                        line("Release Year", "1979") + line("Format", "VHS") +
-                                        line("Rating", "R") + line("Value", "19.95"));
+  EXPECT_EQ(FileContents(dir_ / "printed"),
+            "\r\n\r\n" + line("Title", "Alien") + line("Actors", "Sigourney Weaver") +
+                line("Release Year", "1979") + line("Format", "VHS") + line("Rating", "R") +
+                line("Value", "19.95"));
 
   // Edit the Actors of record 1 and save: the scan starts again.
   tmux_->Keys({"e"});
@@ -82,20 +64,21 @@ TEST_F(SearchJourney, SearchBrowseEditRemoveAndPrint) {
   tmux_->Keys({"r"});
   ASSERT_TRUE(tmux_->WaitForText("Remove Entry?")) << tmux_->Dump();
   tmux_->Keys({"y"});
-  ASSERT_TRUE(tmux_->WaitForText("alien = no more matches in VIDEO1.DAT database")) << tmux_->Dump();
+  ASSERT_TRUE(tmux_->WaitForText("alien = no more matches in VIDEO1.DAT database"))
+      << tmux_->Dump();
   EXPECT_TRUE(tmux_->WaitForRow(25, "Press Any Key to return to main menu..."));
   tmux_->Keys({"Space"});
   ASSERT_TRUE(tmux_->WaitForText("8  - QUIT")) << tmux_->Dump();
 
-  EXPECT_EQ(Read(dir_ / "VIDEO1.DAT"),
-            Record({"Alien", "Tom Skerritt", "1979", "VHS", "R", "19.95"}) +
-                Record({"\xFE Empty", "", "", "", "", ""}) + Record(heat));
+  EXPECT_EQ(FileContents(dir_ / "VIDEO1.DAT"),
+            SlotBytes({"Alien", "Tom Skerritt", "1979", "VHS", "R", "19.95"}) +
+                SlotBytes({"\xFE Empty", "", "", "", "", ""}) + SlotBytes(heat));
   QuitFromMenu();
 }
 
 TEST_F(SearchJourney, NoSpoolerMeansThePrinterIsNotReady) {
   std::ofstream(dir_ / "VIDEO1.DAT", std::ios::binary)
-      << Record({"Alien", "Sigourney Weaver", "1979", "VHS", "R", "19.95"});
+      << SlotBytes({"Alien", "Sigourney Weaver", "1979", "VHS", "R", "19.95"});
   fs::create_directory(dir_ / "empty");
   StartToMenu({"PATH=" + (dir_ / "empty").string()});
   tmux_->Keys({"2", "Enter"});
@@ -106,7 +89,8 @@ TEST_F(SearchJourney, NoSpoolerMeansThePrinterIsNotReady) {
   ASSERT_TRUE(tmux_->WaitForText("Error! Printer not ready")) << tmux_->Dump();
   tmux_->Keys({"Enter"});
   ASSERT_TRUE(tmux_->WaitFor([](const std::vector<std::string>& rows) {
-    return rows[10].find("Error!") == std::string::npos && rows[9].find("Alien") != std::string::npos;
+    return rows[10].find("Error!") == std::string::npos &&
+           rows[9].find("Alien") != std::string::npos;
   })) << tmux_->Dump();
   tmux_->Keys({"q"});
   ASSERT_TRUE(tmux_->WaitForText("8  - QUIT")) << tmux_->Dump();

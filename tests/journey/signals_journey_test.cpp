@@ -1,7 +1,6 @@
 // The terminal given back and the data kept when the program is signalled, suspended or
 // resized, and when the shell cannot be started.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <filesystem>
@@ -16,23 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Pad(const std::string& text) { return text + std::string(60 - text.size(), ' '); }
-
-std::string Record(const std::vector<std::string>& fields) {
-  std::string bytes;
-  for (const std::string& f : fields) bytes += Pad(f);
-  return bytes;
-}
-
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-const std::string kAlien = Record({"Alien", "Sigourney Weaver", "1979", "VHS", "R", "19.95"});
-const std::string kHeat = Record({"Heat", "Al Pacino", "1995", "DVD", "R", "9.99"});
+const std::string kAlien = SlotBytes({"Alien", "Sigourney Weaver", "1979", "VHS", "R", "19.95"});
+const std::string kHeat = SlotBytes({"Heat", "Al Pacino", "1995", "DVD", "R", "9.99"});
 
 class SignalsJourney : public Journey {
  protected:
@@ -66,9 +50,9 @@ TEST_F(SignalsJourney, EndingSignalsGiveTheTerminalBackAndKeepTheRecords) {
     const char* place;
   };
   const Case cases[] = {
-      {SIGTERM, "the ADD form"},     {SIGHUP, "the ADD form"},     {SIGINT, "the ADD form"},
+      {SIGTERM, "the ADD form"},      {SIGHUP, "the ADD form"},      {SIGINT, "the ADD form"},
       {SIGTERM, "a search browsing"}, {SIGHUP, "a search browsing"}, {SIGINT, "a search browsing"},
-      {SIGTERM, "a message box"},    {SIGHUP, "a message box"},    {SIGINT, "a message box"},
+      {SIGTERM, "a message box"},     {SIGHUP, "a message box"},     {SIGINT, "a message box"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(strsignal(c.signal)) + " at " + c.place);
@@ -81,9 +65,10 @@ TEST_F(SignalsJourney, EndingSignalsGiveTheTerminalBackAndKeepTheRecords) {
     ASSERT_GT(pid, 0);
     ASSERT_EQ(::kill(pid, c.signal), 0);
     ExpectTerminalGivenBack(128 + c.signal);
-    const std::string kept = Read(dir_ / "VIDEO1.DAT");
+    const std::string kept = FileContents(dir_ / "VIDEO1.DAT");
     if (std::string(c.place) == "the ADD form") {
-      EXPECT_EQ(kept, kAlien + kHeat + Record({"Ran", "Tatsuya Nakadai", "1985", "DVD", "R", "7"}));
+      EXPECT_EQ(kept,
+                kAlien + kHeat + SlotBytes({"Ran", "Tatsuya Nakadai", "1985", "DVD", "R", "7"}));
     } else {
       EXPECT_EQ(kept, kAlien + kHeat);
     }
@@ -92,7 +77,7 @@ TEST_F(SignalsJourney, EndingSignalsGiveTheTerminalBackAndKeepTheRecords) {
 
 TEST_F(SignalsJourney, SuspendedAndContinuedTheScreenComesBack) {
   std::ofstream(dir_ / "VIDEO1.DAT", std::ios::binary) << kAlien << kHeat;
-  StartToMenu();
+  StartToMenu({}, /*directly=*/true);
   GoTo("a search browsing");
   const std::vector<std::string> before = tmux_->Screen();
   tmux_->Keys({"C-z"});
@@ -111,7 +96,7 @@ TEST_F(SignalsJourney, SuspendedAndContinuedTheScreenComesBack) {
   EXPECT_EQ(tmux_->Format("#{mouse_button_flag}#{mouse_sgr_flag}"), "11");
   tmux_->Keys({"q"});
   ASSERT_TRUE(tmux_->WaitForText("8  - QUIT")) << tmux_->Dump();
-  QuitFromMenu();
+  QuitFromMenu(-1);
 }
 
 TEST_F(SignalsJourney, ASmallWindowShowsANoticeAndTheScreenComesBackWhenLargeEnough) {
@@ -136,8 +121,9 @@ TEST_F(SignalsJourney, ASmallWindowShowsANoticeAndTheScreenComesBackWhenLargeEno
   }
   tmux_->Resize(100, 30);  // larger is fine: the screen stands at the top left
   tmux_->Keys({"Up"});
-  ASSERT_TRUE(tmux_->WaitFor([&](const std::vector<std::string>& rows) { return rows[9] == before[9]; }))
-      << tmux_->Dump();
+  ASSERT_TRUE(tmux_->WaitFor([&](const std::vector<std::string>& rows) {
+    return rows[9] == before[9];
+  })) << tmux_->Dump();
   EXPECT_EQ(tmux_->Screen()[0], before[0]);
   QuitFromMenu();
 }
@@ -146,7 +132,8 @@ TEST_F(SignalsJourney, AShellThatCannotStartComesBackToTheMenu) {
   StartToMenu({"SHELL=/no/such/shell"});
   tmux_->Keys({"6", "Enter"});
   ASSERT_TRUE(tmux_->WaitFor([](const std::vector<std::string>& rows) {
-    return rows[16].find("8  - QUIT") != std::string::npos && rows[0].find("R E E L") != std::string::npos;
+    return rows[16].find("8  - QUIT") != std::string::npos &&
+           rows[0].find("R E E L") != std::string::npos;
   })) << tmux_->Dump();
   EXPECT_EQ(tmux_->Format("#{alternate_on}#{mouse_button_flag}#{mouse_sgr_flag}"), "111");
   QuitFromMenu();

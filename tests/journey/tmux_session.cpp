@@ -74,7 +74,9 @@ int AnsiColour(int code, bool& ok) {
 
 }  // namespace
 
-std::string ProgramPath() { return REELBOX_BINARY; }
+std::string ProgramPath() {
+  return REELBOX_BINARY;
+}
 
 bool TmuxSession::Available() {
   int status = -1;
@@ -96,7 +98,9 @@ TmuxSession::TmuxSession(const std::filesystem::path& directory,
   if (!WaitForText("journey$")) throw std::runtime_error("the shell in tmux did not start");
 }
 
-TmuxSession::~TmuxSession() { Tmux({"kill-server"}); }
+TmuxSession::~TmuxSession() {
+  Tmux({"kill-server"});
+}
 
 std::string TmuxSession::Tmux(const std::vector<std::string>& args) const {
   std::vector<std::string> argv = {"tmux", "-L", socket_};
@@ -115,7 +119,9 @@ void TmuxSession::Keys(const std::vector<std::string>& names) {
   Tmux(args);
 }
 
-void TmuxSession::Type(const std::string& text) { Tmux({"send-keys", "-t", "j", "-l", text}); }
+void TmuxSession::Type(const std::string& text) {
+  Tmux({"send-keys", "-t", "j", "-l", text});
+}
 
 void TmuxSession::SendBytes(const std::string& bytes) {
   std::vector<std::string> args = {"send-keys", "-t", "j", "-H"};
@@ -185,9 +191,12 @@ std::vector<std::vector<PaneCell>> TmuxSession::Cells() const {
       }
       std::size_t length = 1;
       const auto lead = static_cast<unsigned char>(line[i]);
-      if (lead >= 0xF0) length = 4;
-      else if (lead >= 0xE0) length = 3;
-      else if (lead >= 0xC0) length = 2;
+      if (lead >= 0xF0)
+        length = 4;
+      else if (lead >= 0xE0)
+        length = 3;
+      else if (lead >= 0xC0)
+        length = 2;
       PaneCell cell;
       cell.glyph = line.substr(i, length);
       cell.fore = (bold && fore >= 0 && fore < 8) ? fore + 8 : fore;
@@ -227,7 +236,8 @@ bool TmuxSession::WaitForText(const std::string& text, std::chrono::milliseconds
       limit);
 }
 
-bool TmuxSession::WaitForRow(int row, const std::string& text, std::chrono::milliseconds limit) const {
+bool TmuxSession::WaitForRow(int row, const std::string& text,
+                             std::chrono::milliseconds limit) const {
   return WaitFor(
       [&](const std::vector<std::string>& rows) {
         return rows[static_cast<std::size_t>(row - 1)].find(text) != std::string::npos;
