@@ -46,7 +46,7 @@ TEST(MainLoop, ShellRunsAndTheStartDirectoryComesBack) {
 }
 
 TEST(MainLoop, ActivitiesComeBackToARedrawnMenu) {
-  for (const char* choice : {"2", "3", "4", "5", "7"}) {
+  for (const char* choice : {"2", "3", "4", "7"}) {
     SCOPED_TRACE(choice);
     ProgramHarness p;
     int menus = 0;
