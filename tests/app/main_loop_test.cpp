@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "support/program_harness.hpp"
@@ -46,7 +47,7 @@ TEST(MainLoop, ShellRunsAndTheStartDirectoryComesBack) {
 }
 
 TEST(MainLoop, ActivitiesComeBackToARedrawnMenu) {
-  for (const char* choice : {"2", "3", "4", "7"}) {
+  for (const char* choice : {"2", "3", "7"}) {
     SCOPED_TRACE(choice);
     ProgramHarness p;
     int menus = 0;
@@ -60,6 +61,25 @@ TEST(MainLoop, ActivitiesComeBackToARedrawnMenu) {
     RunProgram(p.console());
     EXPECT_EQ(menus, 1);
   }
+}
+
+TEST(MainLoop, CreateAndLoadChangeTheFileInTheHeader) {
+  ProgramHarness p;
+  fs::create_directory("films");
+  std::ofstream("films/ALIEN.DAT").put('x');
+  auto header_names = [&](const std::string& file) {
+    return [&p, file] {
+      EXPECT_EQ(Header(p).substr(0, 14 + file.size() + 1), "Current file: " + file + " ");
+      EXPECT_NE(Header(p).find("Current mode: MAIN"), std::string::npos);
+    };
+  };
+  p.terminal().Type("x5\r").Settle().Type("movies.dat\r").Then(header_names("MOVIES.DAT"));
+  p.terminal().Type("4\r").Settle().Press(keys::kEsc).Then(header_names("MOVIES.DAT"));
+  p.terminal().Type("4\r").Settle().Type("films/alien.dat\r").Then(header_names("ALIEN.DAT"));
+  p.terminal().Type("8\ry");
+  RunProgram(p.console());
+  EXPECT_TRUE(fs::exists("MOVIES.DAT"));
+  EXPECT_TRUE(p.terminal().ScriptUsedUp());
 }
 
 TEST(MainLoop, QuitEndsOnTheExitScreen) {
