@@ -119,6 +119,11 @@ TEST(FileList, ReadingPathsRelativeToItsOwnDirectory) {
   EXPECT_EQ(files.Path(), l.Here() + "/ONE/TWO");
   // The program's current directory stays where it was.
   EXPECT_EQ(fs::current_path(), l.p.dir.path());
+  // A directory that can no longer be read leaves the list as it was.
+  fs::remove_all("ONE");
+  EXPECT_THROW(files.SetPattern("*.TXT"), PlatformError);
+  EXPECT_EQ(files.Pattern(), "X.DAT");
+  EXPECT_EQ(files.FileName(), "X.DAT");
 }
 
 TEST(FileList, KeysMoveThroughIt) {

@@ -117,16 +117,17 @@ int FramedList::EntryAtPress(int row, int column) {
 
 FileListBox::FileListBox(Form& form, const ControlTemplate& t)
     : FramedList(form, t), pattern_(t.content.empty() ? "*.*" : t.content) {
-  Read(form.console().CurrentDirectory());
+  Read(form.console().CurrentDirectory(), pattern_);
 }
 
-void FileListBox::Read(const std::string& path) {
+void FileListBox::Read(const std::string& path, const std::string& pattern) {
   const DirectoryEntries entries = ReadDirectory(path);
   std::vector<std::string> names;
   for (const std::string& name : entries.files) {
-    if (MatchesPattern(name, pattern_)) names.push_back(name);
+    if (MatchesPattern(name, pattern)) names.push_back(name);
   }
   path_ = path;
+  pattern_ = pattern;
   names_ = std::move(names);
   ResetView();
 }
@@ -134,13 +135,10 @@ void FileListBox::Read(const std::string& path) {
 void FileListBox::SetPath(const std::string& path) {
   const std::string target = ResolvePath(path_, path);
   if (!IsDirectory(target)) throw PlatformError(error::kPathNotFound, target);
-  Read(target);
+  Read(target, pattern_);
 }
 
-void FileListBox::SetPattern(const std::string& pattern) {
-  pattern_ = pattern;
-  Read(path_);
-}
+void FileListBox::SetPattern(const std::string& pattern) { Read(path_, pattern); }
 
 std::string FileListBox::FileName() const {
   return ListIndex() >= 0 ? List(ListIndex()) : std::string();
@@ -160,8 +158,7 @@ void FileListBox::SetFileName(const std::string& text) {
   const std::string rest = slash == std::string::npos ? name : name.substr(slash + 1);
   const std::string target = ResolvePath(path_, directory);
   if (!IsDirectory(target)) throw PlatformError(error::kPathNotFound, target);
-  pattern_ = rest;
-  Read(target);
+  Read(target, rest);
   if (HasWildcard(rest) || names_.empty()) return;
   const auto exact = std::find(names_.begin(), names_.end(), rest);
   Highlight(exact == names_.end() ? 0 : static_cast<int>(exact - names_.begin()));

@@ -90,7 +90,9 @@ class FileListBox : public FramedList {
   void HighlightMoved() override;
 
  private:
-  void Read(const std::string& path);
+  /// Shows the files of `path` that match `pattern`; a directory that cannot be read leaves
+  /// the list as it was.
+  void Read(const std::string& path, const std::string& pattern);
 
   std::string path_;
   std::string pattern_;
