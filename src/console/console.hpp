@@ -148,6 +148,8 @@ class Console {
   std::string DateText() const;
   /// The time of day as hh:mm:ss (24-hour clock).
   std::string TimeText() const;
+  /// Monotonic time since an arbitrary start (tells a double-click from two clicks).
+  std::chrono::nanoseconds Now() const { return clock_.Now(); }
 
   // --- Printer --------------------------------------------------------------------------
 

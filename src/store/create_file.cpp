@@ -1,7 +1,95 @@
 #include "store/create_file.hpp"
 
-namespace reelbox {
+#include <string_view>
 
-void CreateNewDataFile(ProgramState& /*state*/) {}
+#include "console/platform_error.hpp"
+#include "store/data_file.hpp"
+#include "store/file_operations.hpp"
+#include "widgets/cp437_text.hpp"
+#include "widgets/forms/desktop.hpp"
+#include "widgets/forms/dialogs.hpp"
+#include "widgets/message_box.hpp"
+
+namespace reelbox {
+namespace {
+
+const std::string kPrompt = "Please input valid NEW\rDOS filename:\r\r[ENTER] alone to cancel";
+
+std::string UpperCase(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+std::string WithoutBlanksAround(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return std::string();
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// Names keep to what the platform the program was made for accepts in a file name, so that
+// data files can be carried between systems.
+void RefuseUnportableName(const std::string& name) {
+  constexpr std::string_view kRefused = "+;<>=[]|";
+  for (const char c : name) {
+    if (static_cast<unsigned char>(c) < 32 || kRefused.find(c) != std::string_view::npos) {
+      throw PlatformError(error::kBadFileName, name);
+    }
+  }
+}
+
+}  // namespace
+
+std::string FilenameProblem(const std::string& answer) {
+  const std::size_t length = answer.size();
+  std::size_t stop = 0;  // the position of the full stop, counted from 1; 0 for none
+  for (std::size_t i = 1; i <= length; ++i) {
+    if (length > 12) return "Filename too long";
+    const char c = answer[i - 1];
+    if (c == ',') return "No comma allowed in filename";
+    if (c == '.') {
+      if (stop != 0) return "Only one '.' allowed in filename";
+      stop = i;
+      if (length - stop > 3) return "Invalid filename format";
+    }
+  }
+  if (stop == 0 && length > 8) return "Up to 8 letters allowed before '.'";
+  return std::string();
+}
+
+void CreateNewDataFile(ProgramState& state) {
+  const std::string previous_file = state.CurrentFile;
+  const std::string previous_path = state.CurrentPath;
+  forms::Desktop desktop(state);
+  desktop.TakeBackdrop();
+  std::string answer = forms::InputBox(desktop, kPrompt, "Create New File");
+  try {
+    const std::string problem = FilenameProblem(answer);
+    if (!problem.empty()) {
+      ShowMessage(state, problem, 14, 3, 0);
+      answer.clear();
+    }
+    state.CurrentFile = answer.empty() ? "VIDEO1.DAT" : WithoutBlanksAround(UpperCase(answer));
+    state.CurrentPath = state.CurrentFile;
+    RefuseUnportableName(state.CurrentPath);
+    CloseDataFile(state);
+    OpenDataFile(state);
+    if (CountSlots(state) > kMaxSlots) {
+      state.console.WriteAt(25, 1, Chars(80, 0));
+      state.CurrentFile = "VIDEO1.DAT";
+      state.CurrentPath = "VIDEO1.DAT";
+      ShowMessage(state, "File too large", 14, 3, 0);
+    }
+  } catch (const PlatformError& e) {
+    if (e.number() == error::kInputPastEnd || e.number() == error::kBadFileName) {
+      ShowMessage(state, FileErrorMessage(e.number()), 14, 4, 0);
+    }
+    // The next activity would meet the same failure: the file in use before comes back.
+    state.CurrentFile = previous_file;
+    state.CurrentPath = previous_path;
+  }
+  CloseDataFileQuietly(state);
+}
 
 }  // namespace reelbox

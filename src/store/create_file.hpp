@@ -1,10 +1,18 @@
 #pragma once
 
+#include <string>
+
 #include "app/program_state.hpp"
 
 namespace reelbox {
 
-/// The CREATE activity: makes a new data file, named by the user, the file in use.
+/// The CREATE activity: asks for the short name of a new data file, makes it the file in
+/// use and opens it once, which creates it when missing (an existing file keeps its
+/// records). A name that fails the checks, Cancel or Enter alone put "VIDEO1.DAT" in use.
 void CreateNewDataFile(ProgramState& state);
+
+/// The message for a name typed into CREATE that breaks the short-name rules ("Filename too
+/// long", "No comma allowed in filename", ...), or an empty text when it keeps them.
+std::string FilenameProblem(const std::string& answer);
 
 }  // namespace reelbox

@@ -1,7 +1,57 @@
 #include "store/load_file.hpp"
 
+#include "console/platform_error.hpp"
+#include "store/data_file.hpp"
+#include "store/file_operations.hpp"
+#include "store/getfile.hpp"
+#include "widgets/cp437_text.hpp"
+#include "widgets/message_box.hpp"
+
 namespace reelbox {
 
-void LoadDataFile(ProgramState& /*state*/) {}
+void CheckDataFile(ProgramState& state, const std::string& SavedFile,
+                   const std::string& SavedPath) {
+  try {
+    CloseDataFile(state);
+    OpenDataFile(state);
+    if (CountSlots(state) > kMaxSlots) {
+      state.console.WriteAt(25, 1, Chars(80, 0));
+      state.CurrentFile = "VIDEO1.DAT";
+      state.CurrentPath = "VIDEO1.DAT";
+      ShowMessage(state, "File too large", 14, 3, 0);
+    }
+  } catch (const PlatformError& e) {
+    if (e.number() == error::kInputPastEnd || e.number() == error::kBadFileName) {
+      ShowMessage(state, FileErrorMessage(e.number()), 14, 4, 0);
+    }
+    // The next activity would meet the same failure: the file in use before comes back.
+    state.CurrentFile = SavedFile;
+    state.CurrentPath = SavedPath;
+  }
+  CloseDataFileQuietly(state);
+}
+
+void LoadDataFile(ProgramState& state) {
+  state.mouse.MouseHide();
+  forms::Desktop desktop(state);
+  desktop.TakeBackdrop();
+  const std::string SavedFile = state.CurrentFile;
+  const std::string SavedPath = state.CurrentPath;
+  try {
+    Getfile dialog(state, desktop);
+    dialog.Show();
+    dialog.Unload();
+  } catch (const PlatformError&) {
+    // Not even the current directory can be read: the window cannot open, as if cancelled.
+    state.FileChosen = 0;
+  }
+  if (state.FileChosen == 0) {
+    state.CurrentFile = SavedFile;
+    state.CurrentPath = SavedPath;
+  }
+  const std::size_t slash = state.CurrentPath.rfind('/');
+  if (slash != std::string::npos) state.CurrentFile = state.CurrentPath.substr(slash + 1);
+  if (state.FileChosen == -1) CheckDataFile(state, SavedFile, SavedPath);
+}
 
 }  // namespace reelbox

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "support/program_harness.hpp"
@@ -45,21 +46,23 @@ TEST(MainLoop, ShellRunsAndTheStartDirectoryComesBack) {
   EXPECT_TRUE(back_at_menu);
 }
 
-TEST(MainLoop, ActivitiesComeBackToARedrawnMenu) {
-  for (const char* choice : {"4", "5"}) {
-    SCOPED_TRACE(choice);
-    ProgramHarness p;
-    int menus = 0;
-    p.terminal().Type("x").Type(choice).Type("\r").Then([&] {
-      ++menus;
+TEST(MainLoop, CreateAndLoadChangeTheFileInTheHeader) {
+  ProgramHarness p;
+  fs::create_directory("films");
+  std::ofstream("films/ALIEN.DAT").put('x');
+  auto header_names = [&](const std::string& file) {
+    return [&p, file] {
+      EXPECT_EQ(Header(p).substr(0, 14 + file.size() + 1), "Current file: " + file + " ");
       EXPECT_NE(Header(p).find("Current mode: MAIN"), std::string::npos);
-      EXPECT_NE(p.Screen(8, 8).find("Main Menu"), std::string::npos);
-      EXPECT_EQ(p.Visible()[CellIndex(10, 30)].attr, MakeAttr(15, 1));  // item 1 again
-    });
-    p.terminal().Type("8\ry");
-    RunProgram(p.console());
-    EXPECT_EQ(menus, 1);
-  }
+    };
+  };
+  p.terminal().Type("x5\r").Settle().Type("movies.dat\r").Then(header_names("MOVIES.DAT"));
+  p.terminal().Type("4\r").Settle().Press(keys::kEsc).Then(header_names("MOVIES.DAT"));
+  p.terminal().Type("4\r").Settle().Type("films/alien.dat\r").Then(header_names("ALIEN.DAT"));
+  p.terminal().Type("8\ry");
+  RunProgram(p.console());
+  EXPECT_TRUE(fs::exists("MOVIES.DAT"));
+  EXPECT_TRUE(p.terminal().ScriptUsedUp());
 }
 
 TEST(MainLoop, QuitEndsOnTheExitScreen) {

@@ -1,0 +1,191 @@
+#include "store/getfile.hpp"
+
+#include "console/platform_error.hpp"
+#include "widgets/forms/dialogs.hpp"
+#include "widgets/forms/paths.hpp"
+
+namespace reelbox {
+namespace {
+
+using forms::ControlKind;
+using forms::JoinPath;
+
+constexpr std::size_t kLongestCaption = 30;
+
+// Runs one step of a handler whose errors sound a beep and go on with the next step.
+template <class Step>
+void BeepOnError(Console& con, Step step) {
+  try {
+    step();
+  } catch (const PlatformError&) {
+    con.Beep();
+  }
+}
+
+}  // namespace
+
+std::string DirectoryCaption(const std::string& directory) {
+  if (directory.size() <= kLongestCaption) return directory;
+  return "/.../" + forms::LastComponent(directory);
+}
+
+const forms::FormTemplate& GetfileTemplate() {
+  static const forms::FormTemplate kTemplate{
+      "Select a File",
+      21,
+      66,
+      {
+          {"Label1", ControlKind::kLabel, 4, 21, 1, 31, 0, "Label1"},
+          {"Label2", ControlKind::kLabel, 2, 3, 1, 11, 1, "Filename:"},
+          {"Label3", ControlKind::kLabel, 4, 3, 1, 9, 2, "Files:"},
+          {"Label4", ControlKind::kLabel, 6, 21, 1, 17, 3, "Directories:"},
+          {"Label5", ControlKind::kLabel, 7, 49, 1, 12, 4, "Drives:"},
+          {"Text1", ControlKind::kTextBox, 1, 14, 3, 38, 5, "Text1"},
+          {"File1", ControlKind::kFileList, 5, 2, 14, 16, 6, "*.*"},
+          {"Dir1", ControlKind::kDirList, 7, 19, 12, 27, 7, ""},
+          {"Drive1", ControlKind::kDriveList, 8, 49, 1, 13, 8, ""},
+          {"Command1", ControlKind::kCommandButton, 1, 54, 3, 8, 9, "OK"},
+          {"Command2", ControlKind::kCommandButton, 4, 54, 3, 8, 10, "Cancel"},
+      },
+      "Command1",
+      "Command2",
+  };
+  return kTemplate;
+}
+
+Getfile::Getfile(ProgramState& state, forms::Desktop& desktop)
+    : state_(state),
+      desktop_(desktop),
+      form_(desktop, GetfileTemplate()),
+      Label1(form_.Get<forms::Label>("Label1")),
+      Label2(form_.Get<forms::Label>("Label2")),
+      Label3(form_.Get<forms::Label>("Label3")),
+      Label4(form_.Get<forms::Label>("Label4")),
+      Label5(form_.Get<forms::Label>("Label5")),
+      Text1(form_.Get<forms::TextBox>("Text1")),
+      File1(form_.Get<forms::FileListBox>("File1")),
+      Dir1(form_.Get<forms::DirListBox>("Dir1")),
+      Drive1(form_.Get<forms::DriveListBox>("Drive1")),
+      Command1(form_.Get<forms::CommandButton>("Command1")),
+      Command2(form_.Get<forms::CommandButton>("Command2")) {
+  form_.on_load = [this] { Opening(); };
+  Text1.on_change = [this] { state_.TextSource = 0; };
+  Text1.on_key_press = [](int& KeyAscii) {
+    if (KeyAscii >= 'a' && KeyAscii <= 'z') KeyAscii = KeyAscii - 'a' + 'A';
+  };
+  File1.on_click = [this] { FileClicked(); };
+  File1.on_double_click = [this] { FileDoubleClicked(); };
+  Dir1.on_click = [this] { state_.TextSource = 2; };
+  Dir1.on_change = [this] { DirectoryChanged(); };
+  Drive1.on_change = [this] { DriveChanged(); };
+  Command1.on_click = [this] { OkClicked(); };
+  Command2.on_click = [this] { CancelClicked(); };
+}
+
+void Getfile::Opening() {
+  form_.SetLeft((form_.ScreenColumns() - 66) / 2);
+  form_.SetTop((form_.ScreenRows() - 21 + 2) / 2);
+  if (!state_.CurrentPath.empty()) {
+    try {
+      File1.SetFileName(state_.CurrentPath + "/");
+      Dir1.SetPath(File1.Path());
+    } catch (const PlatformError&) {
+      // The directory of the file in use cannot be reached: open on the current directory.
+      const std::string here = state_.console.CurrentDirectory();
+      Dir1.SetPath(here);
+      File1.SetPath(here);
+    }
+  }
+  File1.SetPattern("*.*");
+  ShowTheDirectory();
+  Text1.SetText(File1.Pattern());
+  state_.TextSource = 2;
+  state_.FileChosen = 0;
+}
+
+void Getfile::ShowTheDirectory() {
+  Label1.SetCaption(DirectoryCaption(Dir1.Path()));
+}
+
+void Getfile::FileClicked() {
+  Text1.SetText(File1.FileName());
+  state_.TextSource = 1;
+}
+
+void Getfile::FileDoubleClicked() {
+  std::string path;
+  if (state_.TextSource == 0) {
+    // Raised by OK through the name typed in the box.
+    path = JoinPath(File1.Path(), File1.FileName());
+  } else {
+    path = JoinPath(Dir1.Path(), Text1.Text());
+  }
+  state_.CurrentPath = path;
+  state_.FileChosen = -1;
+  form_.Hide();
+}
+
+void Getfile::DirectoryChanged() {
+  ShowTheDirectory();
+  File1.SetFileName(JoinPath(Dir1.Path(), File1.Pattern()));
+  Drive1.SetDrive(Dir1.Path());
+  Text1.SetText(File1.Pattern());
+  state_.TextSource = 2;
+}
+
+void Getfile::DriveChanged() {
+  try {
+    Dir1.SetPath(Drive1.Drive());
+    Text1.SetText(File1.Pattern());
+    state_.TextSource = 2;
+  } catch (const PlatformError& e) {
+    switch (e.number()) {
+      case error::kDeviceIoError:
+      case error::kBadFileName:
+      case error::kDeviceUnavailable:
+      case error::kDiskNotReady:
+        forms::MsgBox(desktop_, "Error accessing Drive " + Drive1.Drive(), "Error!");
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void Getfile::OkClicked() {
+  Console& con = state_.console;
+  switch (state_.TextSource) {
+    case 0:
+      BeepOnError(con, [&] { File1.SetFileName(Text1.Text()); });
+      if (state_.FileChosen == -1) {
+        form_.Unload();
+        return;
+      }
+      BeepOnError(con, [&] { Dir1.SetPath(File1.Path()); });
+      break;
+    case 2:
+      BeepOnError(con, [&] { Dir1.SetPath(Dir1.List(Dir1.ListIndex())); });
+      BeepOnError(con, [&] { ShowTheDirectory(); });
+      BeepOnError(con, [&] { File1.SetFileName(JoinPath(Dir1.Path(), File1.Pattern())); });
+      BeepOnError(con, [&] { Drive1.SetDrive(Dir1.Path()); });
+      BeepOnError(con, [&] {
+        Text1.SetText(File1.Pattern());
+        state_.TextSource = 2;
+      });
+      break;
+    case 1:
+      state_.CurrentPath = JoinPath(Dir1.Path(), Text1.Text());
+      state_.FileChosen = -1;
+      form_.Unload();
+      break;
+    default:
+      break;
+  }
+}
+
+void Getfile::CancelClicked() {
+  state_.FileChosen = 0;
+  form_.Unload();
+}
+
+}  // namespace reelbox

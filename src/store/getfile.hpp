@@ -1,0 +1,63 @@
+#pragma once
+
+#include <string>
+
+#include "app/program_state.hpp"
+#include "widgets/forms/controls.hpp"
+#include "widgets/forms/desktop.hpp"
+#include "widgets/forms/file_lists.hpp"
+#include "widgets/forms/form.hpp"
+
+namespace reelbox {
+
+/// The caption `Label1` gives a directory: the directory itself, or, when that is longer
+/// than 30 characters, the root, ".../" and the directory's last component.
+std::string DirectoryCaption(const std::string& directory);
+
+/// The template of the file-selection window: 21 rows by 66 columns, "Select a File".
+const forms::FormTemplate& GetfileTemplate();
+
+/// The file-selection window "Select a File", loaded afresh from its template for each
+/// opening: the user picks a data file by drive, directory and name. It reports through
+/// `FileChosen` (-1 when a file was chosen, whose path is then in `CurrentPath`; else 0) and
+/// keeps `TextSource` (what last filled the filename box) from one opening to the next. It
+/// never changes the program's current directory.
+class Getfile {
+ private:
+  ProgramState& state_;
+  forms::Desktop& desktop_;
+  forms::Form form_;
+
+ public:
+  Getfile(ProgramState& state, forms::Desktop& desktop);
+
+  /// Shows the window modally; returns once it is hidden or unloaded.
+  void Show() { form_.Show(); }
+  /// Unloads the window.
+  void Unload() { form_.Unload(); }
+  forms::Form& Form() { return form_; }
+
+  forms::Label& Label1;
+  forms::Label& Label2;
+  forms::Label& Label3;
+  forms::Label& Label4;
+  forms::Label& Label5;
+  forms::TextBox& Text1;
+  forms::FileListBox& File1;
+  forms::DirListBox& Dir1;
+  forms::DriveListBox& Drive1;
+  forms::CommandButton& Command1;
+  forms::CommandButton& Command2;
+
+ private:
+  void Opening();
+  void ShowTheDirectory();
+  void FileClicked();
+  void FileDoubleClicked();
+  void DirectoryChanged();
+  void DriveChanged();
+  void OkClicked();
+  void CancelClicked();
+};
+
+}  // namespace reelbox

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "widgets/forms/desktop.hpp"
+
+namespace reelbox::forms {
+
+/// The input box: a window centred on the screen with the caption `title`, the lines of
+/// `prompt` (separated by character 13), one text box, OK and Cancel. Gives the text typed
+/// on OK or Enter, and an empty text on Cancel or Esc.
+std::string InputBox(Desktop& desktop, const std::string& prompt, const std::string& title);
+
+/// The forms layer's message box: `text` in a window with the caption `title` and one OK
+/// button, answered by Enter, Esc or a click on OK.
+void MsgBox(Desktop& desktop, const std::string& text, const std::string& title);
+
+}  // namespace reelbox::forms

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "console/platform_error.hpp"
+#include "support/program_harness.hpp"
+#include "widgets/forms/desktop.hpp"
+#include "widgets/forms/paths.hpp"
+
+namespace reelbox::forms {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(FormsPaths, Patterns) {
+  struct Case {
+    const char* name;
+    const char* pattern;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"VIDEO1.DAT", "*.*", true},
+      {"README", "*.*", true},  // "*.*" takes every name
+      {"VIDEO1.DAT", "*.DAT", true},
+      {"video1.dat", "*.DAT", true},  // letters in either case
+      {"VIDEO1.DATA", "*.DAT", false},
+      {"VIDEO1.DAT", "*.TXT", false},
+      {"VIDEO1.DAT", "VIDEO?.DAT", true},
+      {"VIDEO12.DAT", "VIDEO?.DAT", false},
+      {"VIDEO.DAT", "VIDEO?.DAT", false},
+      {"A.DAT", "A.DAT", true},
+      {"A.DAT", "B.DAT", false},
+      {"VIDEO1", "VIDEO*.*", true},
+      {"X.TAR.GZ", "*.GZ", true},
+      {"ABC", "A*C", true},
+      {"ABXC", "A*C", true},
+      {"ABCD", "A*C", false},
+      {"A.DAT", "", false},
+      {"*", "*", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " ~ " + c.pattern);
+    EXPECT_EQ(MatchesPattern(c.name, c.pattern), c.matches);
+  }
+  EXPECT_TRUE(HasWildcard("*.DAT"));
+  EXPECT_TRUE(HasWildcard("A?"));
+  EXPECT_FALSE(HasWildcard("A.DAT"));
+}
+
+TEST(FormsPaths, JoiningAndLastComponents) {
+  EXPECT_EQ(JoinPath("/", "A.DAT"), "/A.DAT");
+  EXPECT_EQ(JoinPath("/home/films", "A.DAT"), "/home/films/A.DAT");
+  EXPECT_EQ(LastComponent("/home/films"), "films");
+  EXPECT_EQ(LastComponent("/"), "/");
+  EXPECT_EQ(LastComponent("A.DAT"), "A.DAT");
+}
+
+TEST(FormsPaths, ResolvingTypedPaths) {
+  testing::TempWorkDir dir;
+  const std::string base = fs::current_path().string();
+  fs::create_directories("films/old");
+  std::ofstream("films/Alien.dat").put('x');
+  struct Case {
+    const char* text;
+    std::string resolved;
+  };
+  const Case cases[] = {
+      {"", base},
+      {".", base},
+      {"films", base + "/films"},
+      {"films/", base + "/films"},
+      {"films/old/..", base + "/films"},
+      {"./films//old", base + "/films/old"},
+      {"FILMS/OLD", base + "/films/old"},  // typed in capitals
+      {"FILMS/ALIEN.DAT", base + "/films/Alien.dat"},
+      {"FILMS/NEW/X.DAT", base + "/films/NEW/X.DAT"},  // what does not exist stays as typed
+      {"/", "/"},
+      {"/..", "/"},
+      {"/tmp/../tmp", "/tmp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ResolvePath(base, c.text), c.resolved);
+  }
+}
+
+TEST(FormsPaths, ReadingADirectory) {
+  testing::TempWorkDir dir;
+  fs::create_directories("b-dir/inner");
+  fs::create_directory("A-dir");
+  fs::create_directory(".hidden");
+  for (const char* name : {"b.dat", "A.DAT", "C.TXT", ".profile"}) std::ofstream(name).put('x');
+  fs::create_symlink("A.DAT", "LINK.DAT");
+  fs::create_symlink("b-dir", "Z-link");
+  fs::create_symlink("missing", "DANGLING");
+  const DirectoryEntries found = ReadDirectory(fs::current_path().string());
+  EXPECT_EQ(found.files, (std::vector<std::string>{"A.DAT", "b.dat", "C.TXT", "LINK.DAT"}));
+  EXPECT_EQ(found.directories, (std::vector<std::string>{"A-dir", "b-dir", "Z-link"}));
+  try {
+    ReadDirectory((fs::current_path() / "nowhere").string());
+    FAIL() << "a missing directory was read";
+  } catch (const PlatformError& e) {
+    EXPECT_EQ(e.number(), error::kPathNotFound);
+  }
+}
+
+TEST(FormsPaths, DrivesFromTheMountTable) {
+  const std::string table =
+      "proc /proc proc rw,relatime 0 0\n"
+      "sysfs /sys sysfs rw 0 0\n"
+      "tmpfs /dev/shm tmpfs rw 0 0\n"
+      "cgroup2 /sys/fs/cgroup cgroup2 rw 0 0\n"
+      "/dev/sdb1 /media/usb\\040stick vfat rw 0 0\n"
+      "/dev/sda2 /home ext4 rw 0 0\n"
+      "/dev/sda1 / ext4 rw 0 0\n"
+      "/dev/sda2 /home ext4 rw 0 0\n"
+      "tmpfs /tmp tmpfs rw 0 0\n"
+      "server:/export /net/archive nfs4 rw 0 0\n"
+      "devpts /dev/pts devpts rw 0 0\n"
+      "broken line\n"
+      "\n";
+  EXPECT_EQ(DrivesFromMountTable(table),
+            (std::vector<std::string>{"/", "/home", "/media/usb stick", "/net/archive", "/tmp"}));
+  EXPECT_EQ(DrivesFromMountTable(""), (std::vector<std::string>{"/"}));
+}
+
+}  // namespace
+}  // namespace reelbox::forms
