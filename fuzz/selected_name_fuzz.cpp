@@ -1,4 +1,4 @@
-// Any text set as the file list's selected name, over a small directory tree: the list
+// Any text set as the file list's selected name, read from a small directory tree: the list
 // always stands on a directory, an error is always error 76, and the program's current
 // directory never moves.
 #include <unistd.h>
@@ -33,7 +33,6 @@ const fs::path& Tree() {
     for (const char* name : {"A.DAT", "B.DAT", "README", "SUB/C.DAT", "SUB/DEEP/D.DAT", "lower case/e.dat"}) {
       std::ofstream(dir / name).put('x');
     }
-    fs::current_path(dir);
     return dir;
   }();
   return root;
@@ -45,6 +44,7 @@ const FormTemplate kWindow{"Names", 20, 40, {{"Files", ControlKind::kFileList, 1
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const fs::path& tree = Tree();
+  static const fs::path start = fs::current_path();
   if (size > 200) return 0;
   std::string text(reinterpret_cast<const char*>(data), size);
   // Kept inside relative paths: the rule is the same, and the fuzzer stays out of /proc.
@@ -59,13 +59,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FileListBox& files = form.Get<FileListBox>("Files");
   int double_clicks = 0;
   files.on_double_click = [&] { ++double_clicks; };
+  files.SetPath(tree.string());
   try {
     files.SetFileName(text);
   } catch (const PlatformError& e) {
     if (e.number() != error::kPathNotFound) std::abort();
   }
   if (!fs::is_directory(files.Path())) std::abort();
-  if (fs::current_path() != tree) std::abort();
+  if (fs::current_path() != start) std::abort();
   if (double_clicks > 1) std::abort();
   if (double_clicks == 1 && files.FileName().empty()) std::abort();
   return 0;
