@@ -1,6 +1,7 @@
 #include "activities/search_scan.hpp"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "console/number_form.hpp"
@@ -14,6 +15,10 @@ char UpperAscii(char c) {
   const auto byte = static_cast<unsigned char>(c);
   return static_cast<char>(byte ^ (static_cast<unsigned char>(byte - 'a') < 26 ? 0x20 : 0));
 }
+
+// The longest field text that is upper-cased on the stack: a stored field, and some more.
+constexpr std::size_t kShortField = 64;
+static_assert(kShortField >= kFieldWidth);
 
 void UpperAsciiInto(std::string_view text, char* out) {
   for (std::size_t i = 0; i < text.size(); ++i) out[i] = UpperAscii(text[i]);
@@ -55,15 +60,16 @@ bool SearchMatcher::Matches(const ItemRecord& record) const {
 bool SearchMatcher::Contains(std::string_view field_text) const {
   if (text_.empty()) return true;
   if (field_text.size() < text_.size()) return false;
-  // A field read from a slot is at most 60 characters; one edited in the browser may be longer.
-  char fixed[kFieldWidth];
-  std::string longer;
-  char* upper = fixed;
-  if (field_text.size() > sizeof fixed) {
-    longer.resize(field_text.size());
-    upper = longer.data();
+  if (field_text.size() > kShortField) {
+    // A field edited in the browser may be longer than a stored one.
+    std::string upper(field_text.size(), ' ');
+    UpperAsciiInto(field_text, upper.data());
+    return upper.find(text_) != std::string::npos;
   }
-  UpperAsciiInto(field_text, upper);
+  // A field read from a slot fits a buffer of fixed size, upper-cased whole in a few steps.
+  char upper[kShortField];
+  std::memcpy(upper, field_text.data(), field_text.size());
+  for (char& c : upper) c = UpperAscii(c);
   return std::string_view(upper, field_text.size()).find(text_) != std::string_view::npos;
 }
 

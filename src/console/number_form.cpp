@@ -23,15 +23,15 @@ std::string NumberText(std::int32_t value) {
 void AppendNumberText(std::string& out, std::int32_t value) {
   const std::int64_t wide = value;
   std::uint64_t magnitude = static_cast<std::uint64_t>(wide < 0 ? -wide : wide);
-  char digits[20];
-  char* first = digits + sizeof digits;
+  char text[24];
+  char* first = text + sizeof text - 1;
+  *first = ' ';
   do {
     *--first = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
   } while (magnitude != 0);
-  out += wide < 0 ? '-' : ' ';
-  out.append(first, static_cast<std::size_t>(digits + sizeof digits - first));
-  out += ' ';
+  *--first = wide < 0 ? '-' : ' ';
+  out.append(first, static_cast<std::size_t>(text + sizeof text - first));
 }
 
 namespace {
