@@ -250,8 +250,10 @@ SteadyTime PtyPeer::WaitFor(std::string_view text, std::chrono::milliseconds pat
 }
 
 SteadyTime PtyPeer::WaitQuiet(std::chrono::milliseconds quiet) {
+  const SteadyTime deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
+    Require(std::chrono::steady_clock::now() < deadline, "the program did not fall quiet");
     const std::uint64_t seen = total_;
     arrived_.wait_for(lock, quiet, [&] { return total_ != seen || closed_; });
     if (total_ == seen) {
@@ -268,9 +270,5 @@ std::uint64_t PtyPeer::BytesReceived() const {
   return total_;
 }
 
-SteadyTime PtyPeer::LastArrival() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return last_arrival_;
-}
 
 }  // namespace reelbox::bench

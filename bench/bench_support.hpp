@@ -78,12 +78,11 @@ class PtyPeer {
   SteadyTime WaitFor(std::string_view text,
                      std::chrono::milliseconds patience = std::chrono::seconds(60));
   /// Waits until nothing has arrived for `quiet`; the time the last bytes arrived. What came
-  /// so far is passed for `WaitFor`.
+  /// so far is passed for `WaitFor`. Ends the run when the program does not fall quiet
+  /// within a minute.
   SteadyTime WaitQuiet(std::chrono::milliseconds quiet);
   /// Bytes received so far.
   std::uint64_t BytesReceived() const;
-  /// When the latest bytes arrived.
-  SteadyTime LastArrival() const;
 
  private:
   void Drain();

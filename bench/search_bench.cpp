@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -113,6 +114,7 @@ void BM_SearchFullFileNoMatch(benchmark::State& state) {
   state.counters["final_ms"] = final_ms;
   state.counters["scan_x_read"] = end_ms / read_ms;
   state.counters["scan_x_grep"] = end_ms / grep_ms;
+  state.counters["final_x_read"] = final_ms / read_ms;
   state.counters["final_x_grep"] = final_ms / grep_ms;
 }
 BENCHMARK(BM_SearchFullFileNoMatch)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
