@@ -67,7 +67,7 @@ bool SearchMatcher::Contains(std::string_view field_text) const {
     return upper.find(text_) != std::string::npos;
   }
   // A field read from a slot fits a buffer of fixed size, upper-cased whole in a few steps.
-  char upper[kShortField];
+  char upper[kShortField] = {};
   std::memcpy(upper, field_text.data(), field_text.size());
   for (char& c : upper) c = UpperAscii(c);
   return std::string_view(upper, field_text.size()).find(text_) != std::string_view::npos;
