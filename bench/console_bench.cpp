@@ -105,5 +105,3 @@ BENCHMARK(BM_IdlePollKey)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace reelbox
-
-BENCHMARK_MAIN();

@@ -22,10 +22,16 @@ wait_for "Press Any key"
 tmux -L "$socket" send-keys -t idle Space
 wait_for "8  - QUIT"
 pid="$(tmux -L "$socket" display-message -p -t idle '#{pane_pid}')"
-ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
-hz="$(getconf CLK_TCK)"
-before="$(ticks)"
+# The scheduler's count in nanoseconds where the kernel keeps it, else clock ticks.
+if [ -r "/proc/$pid/schedstat" ]; then
+  used() { awk '{print $1}' "/proc/$pid/schedstat"; }
+  per_second=1000000000
+else
+  used() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+  per_second="$(getconf CLK_TCK)"
+fi
+before="$(used)"
 sleep "$seconds"
-after="$(ticks)"
-awk -v t=$((after - before)) -v hz="$hz" -v s="$seconds" \
-  'BEGIN { printf "idle at the main menu: %.2f%% of one core over %d s (%d ticks of 1/%d s)\n", 100 * t / hz / s, s, t, hz }'
+after="$(used)"
+awk -v u=$((after - before)) -v hz="$per_second" -v s="$seconds" \
+  'BEGIN { printf "idle at the main menu in tmux: %.3f%% of one core over %d s (%.1f ms of processor time)\n", 100 * u / hz / s, s, 1000 * u / hz }'

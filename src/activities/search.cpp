@@ -1,5 +1,7 @@
 #include "activities/search.hpp"
 
+#include <optional>
+
 #include "activities/print_record.hpp"
 #include "activities/record_browser.hpp"
 #include "activities/search_scan.hpp"
@@ -49,6 +51,8 @@ class Search {
   Console& con_;
   int SearchCategory = 0;
   std::string SearchText;
+  std::optional<SearchMatcher> matcher_;  // the rule for SearchCategory and SearchText
+  std::string progress_;                  // the progress line, its storage kept from slot to slot
   int SlotCount = 0;
   FieldTexts fields_;
   bool matched_ = false;
@@ -81,6 +85,7 @@ bool Search::Ask() {
   con_.SetColour(14, 0);
   con_.MoveCursor(18, 35);
   SearchText = con_.ReadLine("");
+  matcher_.emplace(SearchCategory, SearchText);
   return true;
 }
 
@@ -106,10 +111,13 @@ void Search::Prepare() {
 }
 
 void Search::ProgressLine() {
+  // Written once a slot: one text, built in storage kept from slot to slot (it fits the row
+  // from column 1, so it lands exactly as its three parts written one after the other).
   con_.SetColour(14, 0);
-  con_.WriteAt(19, 1, "Searching . . .");
-  con_.WriteText(NumberText(state_.RecordNumber));
-  con_.WriteText("  ");
+  progress_.assign("Searching . . .");
+  AppendNumberText(progress_, state_.RecordNumber);
+  progress_ += "  ";
+  con_.WriteAt(19, 1, progress_);
 }
 
 bool Search::LimitReached() {
@@ -131,12 +139,14 @@ Search::End Search::ScanSlots() {
     } catch (const PlatformError& e) {
       throw SlotReadFailed(e.number(), e.what());
     }
-    fields_ = SearchFieldTexts(state_.RecordBuffer);
-    if (!fields_[1].empty() && static_cast<std::uint8_t>(fields_[1][0]) == EmptyMarker) {
+    // Most slots of a long file match nothing: they are tested in place, and only a match
+    // has its six field texts taken for the browser.
+    if (MarkedRemoved(state_.RecordBuffer)) {
       ProgressLine();
       continue;
     }
-    if (MatchesSearch(fields_, SearchCategory, SearchText)) {
+    if (matcher_->Matches(state_.RecordBuffer)) {
+      fields_ = SearchFieldTexts(state_.RecordBuffer);
       matched_ = true;
       if (!totals_.Add(AmountOf(fields_[6]))) {
         over_limit_ = true;

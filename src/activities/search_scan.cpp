@@ -1,38 +1,80 @@
 #include "activities/search_scan.hpp"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "console/number_form.hpp"
+#include "store/data_file.hpp"
 
 namespace reelbox {
 namespace {
 
-std::string UpperAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
+// Without a branch, so that the compiler can do many characters at a time.
+char UpperAscii(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return static_cast<char>(byte ^ (static_cast<unsigned char>(byte - 'a') < 26 ? 0x20 : 0));
+}
+
+// The longest field text that is upper-cased on the stack: a stored field, and some more.
+constexpr std::size_t kShortField = 64;
+static_assert(kShortField >= kFieldWidth);
+
+void UpperAsciiInto(std::string_view text, char* out) {
+  for (std::size_t i = 0; i < text.size(); ++i) out[i] = UpperAscii(text[i]);
 }
 
 }  // namespace
 
+std::string_view SearchFieldText(const ItemRecord& record, int index) {
+  const std::string_view field = record.Field(index);
+  const std::size_t first = field.find_first_not_of(' ');
+  return first == std::string_view::npos ? std::string_view() : field.substr(first);
+}
+
 FieldTexts SearchFieldTexts(const ItemRecord& record) {
   FieldTexts fields;
-  for (int i = 1; i <= kFieldCount; ++i) {
-    const std::string_view field = record.Field(i);
-    const std::size_t first = field.find_first_not_of(' ');
-    fields[static_cast<std::size_t>(i)] =
-        first == std::string_view::npos ? std::string() : std::string(field.substr(first));
-  }
+  for (int i = 1; i <= kFieldCount; ++i) fields[static_cast<std::size_t>(i)] = SearchFieldText(record, i);
   return fields;
 }
 
+bool MarkedRemoved(const ItemRecord& record) {
+  const std::string_view title = SearchFieldText(record, 1);
+  return !title.empty() && static_cast<std::uint8_t>(title[0]) == EmptyMarker;
+}
+
+SearchMatcher::SearchMatcher(int category, std::string_view text) : category_(category), text_(text) {
+  UpperAsciiInto(text, text_.data());
+}
+
+bool SearchMatcher::Matches(const FieldTexts& fields) const {
+  if (category_ < 1 || category_ > 5) return false;
+  return Contains(fields[static_cast<std::size_t>(category_)]);
+}
+
+bool SearchMatcher::Matches(const ItemRecord& record) const {
+  if (category_ < 1 || category_ > 5) return false;
+  return Contains(SearchFieldText(record, category_));
+}
+
+bool SearchMatcher::Contains(std::string_view field_text) const {
+  if (text_.empty()) return true;
+  if (field_text.size() < text_.size()) return false;
+  if (field_text.size() > kShortField) {
+    // A field edited in the browser may be longer than a stored one.
+    std::string upper(field_text.size(), ' ');
+    UpperAsciiInto(field_text, upper.data());
+    return upper.find(text_) != std::string::npos;
+  }
+  // A field read from a slot fits a buffer of fixed size, upper-cased whole in a few steps.
+  char upper[kShortField] = {};
+  std::memcpy(upper, field_text.data(), field_text.size());
+  for (char& c : upper) c = UpperAscii(c);
+  return std::string_view(upper, field_text.size()).find(text_) != std::string_view::npos;
+}
+
 bool MatchesSearch(const FieldTexts& fields, int category, std::string_view text) {
-  if (category < 1 || category > 5) return false;
-  if (text.empty()) return true;
-  return UpperAscii(fields[static_cast<std::size_t>(category)]).find(UpperAscii(text)) != std::string::npos;
+  return SearchMatcher(category, text).Matches(fields);
 }
 
 bool ViewedTotals::Add(double amount) {

@@ -16,10 +16,32 @@ using FieldTexts = std::array<std::string, 7>;
 
 /// The field texts of a record as the search takes them.
 FieldTexts SearchFieldTexts(const ItemRecord& record);
+/// The text of field `index` (1 to 6) as the search takes it, within the record's bytes.
+std::string_view SearchFieldText(const ItemRecord& record, int index);
+/// Whether the search passes a record over as removed: its Title text (leading blanks
+/// removed) begins with the `EmptyMarker`.
+bool MarkedRemoved(const ItemRecord& record);
 
-/// Whether a record with these field texts matches: `text` occurs in field `category` (1 to
-/// 5), both upper-cased (a to z only). An empty text matches every record; a category
-/// outside 1 to 5 matches none.
+/// The match rule for one search: `text` occurs in field `category` (1 to 5), both
+/// upper-cased (a to z only). An empty text matches every record; a category outside 1 to 5
+/// matches none. The text is upper-cased once; a match test copies and allocates nothing
+/// (a scan tests every slot of the file).
+class SearchMatcher {
+ public:
+  SearchMatcher(int category, std::string_view text);
+  /// Whether a record with these field texts matches.
+  bool Matches(const FieldTexts& fields) const;
+  /// The same, straight from the record's stored bytes.
+  bool Matches(const ItemRecord& record) const;
+
+ private:
+  bool Contains(std::string_view field_text) const;
+
+  int category_;
+  std::string text_;  // upper-cased
+};
+
+/// Whether a record with these field texts matches (see `SearchMatcher`).
 bool MatchesSearch(const FieldTexts& fields, int category, std::string_view text);
 
 /// The running totals of the amounts of the records viewed: a 64-bit count of

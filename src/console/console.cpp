@@ -132,13 +132,17 @@ void Console::WriteText(std::string_view text) {
   Page& page = Active();
   const int room = kScreenColumns - page.column + 1;
   if (static_cast<int>(text.size()) > room && page.column > 1) LineEnd(page);
-  for (char ch : text) {
+  while (!text.empty()) {
     if (page.column > kScreenColumns) LineEnd(page);
-    page.cells[CellIndex(page.row, page.column)] = Cell{static_cast<std::uint8_t>(ch), attr_};
-    ++page.column;
+    // What fits the rest of the row goes in at once.
+    const std::size_t run = std::min(text.size(), static_cast<std::size_t>(kScreenColumns - page.column + 1));
+    Cell* cell = &page.cells[CellIndex(page.row, page.column)];
+    for (std::size_t i = 0; i < run; ++i) cell[i] = Cell{static_cast<std::uint8_t>(text[i]), attr_};
+    page.column += static_cast<int>(run);
+    text.remove_prefix(run);
   }
   Touch(active_);
-  MaybePresent();
+  if (dirty_) MaybePresent(clock_.Now());
 }
 
 void Console::WriteLine(std::string_view text) {
@@ -174,12 +178,10 @@ void Console::Present() {
   last_present_ = clock_.Now();
 }
 
-void Console::MaybePresent() {
+void Console::MaybePresent(nanoseconds now) {
   // Only output that has gone on for a frame since the program last waited is shown while
   // it is being drawn; a screen drawn in one go appears whole, without flicker.
-  if (!dirty_) return;
-  const nanoseconds now = clock_.Now();
-  if (now - std::max(last_present_, last_wait_) >= kFrameInterval) Present();
+  if (dirty_ && now - std::max(last_present_, last_wait_) >= kFrameInterval) Present();
 }
 
 // --- Input ----------------------------------------------------------------------------
@@ -383,9 +385,11 @@ void Console::DisarmKeyTrap() {
 }
 
 void Console::ServiceKeyTrap() {
-  MaybePresent();
+  // One look at the clock serves both the frame and the trap: a scan calls this per record.
+  const nanoseconds now = clock_.Now();
+  MaybePresent(now);
   if (!trap_armed_) return;
-  if (clock_.Now() - last_pump_ >= kTrapCheckInterval) Pump(milliseconds{0});
+  if (now - last_pump_ >= kTrapCheckInterval) Pump(milliseconds{0});
   ServeTrap();
 }
 

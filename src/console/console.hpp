@@ -194,7 +194,8 @@ class Console {
   void Touch(int page) {
     if (page == visible_) dirty_ = true;
   }
-  void MaybePresent();
+  /// Presents when output has gone on for a frame; `now` is the clock's time.
+  void MaybePresent(std::chrono::nanoseconds now);
 
   void Pump(std::chrono::milliseconds wait);
   void ServeTrap();

@@ -15,11 +15,23 @@ double RoundHalfEven(double value) {
 }
 
 std::string NumberText(std::int32_t value) {
-  const std::int64_t wide = value;
-  std::string text = wide < 0 ? "-" : " ";
-  text += std::to_string(wide < 0 ? -wide : wide);
-  text += ' ';
+  std::string text;
+  AppendNumberText(text, value);
   return text;
+}
+
+void AppendNumberText(std::string& out, std::int32_t value) {
+  const std::int64_t wide = value;
+  std::uint64_t magnitude = static_cast<std::uint64_t>(wide < 0 ? -wide : wide);
+  char text[24];
+  char* first = text + sizeof text - 1;
+  *first = ' ';
+  do {
+    *--first = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  *--first = wide < 0 ? '-' : ' ';
+  out.append(first, static_cast<std::size_t>(text + sizeof text - first));
 }
 
 namespace {

@@ -84,6 +84,48 @@ TEST(SearchMatch, Cases) {
     record.SetField(c.category >= 1 && c.category <= 6 ? c.category : 1, c.field);
     const FieldTexts fields = SearchFieldTexts(record);
     EXPECT_EQ(MatchesSearch(fields, c.category, c.text), c.matches);
+    // The scan tests the stored record itself; it must agree with the field texts.
+    EXPECT_EQ(SearchMatcher(c.category, c.text).Matches(record), c.matches);
+  }
+}
+
+TEST(SearchMatch, TextsLongerThanAStoredField) {
+  struct Case {
+    const char* name;
+    std::string field;  // a field text as the browser may leave it after an edit
+    std::string text;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"found at the end of a long text", std::string(100, 'a') + "Star", "STAR", true},
+      {"not in a long text", std::string(100, 'a'), "star", false},
+      {"a text longer than the field", "Star", "Star Wars", false},
+      {"a text of 255 characters", std::string(255, 'x'), std::string(255, 'X'), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FieldTexts fields;
+    fields[1] = c.field;
+    EXPECT_EQ(MatchesSearch(fields, 1, c.text), c.matches);
+  }
+}
+
+TEST(SearchMatch, MarkedRemoved) {
+  struct Case {
+    const char* name;
+    std::string title;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"the marker first", "\xFE Empty", true},
+      {"the marker after blanks", "   \xFE", true},
+      {"a title", "Star Wars", false},
+      {"the marker later in the title", "A \xFE", false},
+      {"a blank title", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(MarkedRemoved(MakeRecord({c.title, "", "", "", "", ""})), c.removed);
   }
 }
 

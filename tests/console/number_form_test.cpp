@@ -19,8 +19,14 @@ TEST(NumberForm, Integers) {
                         {7, " 7 "},
                         {32000, " 32000 "},
                         {-3, "-3 "},
+                        {std::numeric_limits<std::int32_t>::max(), " 2147483647 "},
                         {std::numeric_limits<std::int32_t>::min(), "-2147483648 "}};
-  for (const Case& c : cases) EXPECT_EQ(NumberText(c.value), c.text) << c.value;
+  for (const Case& c : cases) {
+    EXPECT_EQ(NumberText(c.value), c.text) << c.value;
+    std::string appended = "Searching . . .";
+    AppendNumberText(appended, c.value);
+    EXPECT_EQ(appended, std::string("Searching . . .") + c.text) << c.value;
+  }
 }
 
 TEST(NumberForm, SinglePrecision) {

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds the program and its benchmarks for speed (Release, in build-bench/) and prints every
+# figure of the README's "Performance" table in one run: all benchmarks with their summary,
+# then the processor time the program uses while idle at the main menu in tmux.
+#   bench/run_all.sh                                   # everything, about a minute
+#   bench/run_all.sh --benchmark_filter=BM_Search      # one benchmark (and the tmux figure)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh
+dir="${BUILD_DIR:-build-bench}"
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DREELBOX_REQUIRE_TESTS=ON >/dev/null
+cmake --build "$dir" -j"${JOBS:-$(nproc)}" --target reelbox reelbox_bench
+
+"$dir/bench/reelbox_bench" "$@"
+echo
+bench/idle_cpu.sh "$dir/reelbox" 10
