@@ -5,6 +5,7 @@
 #include "console/platform_error.hpp"
 #include "store/data_file.hpp"
 #include "store/file_operations.hpp"
+#include "store/load_file.hpp"
 #include "widgets/cp437_text.hpp"
 #include "widgets/forms/desktop.hpp"
 #include "widgets/forms/dialogs.hpp"
@@ -73,23 +74,14 @@ void CreateNewDataFile(ProgramState& state) {
     state.CurrentFile = answer.empty() ? "VIDEO1.DAT" : WithoutBlanksAround(UpperCase(answer));
     state.CurrentPath = state.CurrentFile;
     RefuseUnportableName(state.CurrentPath);
-    CloseDataFile(state);
-    OpenDataFile(state);
-    if (CountSlots(state) > kMaxSlots) {
-      state.console.WriteAt(25, 1, Chars(80, 0));
-      state.CurrentFile = "VIDEO1.DAT";
-      state.CurrentPath = "VIDEO1.DAT";
-      ShowMessage(state, "File too large", 14, 3, 0);
-    }
   } catch (const PlatformError& e) {
-    if (e.number() == error::kInputPastEnd || e.number() == error::kBadFileName) {
-      ShowMessage(state, FileErrorMessage(e.number()), 14, 4, 0);
-    }
-    // The next activity would meet the same failure: the file in use before comes back.
+    ReportOpenFailure(state, e.number());
     state.CurrentFile = previous_file;
     state.CurrentPath = previous_path;
+    return;
   }
-  CloseDataFileQuietly(state);
+  // Opening creates the file when it is missing; the size check is that of a loaded file.
+  CheckDataFile(state, previous_file, previous_path);
 }
 
 }  // namespace reelbox

@@ -19,6 +19,15 @@ constexpr int kReadAhead = 64;
 
 off_t SlotOffset(int k) { return static_cast<off_t>(k - 1) * static_cast<off_t>(kSlotSize); }
 
+/// Checks a file just opened: a directory is no data file.
+void RefuseDirectory(int fd, const std::string& path) {
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    throw PlatformError(error::kPathFileAccess, path);
+  }
+}
+
 }  // namespace
 
 bool IsFreeSlot(const ItemRecord& record) { return record.bytes[0] == EmptyMarker; }
@@ -40,11 +49,7 @@ void DataFile::Open(const std::string& path) {
     read_only = fd >= 0;
   }
   if (fd < 0) ThrowErrno(errno, path);
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    throw PlatformError(error::kPathFileAccess, path);
-  }
+  RefuseDirectory(fd, path);
   Adopt(fd);
   read_only_ = read_only;
 }
@@ -54,11 +59,7 @@ void DataFile::OpenForReading(const std::string& path) {
   if (faults_.open != 0) throw PlatformError(faults_.open, path);
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) ThrowErrno(errno, path);
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    throw PlatformError(error::kPathFileAccess, path);
-  }
+  RefuseDirectory(fd, path);
   Adopt(fd);
   read_only_ = true;
 }

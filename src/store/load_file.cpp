@@ -9,6 +9,12 @@
 
 namespace reelbox {
 
+void ReportOpenFailure(ProgramState& state, int number) {
+  if (number == error::kInputPastEnd || number == error::kBadFileName) {
+    ShowMessage(state, FileErrorMessage(number), 14, 4, 0);
+  }
+}
+
 void CheckDataFile(ProgramState& state, const std::string& SavedFile,
                    const std::string& SavedPath) {
   try {
@@ -21,9 +27,7 @@ void CheckDataFile(ProgramState& state, const std::string& SavedFile,
       ShowMessage(state, "File too large", 14, 3, 0);
     }
   } catch (const PlatformError& e) {
-    if (e.number() == error::kInputPastEnd || e.number() == error::kBadFileName) {
-      ShowMessage(state, FileErrorMessage(e.number()), 14, 4, 0);
-    }
+    ReportOpenFailure(state, e.number());
     // The next activity would meet the same failure: the file in use before comes back.
     state.CurrentFile = SavedFile;
     state.CurrentPath = SavedPath;

@@ -16,4 +16,8 @@ void LoadDataFile(ProgramState& state);
 /// mode/name" for 64, none for the others) and puts `SavedFile` and `SavedPath` back in use.
 void CheckDataFile(ProgramState& state, const std::string& SavedFile, const std::string& SavedPath);
 
+/// The message of a data file that could not be opened for LOAD or CREATE: "Error! File
+/// Corrupted" for 62, "Error! Bad file mode/name" for 64, none for the others.
+void ReportOpenFailure(ProgramState& state, int number);
+
 }  // namespace reelbox

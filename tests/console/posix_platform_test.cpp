@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/errors.hpp"
+
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -25,6 +27,8 @@
 
 namespace reelbox {
 namespace {
+
+using testing::ErrorOf;
 
 namespace fs = std::filesystem;
 
@@ -69,15 +73,6 @@ std::string ReadAll(const fs::path& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-int ErrorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const PlatformError& e) {
-    return e.number();
-  }
-  return 0;
 }
 
 TEST(SpoolerPrinter, JobReachesTheSpoolerWhenItEnds) {

@@ -1,21 +1,17 @@
 #include <gtest/gtest.h>
 
+#include "support/errors.hpp"
+
 #include "console/headless.hpp"
 #include "console/platform_error.hpp"
 
 namespace reelbox {
 namespace {
 
+using testing::ErrorOf;
+
 class PrinterTest : public ::testing::Test {
  protected:
-  int ErrorOf(const std::function<void()>& call) {
-    try {
-      call();
-    } catch (const PlatformError& e) {
-      return e.number();
-    }
-    return 0;
-  }
 
   HeadlessConsole h_;
   Console& con_ = h_.console;

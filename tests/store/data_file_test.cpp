@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/errors.hpp"
+
 #include <filesystem>
 #include <fstream>
 
@@ -12,6 +14,8 @@
 namespace reelbox {
 namespace {
 
+using testing::ErrorOf;
+
 namespace fs = std::filesystem;
 using testing::FileBytes;
 using testing::MakeRecord;
@@ -20,15 +24,6 @@ using testing::TempWorkDir;
 
 void WriteBytes(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-int ErrorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const PlatformError& e) {
-    return e.number();
-  }
-  return 0;
 }
 
 TEST(ItemRecord, StoringATextKeepsSixtyCharactersBlankPadded) {
