@@ -15,6 +15,7 @@
 #include "console/headless.hpp"
 #include "store/data_file.hpp"
 #include "store/file_operations.hpp"
+#include "support/terminal_bytes.hpp"
 
 namespace {
 
@@ -26,20 +27,6 @@ const std::string& FilePath() {
     return std::string(pattern);
   }();
   return path;
-}
-
-// Our own output is escape sequences, the bell, and printable UTF-8.
-void CheckTerminalBytes(const std::string& out) {
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    const auto c = static_cast<unsigned char>(out[i]);
-    if (c == 0x1b) {
-      if (i + 1 >= out.size() || out[i + 1] != '[') std::abort();
-      i += 2;
-      while (i < out.size() && !(out[i] >= 0x40 && out[i] <= 0x7E)) ++i;
-      continue;
-    }
-    if ((c < 0x20 && c != 0x07) || c == 0x7F) std::abort();
-  }
 }
 
 }  // namespace
@@ -68,6 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     reelbox::BrowseMatch(state, k, fields, totals.ViewedTotal);
   }
   reelbox::CloseDataFile(state);
-  CheckTerminalBytes(h.terminal.Output());
+  if (!reelbox::testing::FirstStrayControlByte(h.terminal.Output()).empty()) std::abort();
   return 0;
 }

@@ -42,6 +42,7 @@ class Search {
  private:
   enum class End { kFinalScreen, kLimitReached, kQuit };
   End ScanSlots();
+  void StartScan();
   void ProgressLine();
   void EndOfFile();
   void FinalScreen();
@@ -155,10 +156,7 @@ Search::End Search::ScanSlots() {
         if (outcome == BrowseOutcome::Quit) return End::kQuit;
         if (outcome == BrowseOutcome::Skip) continue;
         if (outcome == BrowseOutcome::Rescan) {
-          totals_ = ViewedTotals{};
-          over_limit_ = false;
-          state_.RecordNumber = 0;
-          OpenDataFile(state_);
+          StartScan();
           continue;
         }
       }
@@ -211,13 +209,16 @@ void Search::FinalScreen() {
   con_.WaitKey();
 }
 
+/// The start of a scan, also after a saved edit: totals at 0, from slot 1, the file open.
+void Search::StartScan() {
+  totals_ = ViewedTotals{};
+  over_limit_ = false;
+  state_.RecordNumber = 0;
+  OpenDataFile(state_);
+}
+
 void Search::Scan(bool go_on) {
-  if (!go_on) {
-    totals_ = ViewedTotals{};
-    over_limit_ = false;
-    state_.RecordNumber = 0;
-    OpenDataFile(state_);
-  }
+  if (!go_on) StartScan();
   const End end = ScanSlots();
   if (end == End::kQuit) return;
   if (end == End::kFinalScreen) EndOfFile();

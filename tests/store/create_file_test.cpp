@@ -22,12 +22,6 @@ void RunCreate(ProgramHarness& p) {
   CreateNewDataFile(p.state);
 }
 
-/// A file of `slots` slots of 360 bytes, without writing them (the slot count reads the size).
-void SizedFile(const fs::path& path, std::uintmax_t slots) {
-  std::ofstream(path).close();
-  fs::resize_file(path, slots * 360);
-}
-
 /// Answers the message box that the activity shows, after noting its text and colours.
 struct SeenMessage {
   std::string text;
@@ -175,7 +169,7 @@ TEST(CreateNewDataFile, Capacity) {
   for (std::uintmax_t slots : {32000u, 32001u}) {
     SCOPED_TRACE(slots);
     ProgramHarness p;
-    SizedFile("BIG.DAT", slots);
+    testing::SizedFile("BIG.DAT", slots * kSlotSize);
     p.terminal().Type("big.dat\r");
     SeenMessage seen;
     if (slots > 32000) seen.Expect(p);

@@ -22,12 +22,6 @@ void RunLoad(ProgramHarness& p) {
   LoadDataFile(p.state);
 }
 
-/// A file of `bytes` bytes, without writing them (the slot count reads the size).
-void SizedFile(const fs::path& path, std::uintmax_t bytes) {
-  std::ofstream(path).close();
-  fs::resize_file(path, bytes);
-}
-
 /// The one-line message of the message box open now, and its colours.
 struct Message {
   std::string text;
@@ -128,7 +122,7 @@ TEST(LoadDataFile, SizeCheck) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ProgramHarness p;
-    SizedFile("BIG.DAT", c.bytes);
+    testing::SizedFile("BIG.DAT", c.bytes);
     p.state.CurrentFile = p.state.CurrentPath = "OLD.DAT";
     p.terminal().Type("big.dat\r");
     Message seen;

@@ -29,6 +29,11 @@ void WriteNumberedFile(const std::filesystem::path& path, int count) {
   }
 }
 
+void SizedFile(const std::filesystem::path& path, std::uintmax_t bytes) {
+  std::ofstream(path).close();
+  std::filesystem::resize_file(path, bytes);
+}
+
 std::string FileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;

@@ -20,6 +20,8 @@ ItemRecord RemovedRecord();
 void WriteDataFile(const std::filesystem::path& path, const std::vector<ItemRecord>& records);
 /// A data file of `count` records in use ("Title 1", "Title 2", ...).
 void WriteNumberedFile(const std::filesystem::path& path, int count);
+/// A file of `bytes` bytes (zeros), made without writing them: the slot count reads the size.
+void SizedFile(const std::filesystem::path& path, std::uintmax_t bytes);
 /// The bytes of a file.
 std::string FileBytes(const std::filesystem::path& path);
 /// The 360 bytes of slot `k` of a file.
