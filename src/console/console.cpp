@@ -323,10 +323,14 @@ std::string Console::ReadLine(std::string_view prompt) {
     const Position at = echoed.back();
     echoed.pop_back();
     line.pop_back();
-    if (at.row >= 1) {
+    if (at.row >= top_) {
       page.cells[CellIndex(at.row, at.column)] = Cell{' ', attr_};
       page.row = at.row;
       page.column = at.column;
+    } else {
+      // The character has scrolled out of the viewport: nothing of it is left to blank.
+      page.row = top_;
+      page.column = 1;
     }
     Touch(active_);
   };
@@ -348,14 +352,14 @@ std::string Console::ReadLine(std::string_view prompt) {
       continue;
     }
     Page& page = Active();
-    if (page.column > kScreenColumns) LineEnd(page);
-    echoed.push_back({page.row, page.column});
+    // A full row goes on on the next one; on the viewport's last row that scrolls, and the
+    // characters typed so far move up with their rows.
     const std::uint64_t scrolls_before = scrolls_;
+    if (page.column > kScreenColumns) LineEnd(page);
+    for (Position& p : echoed) p.row -= static_cast<int>(scrolls_ - scrolls_before);
+    echoed.push_back({page.row, page.column});
     const char typed = static_cast<char>(key.code);
-    WriteText(std::string_view(&typed, 1));
-    if (scrolls_ != scrolls_before) {
-      for (Position& p : echoed) p.row -= static_cast<int>(scrolls_ - scrolls_before);
-    }
+    WriteText(std::string_view(&typed, 1));  // one character fits the rest of the row
     line += static_cast<char>(key.code);
   }
   SetCursor(was_visible);

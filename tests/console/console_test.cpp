@@ -311,6 +311,43 @@ TEST_F(ConsoleTest, ReadLineEditing) {
   }
 }
 
+TEST_F(ConsoleTest, ReadLineOnTheViewportsLastRowWhenTheLineWraps) {
+  // The prompt stands on the last row of the viewport (rows 5 to 7); the typed line wraps,
+  // which scrolls the viewport, and editing must then blank the cells where the characters
+  // now stand.
+  const std::string first_row(78, 'a');  // fills row 7 after the prompt ": "
+  struct Case {
+    const char* name;
+    std::string more;  // typed after first_row + "bcdefgh"
+    std::vector<std::string> rows;  // rows 4 to 8 before Enter
+    std::string line;
+  };
+  const Case cases[] = {
+      {"typed", "", {"top", "", ": " + first_row, "bcdefgh", "under"}, first_row + "bcdefgh"},
+      {"one Backspace", "\b", {"top", "", ": " + first_row, "bcdefg", "under"}, first_row + "bcdefg"},
+      {"Backspace back over the wrap", std::string(8, '\b'),
+       {"top", "", ": " + std::string(77, 'a'), "", "under"}, std::string(77, 'a')},
+      {"Backspace, then typing", "\b\bXY", {"top", "", ": " + first_row, "bcdefXY", "under"},
+       first_row + "bcdefXY"},
+      {"Esc", "\x1b", {"top", "", ":", "", "under"}, ""},
+      {"Esc, then typing", "\x1bok", {"top", "", ": ok", "", "under"}, "ok"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessConsole h;
+    Console& con = h.console;
+    con.WriteAt(4, 1, "top");
+    con.WriteAt(8, 1, "under");
+    con.SetViewport(5, 7);
+    con.MoveCursor(7, 1);
+    h.terminal.Type(first_row + "bcdefgh" + c.more).Then([&] {
+      EXPECT_EQ(ScreenText(con.PageCells(0), 4, 8), Rows(c.rows));
+    });
+    h.terminal.Press(keys::kEnter);
+    EXPECT_EQ(con.ReadLine(": "), c.line);
+  }
+}
+
 TEST_F(ConsoleTest, ReadLineTakesAtMost255Characters) {
   term_.Type(std::string(256, 'w')).Press(keys::kEnter);
   EXPECT_EQ(con_.ReadLine(""), std::string(255, 'w'));
