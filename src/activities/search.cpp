@@ -104,10 +104,11 @@ void Search::Prepare() {
   SlotCount = CountSlots(state_);
   CloseDataFile(state_);
   con_.ArmKeyTrap(keys::kF10, [this] {
-    // The interrupted code goes on where it was: its cursor and colours come back.
-    const Console::SavedState saved = con_.SaveCursorAndColours();
+    // The console gives the interrupted code its screen back; the pointer's state comes
+    // back here (a message box shows it when it closes).
+    const bool pointer_shown = state_.mouse.PointerShown;
     PrintCurrentRecord(state_);
-    con_.RestoreCursorAndColours(saved);
+    state_.mouse.PointerShown = pointer_shown;
   });
 }
 

@@ -77,17 +77,6 @@ int Console::CursorColumn() const { return Active().column; }
 
 int Console::CursorRow() const { return Active().row; }
 
-Console::SavedState Console::SaveCursorAndColours() const {
-  return SavedState{Active().row, Active().column, fore_, back_};
-}
-
-void Console::RestoreCursorAndColours(const SavedState& saved) {
-  Active().row = saved.row;
-  Active().column = saved.column;
-  SetColour(saved.fore, saved.back);
-  Touch(active_);
-}
-
 void Console::SetViewport(int top, int bottom) {
   Require(top >= 1 && top <= bottom && bottom <= kScreenRows);
   top_ = top;
@@ -210,14 +199,40 @@ void Console::Pump(milliseconds wait) {
 void Console::ServeTrap() {
   while (trap_armed_ && trap_pending_ > 0 && !in_trap_) {
     --trap_pending_;
+    // Whatever the handler draws (a message box over the screen the user sees), the code it
+    // interrupted finds the pages, the page shown, the viewport, the cursor and the colours
+    // exactly as it left them, an open question included.
+    const ScreenState interrupted = SaveScreenState();
     struct Guard {
-      bool& flag;
-      ~Guard() { flag = false; }
-    } guard{in_trap_};
+      Console& console;
+      const ScreenState& state;
+      ~Guard() {
+        console.in_trap_ = false;
+        console.RestoreScreenState(state);
+      }
+    } guard{*this, interrupted};
     in_trap_ = true;
+    // The handler starts on page 0, both written and shown, holding what was on display.
+    if (visible_ != 0) pages_[0] = pages_[static_cast<std::size_t>(visible_)];
+    active_ = visible_ = 0;
     auto handler = trap_handler_;  // the handler may disarm the trap while it runs
     handler();
   }
+}
+
+Console::ScreenState Console::SaveScreenState() const {
+  return ScreenState{pages_, active_, visible_, top_, bottom_, fore_, back_, cursor_visible_};
+}
+
+void Console::RestoreScreenState(const ScreenState& saved) {
+  pages_ = saved.pages;
+  active_ = saved.active;
+  visible_ = saved.visible;
+  top_ = saved.top;
+  bottom_ = saved.bottom;
+  SetColour(saved.fore, saved.back);
+  cursor_visible_ = saved.cursor_visible;
+  dirty_ = true;
 }
 
 void Console::ApplyMouse(const MouseEvent& event) {

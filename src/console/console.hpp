@@ -50,15 +50,6 @@ class Console {
   int CursorColumn() const;
   /// The cursor row of the active page.
   int CursorRow() const;
-  /// Where the active page's cursor stands and the colours in force, to be put back later.
-  struct SavedState {
-    int row;
-    int column;
-    int fore;
-    int back;
-  };
-  SavedState SaveCursorAndColours() const;
-  void RestoreCursorAndColours(const SavedState& saved);
   /// Sets the rows that scroll and clear, and puts the cursor at (top, 1).
   void SetViewport(int top, int bottom);
   /// The whole screen (rows 1 to 25) as viewport; cursor at (1, 1).
@@ -113,7 +104,10 @@ class Console {
   void Delay(std::chrono::milliseconds duration);
 
   /// Arms a trap for `key`: the key is taken out of the input and `handler` runs at the next
-  /// point where input is read or checked for; the interrupted code then goes on.
+  /// point where input is read or checked for; the interrupted code then goes on with the
+  /// screen exactly as it was (both pages, the page shown, viewport, cursor and colours),
+  /// whatever the handler drew. The handler starts on page 0, shown, holding the screen
+  /// that was on display.
   void ArmKeyTrap(Key key, std::function<void()> handler);
   /// Disarms the key trap; the key reaches the program as any other again.
   void DisarmKeyTrap();
@@ -196,6 +190,20 @@ class Console {
   }
   /// Presents when output has gone on for a frame; `now` is the clock's time.
   void MaybePresent(std::chrono::nanoseconds now);
+
+  /// Everything of the screen that code drawing on it relies on.
+  struct ScreenState {
+    std::array<Page, 2> pages;
+    int active;
+    int visible;
+    int top;
+    int bottom;
+    int fore;
+    int back;
+    bool cursor_visible;
+  };
+  ScreenState SaveScreenState() const;
+  void RestoreScreenState(const ScreenState& saved);
 
   void Pump(std::chrono::milliseconds wait);
   void ServeTrap();

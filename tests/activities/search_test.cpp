@@ -660,6 +660,80 @@ TEST(PrintRecordKey, F10DuringEditingLeavesTheFieldAsItWas) {
   EXPECT_EQ(p.terminal().BellCount(), 0);
 }
 
+TEST(PrintRecordKey, AFailedPrintLeavesTheScreenAndTheOpenQuestionAsTheyWere) {
+  struct Case {
+    const char* name;
+    std::string to_the_wait;  // keys that bring the search to where F10 is pressed
+    std::string then;         // keys after the printer's message is answered
+    std::string slot_after;   // slot 1 afterwards
+  };
+  const Case cases[] = {
+      {"browsing", "\r\r", "q", RecordBytes(Titled("Alien"))},
+      {"\"Remove Entry?\" answered No", "\r\rr", "n ", RecordBytes(Titled("Alien"))},
+      {"\"Remove Entry?\" answered Yes", "\r\rr", "y ", RecordBytes(RemovedRecord())},
+      {"\"Save Edited Record?\" answered No", "\r\reNew\r\r\r\r\r\r", "n ", RecordBytes(Titled("Alien"))},
+      {"\"Save Edited Record?\" answered Yes", "\r\reNew\r\r\r\r\r\r", "yq", RecordBytes(Titled("New"))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramHarness p;
+    testing::WriteDataFile("VIDEO1.DAT", {Titled("Alien")});
+    p.h.printer.FailOpen(error::kDeviceUnavailable);
+    CellGrid before{};
+    CursorState cursor_before{};
+    std::string message;
+    p.terminal().Type(c.to_the_wait).Then([&] {
+      before = p.terminal().Shown();
+      cursor_before = p.terminal().ShownCursor();
+    });
+    p.terminal().Press(keys::kF10).Then([&] { message = p.Screen(11, 11); }).Press(keys::kEnter);
+    p.terminal().Then([&] {
+      // Exactly the screen before F10: the question still on it, the cursor where it was.
+      EXPECT_TRUE(p.terminal().Shown() == before) << p.Screen();
+      EXPECT_EQ(p.terminal().ShownCursor(), cursor_before);
+    });
+    p.terminal().Type(c.then);
+    RunSearch(p);
+    EXPECT_NE(message.find("Error! Printer not ready "), std::string::npos) << message;
+    EXPECT_EQ(SlotBytes("VIDEO1.DAT", 1), c.slot_after);
+    // Nothing of a message box is left on the last screen.
+    const std::string last = ScreenText(p.terminal().Shown());
+    EXPECT_EQ(last.find("[N]o"), std::string::npos) << last;
+    EXPECT_EQ(last.find("[Y]es"), std::string::npos) << last;
+    EXPECT_EQ(last.find("OK?"), std::string::npos) << last;
+  }
+}
+
+TEST(PrintRecordKey, AFailedPrintDuringTheScanLeavesItsScreen) {
+  ProgramHarness p;
+  testing::WriteDataFile("VIDEO1.DAT", {Titled("Alien"), Titled("Heat")});
+  p.h.printer.FailOpen(error::kDeviceUnavailable);
+  std::string message;
+  CellGrid at_the_end{};
+  // F10 comes with the search text: the scan has begun when the trap serves it.
+  p.terminal().Type("\rzzz\r").Press(keys::kF10).Then([&] { message = p.Screen(11, 11); });
+  p.terminal().Press(keys::kEnter).Then([&] { at_the_end = p.terminal().Shown(); }).Type(" ");
+  RunSearch(p);
+  EXPECT_NE(message.find("Error! Printer not ready "), std::string::npos) << message;
+  // The scan went on to its end; its screen holds no trace of the message box.
+  const std::string last = ScreenText(at_the_end);
+  EXPECT_NE(last.find(" = no more matches in VIDEO1.DAT database"), std::string::npos) << last;
+  EXPECT_EQ(last.find("Printer"), std::string::npos) << last;
+  EXPECT_EQ(last.find("OK?"), std::string::npos) << last;
+  // Every screen of the scan after the box is the scan's own.
+  bool box_seen = false;
+  for (const CellGrid& g : p.terminal().History()) {
+    const std::string text = ScreenText(g);
+    if (text.find("Error! Printer not ready") != std::string::npos) {
+      box_seen = true;
+      EXPECT_NE(text.find("Searching . . ."), std::string::npos) << "the box stands over the scan\n" << text;
+    } else if (box_seen) {
+      EXPECT_EQ(text.find("OK?"), std::string::npos) << text;
+    }
+  }
+  EXPECT_TRUE(box_seen);
+}
+
 TEST(PrintRecordKey, NotArmedOnceTheSearchIsOver) {
   ProgramHarness p;
   testing::WriteDataFile("VIDEO1.DAT", {Titled("Alien")});

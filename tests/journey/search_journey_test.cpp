@@ -76,6 +76,45 @@ TEST_F(SearchJourney, SearchBrowseEditRemoveAndPrint) {
   QuitFromMenu();
 }
 
+TEST_F(SearchJourney, F10InAnOpenQuestionLeavesTheQuestionOnTheScreen) {
+  const std::vector<std::string> alien = {"Alien", "Sigourney Weaver", "1979", "VHS", "R", "19.95"};
+  const std::vector<std::string> heat = {"Heat", "Al Pacino", "1995", "DVD", "R", "5"};
+  std::ofstream(dir_ / "VIDEO1.DAT", std::ios::binary) << SlotBytes(alien) << SlotBytes(heat);
+  fs::create_directory(dir_ / "empty");
+  StartToMenu({"PATH=" + (dir_ / "empty").string()});  // no spooler: every print fails
+  tmux_->Keys({"2", "Enter"});
+  ASSERT_TRUE(tmux_->WaitForText("Search Menu")) << tmux_->Dump();
+  tmux_->Keys({"Enter", "Enter"});
+  ASSERT_TRUE(tmux_->WaitForRow(10, "Title        :  Alien")) << tmux_->Dump();
+
+  // F10 while the question is open: the printer's message, then the question again, whole.
+  auto f10_in_the_question = [&](const std::string& question) {
+    ASSERT_TRUE(tmux_->WaitForText(question)) << tmux_->Dump();
+    const std::vector<std::string> before = tmux_->Screen();
+    tmux_->Keys({"F10"});
+    ASSERT_TRUE(tmux_->WaitForText("Error! Printer not ready")) << tmux_->Dump();
+    tmux_->Keys({"Enter"});
+    ASSERT_TRUE(tmux_->WaitFor([&](const std::vector<std::string>& rows) { return rows == before; }))
+        << tmux_->Dump();
+  };
+  tmux_->Keys({"e", "Enter", "Enter", "Enter", "Enter", "Enter", "Enter"});
+  f10_in_the_question("Save Edited Record?");
+  tmux_->Keys({"n"});  // not saved: on to the next record
+  ASSERT_TRUE(tmux_->WaitForRow(10, "Title        :  Heat")) << tmux_->Dump();
+  tmux_->Keys({"r"});
+  f10_in_the_question("Remove Entry?");
+  tmux_->Keys({"n"});
+  ASSERT_TRUE(tmux_->WaitForRow(25, "Press Any Key to return to main menu...")) << tmux_->Dump();
+  for (const std::string& row : tmux_->Screen()) {
+    EXPECT_EQ(row.find("[N]o"), std::string::npos) << tmux_->Dump();
+    EXPECT_EQ(row.find("[Y]es"), std::string::npos) << tmux_->Dump();
+  }
+  tmux_->Keys({"Space"});
+  ASSERT_TRUE(tmux_->WaitForText("8  - QUIT")) << tmux_->Dump();
+  EXPECT_EQ(FileContents(dir_ / "VIDEO1.DAT"), SlotBytes(alien) + SlotBytes(heat));
+  QuitFromMenu();
+}
+
 TEST_F(SearchJourney, NoSpoolerMeansThePrinterIsNotReady) {
   std::ofstream(dir_ / "VIDEO1.DAT", std::ios::binary)
       << SlotBytes({"Alien", "Sigourney Weaver", "1979", "VHS", "R", "19.95"});
