@@ -43,7 +43,8 @@ Form AskFields(ProgramState& state) {
           continue;
         }
       }
-      if (checked.find('"') != std::string_view::npos) {
+      // A double quote, or a Title that would read as a removed record, is typed again.
+      if (checked.find('"') != std::string_view::npos || (k == 1 && TitleLooksRemoved(kept))) {
         con.Beep();
         continue;
       }

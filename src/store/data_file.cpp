@@ -32,6 +32,11 @@ void RefuseDirectory(int fd, const std::string& path) {
 
 bool IsFreeSlot(const ItemRecord& record) { return record.bytes[0] == EmptyMarker; }
 
+bool TitleLooksRemoved(std::string_view title) {
+  const std::size_t first = title.find_first_not_of(' ');
+  return first != std::string_view::npos && static_cast<std::uint8_t>(title[first]) == EmptyMarker;
+}
+
 int SlotsInLength(std::uint64_t bytes) {
   return static_cast<int>(RoundHalfEven(static_cast<double>(bytes) / static_cast<double>(kSlotSize)));
 }

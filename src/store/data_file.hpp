@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/item_record.hpp"
@@ -15,6 +16,11 @@ inline constexpr int kMaxSlots = 32000;
 
 /// True when a record's first byte is the `EmptyMarker`: its slot is free.
 bool IsFreeSlot(const ItemRecord& record);
+
+/// True when a Title, leading blanks aside, begins with the `EmptyMarker`: stored, it would
+/// read as a removed record (adding would reuse its slot, the search would pass it over), so
+/// no such Title is ever stored.
+bool TitleLooksRemoved(std::string_view title);
 
 /// The number of slots in a file of `bytes` bytes: bytes / 360 rounded to the nearest whole
 /// number, a half going to the even neighbour (540 bytes count 2, 900 count 2, 1000 count 3).

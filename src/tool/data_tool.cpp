@@ -50,9 +50,10 @@ constexpr char kImportUsage[] =
     "as adding in REELBOX does. The first row names the columns: the six captions Title,\n"
     "Actors, Release Year, Format, Rating and Value, in any order; a missing column is left\n"
     "blank. Every field holds at most 60 characters, the Value at most 7, no double quote and\n"
-    "no character that code page 437 lacks; the Title must not be blank. A row that breaks a\n"
-    "rule is reported with its line number, and then nothing is written. The change is made\n"
-    "in one step: a failure part way leaves FILE as it was. --dry-run only checks.\n";
+    "no character that code page 437 lacks; the Title must not be blank nor begin with the\n"
+    "block ■ that marks a removed record. A row that breaks a rule is reported with its\n"
+    "line number, and then nothing is written. The change is made in one step: a failure part\n"
+    "way leaves FILE as it was. --dry-run only checks.\n";
 
 constexpr char kCheckUsage[] =
     "usage: reelbox-data check FILE\n"
@@ -176,6 +177,9 @@ std::string FieldProblem(int index, const std::string& utf8, std::string& cp437)
     return caption + " is longer than 7 characters";
   }
   if (index == 1 && Trimmed(cp437).empty()) return caption + " is blank";
+  if (index == 1 && TitleLooksRemoved(cp437)) {
+    return caption + " begins with ■, the mark of a removed record";
+  }
   return {};
 }
 

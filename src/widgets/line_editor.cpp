@@ -5,7 +5,8 @@
 
 namespace reelbox {
 
-void LineEditor(ProgramState& state, int row, int start, int limit) {
+void LineEditor(ProgramState& state, int row, int start, int limit,
+                std::optional<std::uint8_t> refused_first) {
   Console& con = state.console;
   auto begin_field = [&] {
     state.LineBuffer.clear();
@@ -52,6 +53,9 @@ void LineEditor(ProgramState& state, int row, int start, int limit) {
       // An arrow, Home, End, Delete or function key would put character 0 and a scan-code
       // letter into the field, and so into the record.
       con.Beep();
+    } else if (refused_first && static_cast<std::uint8_t>(first) == *refused_first &&
+               state.LineBuffer.find_first_not_of(' ') == std::string::npos) {
+      con.Beep();
     } else {
       con.WriteText(key);
       state.LineBuffer += key;
@@ -70,7 +74,9 @@ void RecordEditor(ProgramState& state) {
   con.WriteAt(18, 1, Chars(80, 0));
   con.SetColour(11);
   for (int i = 1; i <= 6; ++i) {
-    LineEditor(state, 9 + i, 17, i == 6 ? 25 : 78);
+    // A Title beginning with the mark would store a record that reads as removed.
+    LineEditor(state, 9 + i, 17, i == 6 ? 25 : 78,
+               i == 1 ? std::optional<std::uint8_t>(EmptyMarker) : std::nullopt);
     if (state.EditAborted == 1) {
       state.EditAborted = 0;
       state.BoxAnswer = "N";
