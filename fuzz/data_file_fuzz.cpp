@@ -43,10 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   reelbox::ProgramState state(h.console);
   state.CurrentPath = FilePath();
   reelbox::OpenDataFile(state);
-  const int slots = reelbox::CountSlots(state);
+  const std::int64_t slots = reelbox::CountSlots(state);
   if (slots < 0 || slots > 9) std::abort();
   reelbox::ViewedTotals totals;
-  for (int k = 1; k <= slots; ++k) {
+  for (std::int64_t k = 1; k <= slots; ++k) {
     reelbox::ReadSlot(state, k);
     reelbox::FieldTexts fields = reelbox::SearchFieldTexts(state.RecordBuffer);
     for (int category = 0; category <= 6; ++category) reelbox::MatchesSearch(fields, category, "a");

@@ -54,7 +54,7 @@ Form AskFields(ProgramState& state) {
   return Form::kStored;
 }
 
-void ShowForm(ProgramState& state, int count) {
+void ShowForm(ProgramState& state, std::int64_t count) {
   Console& con = state.console;
   con.SetColour(0, 7);
   con.WriteAt(25, 1, "Enter data.  Press [ENTER] alone to quit...");
@@ -71,16 +71,18 @@ void ShowForm(ProgramState& state, int count) {
 /// Adds records until the user quits or the file is full.
 void AddUntilDone(ProgramState& state) {
   Console& con = state.console;
-  int ScanPosition = 0;
+  std::int64_t ScanPosition = 0;
   for (;;) {
-    int TargetSlot = 0;
+    std::int64_t TargetSlot = 0;
     con.SetColour(16, 7);
     con.WriteAt(25, 1, "One moment...");
     con.Present();  // shown while a long file is scanned
     CloseDataFile(state);
-    OpenDataFile(state);
-    const int count = CountSlots(state);
-    while (!PastEnd(state)) {
+    // A file that cannot be written is found now, before a record is typed for it.
+    OpenDataFileForWriting(state);
+    const std::int64_t count = CountSlots(state);
+    // Only the first 32000 slots take records, also in a longer file made elsewhere.
+    while (!PastEnd(state) && ScanPosition < kMaxSlots) {
       ++ScanPosition;
       ReadSlot(state, ScanPosition);
       if (IsFreeSlot(state.RecordBuffer)) {
@@ -88,8 +90,9 @@ void AddUntilDone(ProgramState& state) {
         break;
       }
     }
-    // No slot is free and the file holds its 32000 slots already: nothing more goes in.
-    if (TargetSlot == 0 && ScanPosition > kMaxSlots) {
+    // None of the first 32000 slots is free and the file does not end before them: nothing
+    // more goes in.
+    if (TargetSlot == 0 && !PastEnd(state)) {
       ShowMessage(state, "File at capacity.", 15, 4, 0);
       return;
     }

@@ -30,7 +30,8 @@ const BrowserButton& ButtonFor(char letter) {
   return kButtons[0];
 }
 
-void ShowRecord(ProgramState& state, int RecordNumber, const FieldTexts& fields, Currency total) {
+void ShowRecord(ProgramState& state, std::int64_t RecordNumber, const FieldTexts& fields,
+                Currency total) {
   Console& con = state.console;
   con.SetViewport(5, 23);
   con.SetColour(7, 0);
@@ -94,7 +95,7 @@ void StoreFields(ProgramState& state, const FieldTexts& fields) {
 }
 
 /// Writes `RecordBuffer` into the slot; a failure is the change not saved.
-void SaveSlot(ProgramState& state, int slot, bool close_after) {
+void SaveSlot(ProgramState& state, std::int64_t slot, bool close_after) {
   try {
     WriteSlot(state, slot);
     if (close_after) CloseDataFile(state);
@@ -105,7 +106,7 @@ void SaveSlot(ProgramState& state, int slot, bool close_after) {
 
 }  // namespace
 
-BrowseOutcome BrowseMatch(ProgramState& state, int RecordNumber, FieldTexts& fields,
+BrowseOutcome BrowseMatch(ProgramState& state, std::int64_t RecordNumber, FieldTexts& fields,
                           Currency ViewedTotal) {
   Console& con = state.console;
   ShowRecord(state, RecordNumber, fields, ViewedTotal);

@@ -24,7 +24,7 @@ class SlotWriteFailed : public PlatformError {
 /// Next, Remove, Edit or Quit by key (either case) or by a click on its push button. Remove
 /// and Edit ask first and write the slot (the data file is open); `fields` then holds what
 /// was stored.
-BrowseOutcome BrowseMatch(ProgramState& state, int RecordNumber, FieldTexts& fields,
+BrowseOutcome BrowseMatch(ProgramState& state, std::int64_t RecordNumber, FieldTexts& fields,
                           Currency ViewedTotal);
 
 }  // namespace reelbox

@@ -54,7 +54,7 @@ class Search {
   std::string SearchText;
   std::optional<SearchMatcher> matcher_;  // the rule for SearchCategory and SearchText
   std::string progress_;                  // the progress line, its storage kept from slot to slot
-  int SlotCount = 0;
+  std::int64_t SlotCount = 0;
   FieldTexts fields_;
   bool matched_ = false;
   bool over_limit_ = false;  // an amount did not fit the totals
@@ -215,13 +215,17 @@ void Search::StartScan() {
   totals_ = ViewedTotals{};
   over_limit_ = false;
   state_.RecordNumber = 0;
-  OpenDataFile(state_);
+  // Held under an exclusive lock while the records are browsed: the browser may write.
+  OpenDataFile(state_, FileLock::kExclusive);
 }
 
 void Search::Scan(bool go_on) {
   if (!go_on) StartScan();
   const End end = ScanSlots();
-  if (end == End::kQuit) return;
+  if (end == End::kQuit) {
+    CloseAfterScan(state_);  // a removal that cannot be flushed is reported here too
+    return;
+  }
   if (end == End::kFinalScreen) EndOfFile();
   FinalScreen();
 }
@@ -258,6 +262,9 @@ bool Search::Trap(const PlatformError& e) {
       ShowMessage(state_, "Error! Bad file mode", 14, 4, 0);
       return false;
     default:
+      // A data file that cannot be opened or used (no permission, in use by another
+      // program, ...) is said so before the menu comes back.
+      ShowMessage(state_, FileErrorMessage(number), 14, 4, 0);
       return false;
   }
 }

@@ -60,7 +60,7 @@ struct ProgramState {
   std::int16_t TextSource = 0;
   /// The slot the search read last (slot numbers stay within 32000 in files of this
   /// program, but a file made elsewhere may hold more).
-  int RecordNumber = 0;
+  std::int64_t RecordNumber = 0;
 
   /// Results of the line and record editors: the text typed so far, whether Esc was
   /// pressed, and the text typed for each field (elements 1 to 6; empty when unchanged).

@@ -15,14 +15,24 @@ double RoundHalfEven(double value) {
 }
 
 std::string NumberText(std::int32_t value) {
+  return NumberText(static_cast<std::int64_t>(value));
+}
+
+std::string NumberText(std::int64_t value) {
   std::string text;
   AppendNumberText(text, value);
   return text;
 }
 
 void AppendNumberText(std::string& out, std::int32_t value) {
+  AppendNumberText(out, static_cast<std::int64_t>(value));
+}
+
+void AppendNumberText(std::string& out, std::int64_t value) {
   const std::int64_t wide = value;
-  std::uint64_t magnitude = static_cast<std::uint64_t>(wide < 0 ? -wide : wide);
+  // Unsigned arithmetic, so that the most negative value has its magnitude too.
+  std::uint64_t magnitude =
+      wide < 0 ? 0 - static_cast<std::uint64_t>(wide) : static_cast<std::uint64_t>(wide);
   char text[24];
   char* first = text + sizeof text - 1;
   *first = ' ';

@@ -16,8 +16,10 @@ double RoundHalfEven(double value);
 
 /// The number form of an integer: a blank or "-", the digits, a blank (" 12 ", "-3 ").
 std::string NumberText(std::int32_t value);
+std::string NumberText(std::int64_t value);
 /// Appends the number form of an integer to `out` (for text built once per record of a scan).
 void AppendNumberText(std::string& out, std::int32_t value);
+void AppendNumberText(std::string& out, std::int64_t value);
 
 /// The number form of a single-precision value: a blank or "-", at most 7 significant
 /// digits (".5" for 0.5, "12.5"), exponent form beyond 7 digits before the point

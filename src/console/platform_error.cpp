@@ -61,6 +61,8 @@ std::string ErrorMessage(int number) {
     case error::kInputPastEnd: return "Input past end of file";
     case error::kBadRecordNumber: return "Bad record number";
     case error::kBadFileName: return "Bad file name";
+    case error::kFileChanged: return "File changed by another program";
+    case error::kFileInUse: return "File in use by another program";
     case error::kTooManyFiles: return "Too many files";
     case error::kDeviceUnavailable: return "Device unavailable";
     case error::kPermissionDenied: return "Permission denied";

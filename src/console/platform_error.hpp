@@ -18,6 +18,10 @@ inline constexpr int kBadRecordNumber = 63;
 inline constexpr int kDiskFull = 61;
 inline constexpr int kInputPastEnd = 62;
 inline constexpr int kBadFileName = 64;
+// The path no longer names the file opened, or the file was cut short, by another program.
+inline constexpr int kFileChanged = 65;
+// Another program holds a lock on the file.
+inline constexpr int kFileInUse = 66;
 inline constexpr int kTooManyFiles = 67;
 inline constexpr int kDeviceUnavailable = 68;
 inline constexpr int kPermissionDenied = 70;

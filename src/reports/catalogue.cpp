@@ -41,7 +41,7 @@ class CatalogueWriter {
   CatalogueWriter(const CatalogueHeading& heading, CatalogueOutput& out)
       : heading_(heading), out_(out) {}
 
-  CatalogueEnd Write(int slot_count, const SlotReader& read_slot) {
+  CatalogueEnd Write(std::int64_t slot_count, const SlotReader& read_slot) {
     Banner();
     out_.WriteLine();
     out_.WriteLine(" Date printed:  " + heading_.DateText);
@@ -50,10 +50,10 @@ class CatalogueWriter {
     out_.WriteLine(" Data-Base contents:");
     out_.WriteLine();
 
-    std::int32_t records_printed = 0;
+    std::int64_t records_printed = 0;
     int records_on_page = 0;
     float total = 0;
-    for (int slot = 1; slot <= slot_count; ++slot) {
+    for (std::int64_t slot = 1; slot <= slot_count; ++slot) {
       const ItemRecord& record = read_slot(slot);
       if (IsFreeSlot(record)) continue;
       ++records_printed;
@@ -99,7 +99,7 @@ class CatalogueWriter {
 
 }  // namespace
 
-CatalogueEnd WriteCatalogue(const CatalogueHeading& heading, int slot_count,
+CatalogueEnd WriteCatalogue(const CatalogueHeading& heading, std::int64_t slot_count,
                             const SlotReader& read_slot, CatalogueOutput& out) {
   return CatalogueWriter(heading, out).Write(slot_count, read_slot);
 }

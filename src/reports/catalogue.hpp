@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -54,7 +55,7 @@ struct CatalogueHeading {
 };
 
 /// Reads slot k (1, 2, ...) of the data file and gives the record read.
-using SlotReader = std::function<const ItemRecord&(int k)>;
+using SlotReader = std::function<const ItemRecord&(std::int64_t k)>;
 
 /// How the catalogue ended: with its closing lines, or stopped at a page's end.
 enum class CatalogueEnd { kComplete, kStopped };
@@ -64,7 +65,7 @@ enum class CatalogueEnd { kComplete, kStopped };
 /// page eject after every seven records followed by `PageDone` and, when that goes on, the
 /// continuation header; at the end an empty line, the rule, the number of records and the
 /// total of their sixth fields, and the eject.
-CatalogueEnd WriteCatalogue(const CatalogueHeading& heading, int slot_count,
+CatalogueEnd WriteCatalogue(const CatalogueHeading& heading, std::int64_t slot_count,
                             const SlotReader& read_slot, CatalogueOutput& out);
 
 }  // namespace reelbox

@@ -33,8 +33,8 @@ class PrinterPages : public CatalogueOutput {
 
 void PrintCatalogue(ProgramState& state) {
   CloseDataFile(state);
-  OpenDataFile(state);
-  const int slot_count = CountSlots(state);
+  OpenDataFile(state, FileLock::kShared);  // only read: other readers may print at once
+  const std::int64_t slot_count = CountSlots(state);
 
   state.MessageLines.fill(std::string());
   state.MessageLines[2] = "Choose [Y]es if printer is ready";
@@ -51,7 +51,7 @@ void PrintCatalogue(ProgramState& state) {
   PrinterPages printer(state);
   WriteCatalogue(
       heading, slot_count,
-      [&state](int k) -> const ItemRecord& {
+      [&state](std::int64_t k) -> const ItemRecord& {
         ReadSlot(state, k);
         return state.RecordBuffer;
       },
@@ -72,6 +72,12 @@ void ShowPrintError(ProgramState& state, int number) {
       break;
     case error::kBadFileName:
       ShowMessage(state, "Error! Bad File mode ", 14, 4, 0);
+      break;
+    case error::kPermissionDenied:
+    case error::kFileInUse:
+    case error::kFileChanged:
+      // The data file could not be opened for reading: said so, never passed over.
+      ShowMessage(state, FileErrorMessage(number), 14, 4, 0);
       break;
     default:
       state.MessageLines.fill(std::string());

@@ -24,10 +24,22 @@ bool TitleLooksRemoved(std::string_view title);
 
 /// The number of slots in a file of `bytes` bytes: bytes / 360 rounded to the nearest whole
 /// number, a half going to the even neighbour (540 bytes count 2, 900 count 2, 1000 count 3).
-int SlotsInLength(std::uint64_t bytes);
+std::int64_t SlotsInLength(std::uint64_t bytes);
+
+/// The advisory lock (`flock`) held on a data file while it is open, so that two programs
+/// never work on one file at once: shared while a file is only read, exclusive while it may
+/// be written. A lock that another program holds is the error "File in use by another
+/// program"; nothing ever waits for one.
+enum class FileLock { kNone, kShared, kExclusive };
 
 /// The data file: a headerless file of 360-byte slots, slot k at bytes (k - 1) x 360 to
 /// k x 360 - 1. The one owner of the file's bytes. Failures are thrown as `PlatformError`.
+///
+/// Only a regular file (a symbolic link is followed) is opened: a directory, a device, a
+/// FIFO or a socket is the error "Bad file name", found without blocking and, for a device,
+/// without opening it at all. Every slot write first checks that the path still names the
+/// file opened and that the slot lies within the file's length or right after it, so that
+/// nothing goes into a file that another program replaced or cut short meanwhile.
 class DataFile {
  public:
   /// Faults a test can ask for, each a platform error number (0 for none).
@@ -36,6 +48,15 @@ class DataFile {
     int write = 0;         // a write fails ...
     int writes_before = 0; // ... after this many writes have gone well
     bool read_only = false;  // the file can only be read
+    int flush = 0;           // flushing what was written, when the file is closed, fails
+  };
+
+  /// Where the stored bytes of a file lie, around holes (runs of zero bytes that the file
+  /// system keeps no storage for, as in a file sized by truncate): slots `first` up to
+  /// before `end` may hold stored bytes; the slots before `first` lie wholly in a hole.
+  struct StoredSlots {
+    std::int64_t first;
+    std::int64_t end;
   };
 
   DataFile() = default;
@@ -46,21 +67,27 @@ class DataFile {
   /// Opens `path` for reading and writing; a missing file is created empty, an existing one
   /// is never truncated, and a file that can only be read is opened for reading (a later
   /// write then fails). Afterwards `PastEnd` is false.
-  void Open(const std::string& path);
+  void Open(const std::string& path, FileLock lock = FileLock::kNone);
+  /// Opens `path` as `Open` does, except that a file that cannot be written (a read-only
+  /// file or file system) is an error here, before anything is typed for it.
+  void OpenForWriting(const std::string& path, FileLock lock = FileLock::kExclusive);
   /// Opens an existing file for reading only; a missing file is an error, not created.
-  void OpenForReading(const std::string& path);
+  void OpenForReading(const std::string& path, FileLock lock = FileLock::kShared);
   /// The file's length in bytes.
   std::uint64_t Length() const;
   /// The number of slots (see `SlotsInLength`).
-  int CountSlots() const;
+  std::int64_t CountSlots() const;
   /// Reads slot `k` into `record`. When fewer than 360 bytes are there, the bytes found come
   /// first, zero bytes fill the rest and `PastEnd` becomes true; a full read makes it false.
-  void ReadSlot(int k, ItemRecord& record);
+  void ReadSlot(std::int64_t k, ItemRecord& record);
   /// True when the latest `ReadSlot` found fewer than 360 bytes.
   bool PastEnd() const { return past_end_; }
-  /// Writes all 360 bytes of `record` into slot `k`; a slot past the end extends the file.
-  /// A write that fails leaves no part of the slot behind.
-  void WriteSlot(int k, const ItemRecord& record);
+  /// Writes all 360 bytes of `record` into slot `k`; the slot right after the end extends
+  /// the file. A write that fails leaves no part of the slot behind.
+  void WriteSlot(std::int64_t k, const ItemRecord& record);
+  /// From slot `k` on: where stored bytes may lie. Where the file system cannot tell, every
+  /// slot may hold stored bytes (`first` is `k`).
+  StoredSlots StoredSlotsFrom(std::int64_t k) const;
   /// Closes the file, first flushing what was written to the disk; closing a file that is
   /// not open does nothing.
   void Close();
@@ -70,7 +97,10 @@ class DataFile {
 
  private:
   friend class DataFileUpdate;
+  enum class Access { kReadWriteOrRead, kReadWrite, kRead };
+  void OpenPath(const std::string& path, Access access, FileLock lock);
   void Adopt(int fd);
+  void CheckStillTheFile(std::int64_t k) const;
   void Release();
 
   int fd_ = -1;
@@ -79,15 +109,19 @@ class DataFile {
   bool past_end_ = false;
   int writes_ = 0;
   Faults faults_;
+  // The path opened and the file it named then; empty for a file not opened by path.
+  std::string path_;
+  std::uint64_t device_ = 0;
+  std::uint64_t inode_ = 0;
   // Slots read ahead: bytes of the file from slot `cached_first_` on.
   std::vector<std::uint8_t> cache_;
-  int cached_first_ = 0;
+  std::int64_t cached_first_ = 0;
 };
 
 /// A change to a data file made in one step: the file's bytes are copied to a new file
 /// beside it, the change is written there, and `Commit` puts the copy in the file's place,
 /// so that a crash or a full disk part way leaves the file as it was. Without `Commit` the
-/// copy is removed.
+/// copy is removed. The file is held under an exclusive lock from the start to the end.
 class DataFileUpdate {
  public:
   /// Starts the change of `path` (a missing file starts empty).
@@ -98,12 +132,15 @@ class DataFileUpdate {
 
   /// The copy, open for reading and writing.
   DataFile& file() { return copy_; }
-  /// Flushes the copy to the disk and renames it over the file.
+  /// Flushes the copy to the disk and renames it over the file; when another program has
+  /// replaced, removed or made the file meanwhile, nothing is renamed ("File changed by
+  /// another program").
   void Commit();
 
  private:
   std::string path_;
   std::string temporary_;
+  DataFile original_;  // open and locked; not open when the file was missing
   DataFile copy_;
   bool committed_ = false;
 };

@@ -4,15 +4,27 @@
 
 namespace reelbox {
 
-void OpenDataFile(ProgramState& state) { state.data_file.Open(state.CurrentPath); }
+void OpenDataFile(ProgramState& state, FileLock lock) {
+  state.data_file.Open(state.CurrentPath, lock);
+}
 
-int CountSlots(ProgramState& state) { return state.data_file.CountSlots(); }
+void OpenDataFileForWriting(ProgramState& state) {
+  state.data_file.OpenForWriting(state.CurrentPath);
+}
 
-void ReadSlot(ProgramState& state, int k) { state.data_file.ReadSlot(k, state.RecordBuffer); }
+std::int64_t CountSlots(ProgramState& state) {
+  return state.data_file.CountSlots();
+}
+
+void ReadSlot(ProgramState& state, std::int64_t k) {
+  state.data_file.ReadSlot(k, state.RecordBuffer);
+}
 
 bool PastEnd(const ProgramState& state) { return state.data_file.PastEnd(); }
 
-void WriteSlot(ProgramState& state, int k) { state.data_file.WriteSlot(k, state.RecordBuffer); }
+void WriteSlot(ProgramState& state, std::int64_t k) {
+  state.data_file.WriteSlot(k, state.RecordBuffer);
+}
 
 void CloseDataFile(ProgramState& state) { state.data_file.Close(); }
 
@@ -32,6 +44,8 @@ std::string FileErrorMessage(int number) {
     case error::kPathNotFound: return "Error! Path not found";
     case error::kPathFileAccess: return "Error! Path/File access error";
     case error::kDiskNotReady: return "Error! Disk not ready";
+    case error::kFileChanged:
+    case error::kFileInUse: return ErrorMessage(number);
     default: return "Error! " + ErrorMessage(number);
   }
 }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <ctime>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 
 #include "console/amount.hpp"
@@ -46,21 +48,22 @@ constexpr char kExportUsage[] =
 constexpr char kImportUsage[] =
     "usage: reelbox-data import [--dry-run] CSV FILE\n"
     "\n"
-    "Adds the rows of a CSV file to FILE (created when missing), filling removed slots first,\n"
-    "as adding in REELBOX does. The first row names the columns: the six captions Title,\n"
-    "Actors, Release Year, Format, Rating and Value, in any order; a missing column is left\n"
-    "blank. Every field holds at most 60 characters, the Value at most 7, no double quote and\n"
-    "no character that code page 437 lacks; the Title must not be blank nor begin with the\n"
-    "block ■ that marks a removed record. A row that breaks a rule is reported with its\n"
-    "line number, and then nothing is written. The change is made in one step: a failure part\n"
-    "way leaves FILE as it was. --dry-run only checks.\n";
+    "Adds the rows of a CSV file to FILE (created when missing), filling removed slots among\n"
+    "the first 32000 first, as adding in REELBOX does. The first row names the columns: the\n"
+    "six captions Title, Actors, Release Year, Format, Rating and Value, in any order; a\n"
+    "missing column is left blank. Every field holds at most 60 characters, the Value at most\n"
+    "7, no double quote and no character that code page 437 lacks; the Title must not be\n"
+    "blank nor begin with the block ■ that marks a removed record. A row that breaks a rule\n"
+    "is reported with its line number, and then nothing is written. The change is made in one\n"
+    "step: a failure part way leaves FILE as it was. --dry-run only checks.\n";
 
 constexpr char kCheckUsage[] =
     "usage: reelbox-data check FILE\n"
     "\n"
     "Reports the slots of FILE, the records in use and removed, and what is odd: a length\n"
     "that is not a multiple of 360, a short last slot, more than 32000 slots, fields holding\n"
-    "control bytes or a double quote, and Values that count as 0 though they are not blank.\n"
+    "control bytes or a double quote, Values that count as 0 though they are not blank, and\n"
+    "runs of slots in a hole of the file (zero bytes only, as in a file sized by truncate).\n"
     "Exit status 0 when nothing is odd, 1 otherwise.\n";
 
 constexpr char kReportUsage[] =
@@ -80,21 +83,16 @@ bool FileExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
-/// Reads the records of a data file that are in use, with their slot numbers.
-struct Slot {
-  int number;
+/// Calls `visit` with each slot of a data file that is in use and its number, in slot order;
+/// one slot at a time, so that a file of any length takes little memory.
+void ForEachRecordInUse(DataFile& file,
+                        const std::function<void(std::int64_t, const ItemRecord&)>& visit) {
+  const std::int64_t count = file.CountSlots();
   ItemRecord record;
-};
-
-std::vector<Slot> RecordsInUse(DataFile& file) {
-  std::vector<Slot> slots;
-  const int count = file.CountSlots();
-  ItemRecord record;
-  for (int k = 1; k <= count; ++k) {
+  for (std::int64_t k = 1; k <= count; ++k) {
     file.ReadSlot(k, record);
-    if (!IsFreeSlot(record)) slots.push_back({k, record});
+    if (!IsFreeSlot(record)) visit(k, record);
   }
-  return slots;
 }
 
 std::string JsonString(std::string_view utf8) {
@@ -136,28 +134,29 @@ int Export(const std::vector<std::string>& args, std::ostream& out, std::ostream
   }
   DataFile file;
   file.OpenForReading(path);
-  const std::vector<Slot> slots = RecordsInUse(file);
   if (format == "csv") {
     std::vector<std::string> row;
     for (int i = 1; i <= kFieldCount; ++i) row.emplace_back(kFieldCaptions[static_cast<std::size_t>(i)]);
     out << CsvLine(row);
-    for (const Slot& slot : slots) {
+    ForEachRecordInUse(file, [&](std::int64_t, const ItemRecord& record) {
       row.clear();
-      for (int i = 1; i <= kFieldCount; ++i) row.push_back(Cp437ToUtf8(Trimmed(slot.record.Field(i))));
+      for (int i = 1; i <= kFieldCount; ++i) row.push_back(Cp437ToUtf8(Trimmed(record.Field(i))));
       out << CsvLine(row);
-    }
+    });
     return kOk;
   }
   out << "[";
-  for (std::size_t n = 0; n < slots.size(); ++n) {
-    out << (n == 0 ? "\n" : ",\n") << "  {\"slot\": " << slots[n].number;
+  std::int64_t written = 0;
+  ForEachRecordInUse(file, [&](std::int64_t slot, const ItemRecord& record) {
+    out << (written == 0 ? "\n" : ",\n") << "  {\"slot\": " << slot;
     for (int i = 1; i <= kFieldCount; ++i) {
       out << ", " << JsonString(kFieldCaptions[static_cast<std::size_t>(i)]) << ": "
-          << JsonString(Cp437ToUtf8(Trimmed(slots[n].record.Field(i))));
+          << JsonString(Cp437ToUtf8(Trimmed(record.Field(i))));
     }
     out << "}";
-  }
-  out << (slots.empty() ? "]\n" : "\n]\n");
+    ++written;
+  });
+  out << (written == 0 ? "]\n" : "\n]\n");
   return kOk;
 }
 
@@ -279,21 +278,33 @@ int Import(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (good) records.push_back(record);
   }
 
-  // Where the records go: removed slots first, then after the last slot.
-  std::vector<int> targets;
-  int slots = 0;
-  if (FileExists(data_path)) {
-    DataFile file;
-    file.OpenForReading(data_path);
-    slots = file.CountSlots();
+  // Where the records go: removed slots among the first 32000 first, then after the last
+  // slot. From here on the file is locked; an import that writes reads it from the copy that
+  // it changes, which holds the same bytes.
+  std::optional<DataFileUpdate> update;
+  DataFile reading;
+  DataFile* source = nullptr;
+  if (!dry_run && errors.empty()) {
+    update.emplace(data_path);
+    source = &update->file();
+  } else if (FileExists(data_path)) {
+    reading.OpenForReading(data_path);
+    source = &reading;
+  }
+  std::vector<std::int64_t> targets;
+  std::int64_t slots = 0;
+  if (source != nullptr) {
+    slots = source->CountSlots();
     ItemRecord record;
-    for (int k = 1; k <= slots && targets.size() < records.size(); ++k) {
-      file.ReadSlot(k, record);
+    const std::int64_t last = std::min<std::int64_t>(slots, kMaxSlots);
+    for (std::int64_t k = 1; k <= last && targets.size() < records.size(); ++k) {
+      source->ReadSlot(k, record);
       if (IsFreeSlot(record)) targets.push_back(k);
     }
   }
   const std::size_t reused = targets.size();
-  for (int k = slots + 1; targets.size() < records.size() && k <= kMaxSlots; ++k) targets.push_back(k);
+  for (std::int64_t k = slots + 1; targets.size() < records.size() && k <= kMaxSlots; ++k)
+    targets.push_back(k);
   if (errors.empty() && targets.size() < records.size()) {
     errors.push_back(data_path + ": the file can take " + std::to_string(targets.size()) +
                      " more records (at most 32000 slots); the CSV file holds " +
@@ -312,9 +323,8 @@ int Import(const std::vector<std::string>& args, std::ostream& out, std::ostream
     out << "would add " << counts << "\n";
     return kOk;
   }
-  DataFileUpdate update(data_path);
-  for (std::size_t n = 0; n < records.size(); ++n) update.file().WriteSlot(targets[n], records[n]);
-  update.Commit();
+  for (std::size_t n = 0; n < records.size(); ++n) update->file().WriteSlot(targets[n], records[n]);
+  update->Commit();
   out << "added " << counts << "\n";
   return kOk;
 }
@@ -343,33 +353,50 @@ int Check(const std::vector<std::string>& args, std::ostream& out, std::ostream&
   DataFile file;
   file.OpenForReading(path);
   const std::uint64_t length = file.Length();
-  const int slots = file.CountSlots();
+  const std::int64_t slots = file.CountSlots();
   std::vector<std::string> findings;
-  int in_use = 0;
-  int removed = 0;
+  std::int64_t in_use = 0;
+  std::int64_t removed = 0;
   ItemRecord record;
-  for (int k = 1; k <= slots; ++k) {
-    file.ReadSlot(k, record);
-    if (IsFreeSlot(record)) {
-      ++removed;
+  for (std::int64_t k = 1; k <= slots;) {
+    // Slots that lie wholly in a hole of the file (as a file sized by truncate has, perhaps
+    // billions of them) hold zero bytes only: in use, and told as one run, not read.
+    const DataFile::StoredSlots stored = file.StoredSlotsFrom(k);
+    const std::int64_t first = std::min(stored.first, slots + 1);
+    if (first > k) {
+      in_use += first - k;
+      findings.push_back((first - k == 1
+                              ? "slot " + std::to_string(k)
+                              : "slots " + std::to_string(k) + " to " + std::to_string(first - 1)) +
+                         ": zero bytes only (a hole in the file)");
+      k = first;
       continue;
     }
-    ++in_use;
-    const std::string where = "slot " + std::to_string(k) + ": ";
-    for (int i = 1; i <= kFieldCount; ++i) {
-      const std::string_view field = record.Field(i);
-      const std::string caption(kFieldCaptions[static_cast<std::size_t>(i)]);
-      const bool control = std::any_of(field.begin(), field.end(), [](char c) {
-        const auto b = static_cast<unsigned char>(c);
-        return b < 32 || b == 127;
-      });
-      if (control) findings.push_back(where + caption + " holds control bytes");
-      if (field.find('"') != std::string_view::npos) findings.push_back(where + caption + " holds a double quote");
-    }
-    const std::string value = Trimmed(record.Field(kFieldCount));
-    if (value.find_first_not_of(' ') != std::string::npos && !BeginsWithNumber(value)) {
-      findings.push_back(where + "Value \"" + Cp437ToUtf8(value.substr(value.find_first_not_of(' '))) +
-                         "\" counts as 0");
+    for (const std::int64_t end = std::min(stored.end, slots + 1); k < end; ++k) {
+      file.ReadSlot(k, record);
+      if (IsFreeSlot(record)) {
+        ++removed;
+        continue;
+      }
+      ++in_use;
+      const std::string where = "slot " + std::to_string(k) + ": ";
+      for (int i = 1; i <= kFieldCount; ++i) {
+        const std::string_view field = record.Field(i);
+        const std::string caption(kFieldCaptions[static_cast<std::size_t>(i)]);
+        const bool control = std::any_of(field.begin(), field.end(), [](char c) {
+          const auto b = static_cast<unsigned char>(c);
+          return b < 32 || b == 127;
+        });
+        if (control) findings.push_back(where + caption + " holds control bytes");
+        if (field.find('"') != std::string_view::npos)
+          findings.push_back(where + caption + " holds a double quote");
+      }
+      const std::string value = Trimmed(record.Field(kFieldCount));
+      if (value.find_first_not_of(' ') != std::string::npos && !BeginsWithNumber(value)) {
+        findings.push_back(where + "Value \"" +
+                           Cp437ToUtf8(value.substr(value.find_first_not_of(' '))) +
+                           "\" counts as 0");
+      }
     }
   }
   const std::uint64_t rest = length % kSlotSize;
@@ -457,7 +484,7 @@ int Report(const std::vector<std::string>& args, std::ostream& out, std::ostream
   CatalogueStream stream(out);
   WriteCatalogue(
       heading, file.CountSlots(),
-      [&](int k) -> const ItemRecord& {
+      [&](std::int64_t k) -> const ItemRecord& {
         file.ReadSlot(k, record);
         return record;
       },

@@ -1,8 +1,12 @@
 #include "activities/add_records.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <iostream>
 #include <map>
 
 #include "console/platform_error.hpp"
@@ -237,6 +241,119 @@ TEST(AddRecords, CapacityOf32000Slots) {
   }
 }
 
+TEST(AddRecords, NoSlotPast32000InALongerFile) {
+  // A file of 32005 slots, made elsewhere: only its first 32000 slots take records.
+  struct Case {
+    const char* name;
+    std::vector<int> removed;
+    int slot_written;  // 0: none, "File at capacity." before the form
+  };
+  const Case cases[] = {
+      {"every slot in use", {}, 0},
+      {"slot 32001 removed", {32001}, 0},
+      {"slot 32003 removed", {32003}, 0},
+      {"slot 100 removed: it takes one record, then the file is full", {100, 32002}, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramHarness p;
+    testing::WriteNumberedFile("VIDEO1.DAT", 32005);
+    {
+      DataFile file;
+      file.Open("VIDEO1.DAT");
+      for (int k : c.removed) file.WriteSlot(k, testing::RemovedRecord());
+    }
+    const std::string before = FileBytes("VIDEO1.DAT");
+    bool shown = false;
+    if (c.slot_written != 0) p.terminal().Type(Typed(kAlien));
+    p.terminal().Then([&] {
+      shown = true;
+      EXPECT_NE(p.Screen(11, 11).find("File at capacity."), std::string::npos) << p.Screen();
+    });
+    p.terminal().Press(keys::kEnter);
+    RunAdd(p);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(p.terminal().ScriptUsedUp());
+    const std::string after = FileBytes("VIDEO1.DAT");
+    ASSERT_EQ(after.size(), before.size());
+    for (int k = 1; k <= 32005; ++k) {
+      const std::size_t at = static_cast<std::size_t>(k - 1) * kSlotSize;
+      if (k == c.slot_written) {
+        EXPECT_EQ(after.substr(at, kSlotSize), RecordBytes(MakeRecord(kAlien)));
+      } else if (after.compare(at, kSlotSize, before, at, kSlotSize) != 0) {
+        ADD_FAILURE() << "slot " << k << " was written";
+        break;
+      }
+    }
+  }
+}
+
+TEST(AddRecords, AFileThatCannotBeWrittenIsToldBeforeTheForm) {
+  struct Case {
+    const char* name;
+    // Makes the file so; false when that cannot be done here. A file system mounted for it
+    // goes into `mounted`.
+    std::function<bool(ProgramHarness&, const fs::path& file, fs::path& mounted)> make;
+  };
+  /// Unmounts what a case mounted, whatever happens in the case.
+  struct Unmounted {
+    fs::path point;
+    ~Unmounted() {
+      if (!point.empty()) ::umount2(point.c_str(), MNT_DETACH);
+    }
+  };
+  const Case cases[] = {
+      {"a file of mode 0444, for a user other than root",
+       [](ProgramHarness&, const fs::path& file, fs::path&) {
+         if (::geteuid() == 0) return false;  // root writes it anyway
+         fs::permissions(file,
+                         fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         return true;
+       }},
+      {"a file on a file system mounted read-only (as root)",
+       [](ProgramHarness& p, const fs::path& file, fs::path& mounted) {
+         if (::geteuid() != 0) return false;
+         const fs::path mount_point = p.dir.path() / "ro";
+         fs::create_directory(mount_point);
+         if (::mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=64k") != 0) return false;
+         mounted = mount_point;
+         fs::copy_file(file, mount_point / "VIDEO1.DAT");
+         if (::mount(nullptr, mount_point.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+           return false;
+         p.state.CurrentPath = (mount_point / "VIDEO1.DAT").string();
+         return true;
+       }},
+      {"a file that can only be read, by an injected fault",
+       [](ProgramHarness& p, const fs::path&, fs::path&) {
+         p.state.data_file.InjectFaults({.read_only = true});
+         return true;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramHarness p;
+    testing::WriteNumberedFile("VIDEO1.DAT", 2);
+    Unmounted unmounted;
+    if (!c.make(p, p.dir.path() / "VIDEO1.DAT", unmounted.point)) {
+      std::cout << "[ SKIPPED  ] " << c.name << ": cannot be made here\n";
+      continue;
+    }
+    const std::string before = FileBytes(p.state.CurrentPath);
+    bool shown = false;
+    p.terminal().Then([&] {
+      shown = true;
+      EXPECT_NE(p.Screen(11, 11).find("Error! Permission denied"), std::string::npos) << p.Screen();
+      EXPECT_EQ(p.Screen(9, 9).find("Title"), std::string::npos);  // no form: nothing is typed
+    });
+    p.terminal().Press(keys::kEnter);
+    RunAdd(p);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(p.terminal().ScriptUsedUp());
+    EXPECT_TRUE(FileBytes(p.state.CurrentPath) == before);
+    EXPECT_FALSE(p.state.data_file.IsOpen());
+  }
+}
+
 TEST(AddRecords, FileFailuresShowAMessageAndKeepTheRecordsStored) {
   struct Case {
     const char* name;
@@ -257,7 +374,8 @@ TEST(AddRecords, FileFailuresShowAMessageAndKeepTheRecordsStored) {
     p.state.data_file.InjectFaults(c.faults);
     bool shown = false;
     const bool first_write_fails = c.faults.read_only || c.faults.open != 0;
-    if (c.faults.open == 0) p.terminal().Type(Typed(kAlien));
+    // A file that cannot be written is told before the form: nothing is typed for it.
+    if (c.faults.open == 0 && !c.faults.read_only) p.terminal().Type(Typed(kAlien));
     if (!first_write_fails) p.terminal().Type(Typed(kHeat));
     p.terminal().Then([&] {
       shown = true;

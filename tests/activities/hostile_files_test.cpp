@@ -4,14 +4,20 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <random>
 
+#include "activities/add_records.hpp"
 #include "activities/search.hpp"
 #include "activities/search_scan.hpp"
+#include "store/create_file.hpp"
 #include "store/data_file.hpp"
+#include "store/load_file.hpp"
 #include "reports/print_database.hpp"
 #include "support/data_files.hpp"
 #include "support/program_harness.hpp"
+#include "support/screen_text.hpp"
 #include "support/terminal_bytes.hpp"
 
 namespace reelbox {
@@ -102,6 +108,327 @@ TEST(HostileFiles, SearchBrowseAndPrintSendNoControlBytes) {
     }
     // The data file is read, never repaired.
     EXPECT_EQ(testing::FileBytes("VIDEO1.DAT"), c.bytes);
+  }
+}
+
+// --- Paths that are not regular files, files in use, files changed meanwhile, huge files ---
+
+namespace fs = std::filesystem;
+using testing::FileBytes;
+using testing::MakeRecord;
+using testing::RecordBytes;
+
+/// The one-line message of the box open now (as the program put it, when row 11 shows it;
+/// otherwise what row 11 shows) and its colours.
+struct Shown {
+  std::string text;
+  std::uint8_t attr = 0;
+};
+Shown MessageOn(const ProgramState& state) {
+  const CellGrid& cells = state.console.PageCells(state.console.VisiblePage());
+  const std::string row = testing::ScreenText(cells, 11, 11);
+  std::string message = state.MessageLines[2];
+  const std::size_t end = message.find_last_not_of(' ');
+  const std::string trimmed = end == std::string::npos ? "" : message.substr(0, end + 1);
+  if (trimmed.empty() || row.find(trimmed) == std::string::npos) message = row;
+  return {message, cells[CellIndex(11, 30)].attr};
+}
+
+/// An activity run on the data file at `path`, with the keys it takes before the failure.
+struct Activity {
+  const char* name;
+  std::function<std::string(const std::string& path)> keys;  // before the message
+  std::function<void(ProgramHarness&, const std::string& path)> run;
+  const char* message;
+};
+
+std::vector<Activity> EveryActivity(const char* bad_name_message_of_search, const char* of_print) {
+  return {
+      {"ADD", [](const std::string&) { return ""; },
+       [](ProgramHarness& p, const std::string& path) {
+         p.state.CurrentPath = path;
+         p.EnterActivity("ADD   ");
+         AddRecords(p.state);
+       },
+       "Error! Bad file mode/name"},
+      {"SEARCH", [](const std::string&) { return "\r\r"; },
+       [](ProgramHarness& p, const std::string& path) {
+         p.state.CurrentPath = path;
+         p.EnterActivity("SEARCH");
+         SearchActivity(p.state);
+       },
+       bad_name_message_of_search},
+      {"PRINT", [](const std::string&) { return ""; },
+       [](ProgramHarness& p, const std::string& path) {
+         p.state.CurrentPath = path;
+         p.EnterActivity("PRINT ");
+         PrintDatabase(p.state);
+       },
+       of_print},
+      {"LOAD's check of the file chosen", [](const std::string&) { return ""; },
+       [](ProgramHarness& p, const std::string& path) {
+         p.state.CurrentFile = p.state.CurrentPath = path;
+         p.EnterActivity("LOAD  ");
+         CheckDataFile(p.state, "OLD.DAT", "OLD.DAT");
+         EXPECT_EQ(p.state.CurrentPath, "OLD.DAT");  // the file in use before comes back
+       },
+       "Error! Bad file mode/name"},
+      {"CREATE", [](const std::string& path) { return path + "\r"; },  // typed into its input box
+       [](ProgramHarness& p, const std::string&) {
+         p.state.CurrentFile = p.state.CurrentPath = "OLD.DAT";
+         p.EnterActivity("NEWFILE");
+         CreateNewDataFile(p.state);
+         EXPECT_EQ(p.state.CurrentPath, "OLD.DAT");
+       },
+       "Error! Bad file mode/name"},
+  };
+}
+
+TEST(HostileFiles, PathsThatAreNotRegularFilesAreRefusedByEveryActivity) {
+  for (const Activity& activity : EveryActivity("Error! Bad file mode", "Error! Bad File mode ")) {
+    ProgramHarness p;
+    const std::vector<testing::NotRegularFile> paths = testing::MakeNotRegularFiles(p.dir.path());
+    for (const testing::NotRegularFile& path : paths) {
+      SCOPED_TRACE(std::string(activity.name) + " on " + path.kind);
+      const fs::file_type kind = fs::status(path.name).type();
+      const testing::FifoGuard guard(p.dir.path() / "PIPE.DAT");
+      Shown seen;
+      p.terminal()
+          .Type(activity.keys(path.name))
+          .Then([&] { seen = MessageOn(p.state); })
+          .Press(keys::kEnter);
+      activity.run(p, path.name);
+      EXPECT_EQ(seen.text, activity.message);
+      EXPECT_EQ(seen.attr, MakeAttr(14, 4));  // the activity's usual box: yellow on red
+      EXPECT_TRUE(p.terminal().ScriptUsedUp());
+      EXPECT_FALSE(p.state.data_file.IsOpen());
+      EXPECT_FALSE(guard.Fired()) << "an open waited on the FIFO";
+      EXPECT_EQ(fs::status(path.name).type(), kind);  // left as it was
+      EXPECT_TRUE(p.h.printer.Jobs().empty());
+    }
+    EXPECT_TRUE(fs::is_empty("DIR.DAT"));
+  }
+}
+
+/// A second copy of the program, with a scripted console of its own, in the same process:
+/// its data file is a file of its own, so its locks meet those of the first as another
+/// program's would.
+struct SecondProgram {
+  HeadlessConsole h;
+  ProgramState state{h.console};
+  explicit SecondProgram(const fs::path& file) { state.CurrentPath = file.string(); }
+};
+
+const std::string kInUse = "File in use by another program";
+
+/// Runs, in a second program on `file`, the activity `name` and gives the message it showed
+/// (after `keys`); for PRINT, "printed" when it printed the catalogue instead.
+std::string SecondProgramMeets(const fs::path& file, const std::string& name) {
+  SecondProgram b(file);
+  std::string seen;
+  if (name == "SEARCH") b.h.terminal.Type("\r\r");
+  if (name == "PRINT") {
+    // Printed when the file can be read; otherwise the message.
+    b.h.terminal.Then([&] {
+      seen = MessageOn(b.state).text;
+      if (seen == "Choose [Y]es if printer is ready") seen = "asked";
+    });
+    b.h.terminal.Press(keys::kEnter);
+    b.h.terminal.Type("y");
+    PrintDatabase(b.state);
+    if (seen == "asked")
+      seen = b.h.printer.All().find("Data-Base contents:") != std::string::npos ? "printed" : "";
+    return seen;
+  }
+  b.h.terminal.Then([&] { seen = MessageOn(b.state).text; }).Press(keys::kEnter);
+  if (name == "ADD") AddRecords(b.state);
+  if (name == "SEARCH") SearchActivity(b.state);
+  EXPECT_TRUE(b.h.terminal.ScriptUsedUp()) << name;
+  EXPECT_FALSE(b.state.data_file.IsOpen());
+  return seen;
+}
+
+TEST(HostileFiles, TwoProgramsOnOneFile) {
+  struct Case {
+    const char* name;
+    std::string keys_to_hold;  // the first program's keys up to where it holds the file open
+    std::string keys_after;    // and on to its end
+    std::function<void(ProgramHarness&)> run;
+    std::map<std::string, std::string> second;  // what the second program meets meanwhile
+  };
+  const Case cases[] = {
+      {"ADD with its form up",
+       "Alien\r",
+       "Sigourney Weaver\r1979\rVHS\rR\r19.95\r\ry",
+       [](ProgramHarness& p) {
+         p.EnterActivity("ADD   ");
+         AddRecords(p.state);
+       },
+       {{"ADD", kInUse}, {"SEARCH", kInUse}, {"PRINT", kInUse}}},
+      {"SEARCH with a record on display",
+       "\r\r",
+       "q",
+       [](ProgramHarness& p) {
+         p.EnterActivity("SEARCH");
+         SearchActivity(p.state);
+       },
+       {{"ADD", kInUse}, {"SEARCH", kInUse}, {"PRINT", kInUse}}},
+      {"PRINT asking whether the printer is ready",
+       "",
+       "n",
+       [](ProgramHarness& p) {
+         p.EnterActivity("PRINT ");
+         PrintDatabase(p.state);
+       },
+       {{"ADD", kInUse}, {"SEARCH", kInUse}, {"PRINT", "printed"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramHarness a;
+    testing::WriteNumberedFile("VIDEO1.DAT", 3);
+    const fs::path file = a.dir.path() / "VIDEO1.DAT";
+    const std::string before = FileBytes(file);
+    std::map<std::string, std::string> met;
+    a.terminal().Type(c.keys_to_hold).Then([&] {
+      for (const auto& [activity, expected] : c.second)
+        met[activity] = SecondProgramMeets(file, activity);
+      EXPECT_EQ(FileBytes(file), before);  // the second program wrote nothing
+      // LOAD's check neither locks nor is refused: it only counts the slots.
+      SecondProgram b(file);
+      CheckDataFile(b.state, "OLD.DAT", "OLD.DAT");
+      EXPECT_EQ(b.state.CurrentPath, file.string());
+    });
+    a.terminal().Type(c.keys_after);
+    c.run(a);
+    EXPECT_TRUE(a.terminal().ScriptUsedUp());
+    EXPECT_EQ(met, c.second);
+    // Once the first program is done, the second adds as usual, after what the first added.
+    SecondProgram b(file);
+    b.h.terminal.Type("Heat\rAl Pacino\r1995\rDVD\rR\r9.99\r\ry");
+    AddRecords(b.state);
+    const std::int64_t slots = static_cast<std::int64_t>(fs::file_size(file) / kSlotSize);
+    EXPECT_EQ(testing::SlotBytes(file, static_cast<int>(slots)),
+              RecordBytes(MakeRecord({"Heat", "Al Pacino", "1995", "DVD", "R", "9.99"})));
+    if (std::string(c.name).rfind("ADD", 0) == 0) {
+      EXPECT_EQ(slots, 5);
+      EXPECT_EQ(
+          testing::SlotBytes(file, 4),
+          RecordBytes(MakeRecord({"Alien", "Sigourney Weaver", "1979", "VHS", "R", "19.95"})));
+    }
+  }
+}
+
+TEST(HostileFiles, AFileReplacedOrCutShortMeanwhileTakesNothing) {
+  const ItemRecord theirs = MakeRecord({"Another program's", "", "", "", "", ""});
+  struct Case {
+    const char* name;
+    std::string keys_to_hold;  // up to the moment the other program acts
+    std::string keys_after;    // the change that is refused
+    std::function<void(ProgramHarness&)> run;
+    std::function<void()> meanwhile;
+    std::string file_after;  // what the path names afterwards
+  };
+  const auto rename_over = [&theirs] {
+    testing::WriteDataFile("NEW.DAT", {theirs});
+    fs::rename("NEW.DAT", "VIDEO1.DAT");
+  };
+  const auto cut_short = [] { fs::resize_file("VIDEO1.DAT", kSlotSize); };
+  const auto add = [](ProgramHarness& p) {
+    p.EnterActivity("ADD   ");
+    AddRecords(p.state);
+  };
+  const auto search = [](ProgramHarness& p) {
+    p.EnterActivity("SEARCH");
+    SearchActivity(p.state);
+  };
+  std::string first_of_three;
+  {
+    testing::TempWorkDir dir;
+    testing::WriteNumberedFile("VIDEO1.DAT", 1);
+    first_of_three = FileBytes("VIDEO1.DAT");
+  }
+  const Case cases[] = {
+      {"ADD: a file renamed over it while a record is typed", "Alien\r", "\r\r\r\r\r", add,
+       rename_over, RecordBytes(theirs)},
+      {"ADD: cut short while a record is typed", "Alien\r", "\r\r\r\r\r", add, cut_short,
+       first_of_three},
+      {"SEARCH: a file renamed over it, then Remove", "\r\rn", "ry", search, rename_over,
+       RecordBytes(theirs)},
+      {"SEARCH: cut short, then Remove of record 3", "\r\rnn", "ry", search, cut_short,
+       first_of_three},
+      {"SEARCH: cut short, then an edit of record 3 saved", "\r\rnn", "e\rX\r\r\r\r\ry", search,
+       cut_short, first_of_three},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramHarness p;
+    testing::WriteNumberedFile("VIDEO1.DAT", 3);
+    Shown seen;
+    p.terminal().Type(c.keys_to_hold).Then(c.meanwhile).Type(c.keys_after);
+    p.terminal().Then([&] { seen = MessageOn(p.state); }).Press(keys::kEnter);
+    c.run(p);
+    EXPECT_EQ(seen.text, "File changed by another program");
+    EXPECT_EQ(seen.attr, MakeAttr(14, 4));
+    EXPECT_TRUE(p.terminal().ScriptUsedUp());
+    EXPECT_TRUE(FileBytes("VIDEO1.DAT") == c.file_after);
+    EXPECT_FALSE(p.state.data_file.IsOpen());
+  }
+}
+
+TEST(HostileFiles, SparseFilesOfBillionsOfSlots) {
+  struct Size {
+    const char* name;
+    std::uint64_t bytes;
+  };
+  const Size sizes[] = {
+      {"2^31 slots", 2147483648ull * kSlotSize},
+      {"2^32 + 1 slots", 4294967297ull * kSlotSize},
+      {"800 GiB, as truncate -s 800G makes it", 858993459200ull},
+  };
+  for (const Size& size : sizes) {
+    {
+      SCOPED_TRACE(std::string("LOAD of ") + size.name);
+      ProgramHarness p;
+      testing::SizedFile("HUGE.DAT", size.bytes);
+      p.state.CurrentFile = p.state.CurrentPath = "OLD.DAT";
+      Shown seen;
+      p.terminal()
+          .Type("huge.dat\r")
+          .Settle()
+          .Then([&] { seen = MessageOn(p.state); })
+          .Press(keys::kEnter);
+      p.EnterActivity("LOAD  ");
+      LoadDataFile(p.state);
+      EXPECT_EQ(seen.text, "File too large");
+      EXPECT_EQ(p.state.CurrentPath, "VIDEO1.DAT");
+      EXPECT_EQ(fs::file_size("HUGE.DAT"), size.bytes);
+    }
+    {
+      SCOPED_TRACE(std::string("CREATE of ") + size.name);
+      ProgramHarness p;
+      testing::SizedFile("HUGE.DAT", size.bytes);
+      Shown seen;
+      p.terminal().Type("huge.dat\r").Then([&] { seen = MessageOn(p.state); }).Press(keys::kEnter);
+      p.EnterActivity("NEWFILE");
+      CreateNewDataFile(p.state);
+      EXPECT_EQ(seen.text, "File too large");
+      EXPECT_EQ(p.state.CurrentPath, "VIDEO1.DAT");
+      EXPECT_EQ(fs::file_size("HUGE.DAT"), size.bytes);
+    }
+    {
+      SCOPED_TRACE(std::string("ADD to ") + size.name);
+      ProgramHarness p;
+      testing::SizedFile("HUGE.DAT", size.bytes);
+      p.state.CurrentPath = "HUGE.DAT";
+      Shown seen;
+      p.terminal().Then([&] { seen = MessageOn(p.state); }).Press(keys::kEnter);
+      p.EnterActivity("ADD   ");
+      AddRecords(p.state);
+      // Its first 32000 slots are zero bytes, records in use: no slot takes another one.
+      EXPECT_EQ(seen.text, "File at capacity.");
+      EXPECT_TRUE(p.terminal().ScriptUsedUp());
+      EXPECT_EQ(fs::file_size("HUGE.DAT"), size.bytes);
+    }
   }
 }
 

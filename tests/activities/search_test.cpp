@@ -559,6 +559,30 @@ TEST(Browser, FailedSavesAreReported) {
   }
 }
 
+TEST(Browser, AFailedFlushAfterARemoveIsReportedHoweverTheSearchEnds) {
+  struct Case {
+    const char* name;
+    std::string keys;  // up to the message
+  };
+  const Case cases[] = {
+      {"Remove, then Quit", "\r\rryq"},
+      {"Remove, then Next to the end", "\r\rryn"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramHarness p;
+    testing::WriteDataFile("VIDEO1.DAT", {Titled("Alien"), Titled("Heat")});
+    p.state.data_file.InjectFaults({.flush = error::kDeviceIoError});
+    std::string shown;
+    p.terminal().Type(c.keys).Then([&] { shown = p.Screen(11, 11); }).Press(keys::kEnter);
+    RunSearch(p);
+    EXPECT_NE(shown.find("Error! Device I/O error"), std::string::npos) << shown;
+    EXPECT_FALSE(EverShown(p, "Press Any Key to return to main menu..."));  // told, then the menu
+    EXPECT_TRUE(p.terminal().ScriptUsedUp());
+    EXPECT_FALSE(p.state.data_file.IsOpen());
+  }
+}
+
 TEST(Search, FileErrorsOfTheTrap) {
   struct Case {
     int error;
@@ -566,7 +590,8 @@ TEST(Search, FileErrorsOfTheTrap) {
   };
   const Case cases[] = {{error::kInputPastEnd, "Error! File Corrupted"},
                         {error::kBadFileName, "Error! Bad file mode"},
-                        {error::kPermissionDenied, ""}};
+                        {error::kPermissionDenied, "Error! Permission denied"},
+                        {error::kFileInUse, "File in use by another program"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
     ProgramHarness p;

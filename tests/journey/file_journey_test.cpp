@@ -100,5 +100,77 @@ TEST_F(FileJourney, CreateAddThenLoadTheDefaultFileBack) {
   QuitFromMenu();
 }
 
+TEST_F(FileJourney, TwoProgramsOnOneFileNeverOverwriteEachOther) {
+  StartToMenu();
+  // The first program adds: its form is up, a record half typed.
+  tmux_->Keys({"1", "Enter"});
+  ASSERT_TRUE(tmux_->WaitForRow(9, "Title         :")) << tmux_->Dump();
+  tmux_->Type("Alien");
+  tmux_->Keys({"Enter"});
+  ASSERT_TRUE(tmux_->WaitForRow(10, "Actors        :")) << tmux_->Dump();
+
+  // A second program in a second pane, on the same file, in the same directory.
+  TmuxSession second(dir_);
+  second.Run("/bin/sh -c '\"" + ProgramPath() + "\"; echo status=$?'");
+  ASSERT_TRUE(second.WaitForText("Press Any key...")) << second.Dump();
+  second.Keys({"Space"});
+  ASSERT_TRUE(second.WaitForText("8  - QUIT")) << second.Dump();
+  for (const char* choice : {"1", "2", "3"}) {  // ADD, SEARCH, PRINT
+    SCOPED_TRACE(choice);
+    second.Keys({choice, "Enter"});
+    if (std::string(choice) == "2") {
+      ASSERT_TRUE(second.WaitForText("Search Menu")) << second.Dump();
+      second.Keys({"Enter"});
+      ASSERT_TRUE(second.WaitForText("Enter string to be searched for:")) << second.Dump();
+      second.Keys({"Enter"});
+    }
+    ASSERT_TRUE(second.WaitForText("File in use by another program")) << second.Dump();
+    second.Keys({"Enter"});
+    ASSERT_TRUE(second.WaitFor([](const std::vector<std::string>& rows) {
+      return rows[2].find("Current mode: MAIN") != std::string::npos &&
+             rows[16].find("8  - QUIT") != std::string::npos;
+    })) << second.Dump();
+  }
+  EXPECT_EQ(FileContents(dir_ / "VIDEO1.DAT"), "");
+
+  // The first program stores its record and is done; then the second adds after it.
+  const std::vector<std::string> alien = {"Alien", "Sigourney Weaver", "1979", "VHS", "R", "19.95"};
+  for (std::size_t k = 1; k < alien.size(); ++k) {
+    tmux_->Type(alien[k]);
+    tmux_->Keys({"Enter"});
+  }
+  ASSERT_TRUE(tmux_->WaitForText(" 1  Records in current file")) << tmux_->Dump();
+  tmux_->Keys({"Enter"});
+  ASSERT_TRUE(tmux_->WaitForText("Quit Adding? (Y/n)")) << tmux_->Dump();
+  tmux_->Keys({"y"});
+  ASSERT_TRUE(tmux_->WaitForText("8  - QUIT")) << tmux_->Dump();
+
+  const std::vector<std::string> heat = {"Heat", "Al Pacino", "1995", "DVD", "R", "9.99"};
+  second.Keys({"1", "Enter"});
+  ASSERT_TRUE(second.WaitForText(" 1  Records in current file")) << second.Dump();
+  ASSERT_TRUE(second.WaitForRow(9, "Title         :")) << second.Dump();
+  for (std::size_t k = 0; k < heat.size(); ++k) {
+    second.Type(heat[k]);
+    second.Keys({"Enter"});
+    if (k == 0) {
+      ASSERT_TRUE(second.WaitForRow(10, "Actors        :")) << second.Dump();
+    }
+  }
+  ASSERT_TRUE(second.WaitForText(" 2  Records in current file")) << second.Dump();
+  second.Keys({"Enter"});
+  ASSERT_TRUE(second.WaitForText("Quit Adding? (Y/n)")) << second.Dump();
+  second.Keys({"y"});
+  ASSERT_TRUE(second.WaitForText("8  - QUIT")) << second.Dump();
+  EXPECT_EQ(FileContents(dir_ / "VIDEO1.DAT"), SlotBytes(alien) + SlotBytes(heat));
+
+  second.Keys({"8", "Enter"});
+  ASSERT_TRUE(second.WaitForText("Quit?")) << second.Dump();
+  second.Keys({"y"});
+  ASSERT_TRUE(second.WaitForText("Thanks for using REELBOX")) << second.Dump();
+  second.Keys({"Space"});
+  ASSERT_TRUE(second.WaitForText("status=0")) << second.Dump();
+  QuitFromMenu();
+}
+
 }  // namespace
 }  // namespace reelbox::journey

@@ -234,11 +234,19 @@ TEST(PrintDatabase, ErrorsShowTheirMessageAndGoBackToTheMenu) {
       {"bad file name",
        [](ProgramHarness& p) { p.state.data_file.InjectFaults({.open = error::kBadFileName}); },
        false, false, "Error! Bad File mode ", 14});
-  cases.push_back({"any other error",
+  cases.push_back({"permission denied",
                    [](ProgramHarness& p) {
                      p.state.data_file.InjectFaults({.open = error::kPermissionDenied});
                    },
-                   false, false, nullptr, 0});
+                   false, false, "Error! Permission denied", 14});
+  cases.push_back(
+      {"in use by another program",
+       [](ProgramHarness& p) { p.state.data_file.InjectFaults({.open = error::kFileInUse}); },
+       false, false, "File in use by another program", 14});
+  cases.push_back(
+      {"any other error",
+       [](ProgramHarness& p) { p.state.data_file.InjectFaults({.open = error::kDiskNotReady}); },
+       false, false, nullptr, 0});
 
   const std::string full = Lines(kFirstHeader) + NumberedLines(1, 3) + Closing(" 3 ", " 3 ");
   for (const Case& c : cases) {

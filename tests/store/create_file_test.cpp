@@ -218,7 +218,7 @@ TEST(CreateNewDataFile, AFileThatCannotBeOpenedLeavesTheFileInUseBefore) {
       {"bad file name", error::kBadFileName, "NEW.DAT\r", "Error! Bad file mode/name"},
       {"corrupted", error::kInputPastEnd, "NEW.DAT\r", "Error! File Corrupted"},
       {"permission denied: silent", error::kPermissionDenied, "NEW.DAT\r", ""},
-      {"a directory of that name: silent", 0, "SUB\r", ""},
+      {"a directory of that name", 0, "SUB\r", "Error! Bad file mode/name"},
       {"a directory that does not exist: silent", 0, "NONE/A.DAT\r", ""},
       {"blanks alone: silent", 0, "   \r", ""},
   };

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "console/platform_error.hpp"
 #include "support/data_files.hpp"
@@ -150,7 +151,7 @@ TEST(DataFile, FailuresCarryTheirNumbers) {
   fs::create_directory("ADIR");
   DataFile file;
   EXPECT_EQ(ErrorOf([&] { file.Open("missing/dir/F.DAT"); }), error::kPathNotFound);
-  EXPECT_EQ(ErrorOf([&] { file.Open("ADIR"); }), error::kPathFileAccess);
+  EXPECT_EQ(ErrorOf([&] { file.Open("ADIR"); }), error::kBadFileName);  // not a regular file
   EXPECT_FALSE(file.IsOpen());
   file.InjectFaults({.write = error::kDiskFull, .writes_before = 1});
   file.Open("FULL.DAT");
@@ -158,6 +159,245 @@ TEST(DataFile, FailuresCarryTheirNumbers) {
   EXPECT_EQ(ErrorOf([&] { file.WriteSlot(2, ItemRecord{}); }), error::kDiskFull);
   file.Close();
   EXPECT_EQ(fs::file_size("FULL.DAT"), kSlotSize);
+}
+
+TEST(DataFile, OnlyRegularFilesAreOpenedAndNothingWaits) {
+  TempWorkDir dir;
+  const std::vector<testing::NotRegularFile> paths = testing::MakeNotRegularFiles(dir.path());
+  struct Open {
+    const char* name;
+    std::function<void(DataFile&, const std::string&)> open;
+  };
+  const Open opens[] = {
+      {"Open", [](DataFile& f, const std::string& path) { f.Open(path); }},
+      {"Open, shared lock",
+       [](DataFile& f, const std::string& path) { f.Open(path, FileLock::kShared); }},
+      {"OpenForWriting", [](DataFile& f, const std::string& path) { f.OpenForWriting(path); }},
+      {"OpenForReading", [](DataFile& f, const std::string& path) { f.OpenForReading(path); }},
+  };
+  for (const testing::NotRegularFile& path : paths) {
+    for (const Open& open : opens) {
+      SCOPED_TRACE(std::string(path.kind) + ", " + open.name);
+      const testing::FifoGuard guard(dir.path() / "PIPE.DAT");
+      DataFile file;
+      EXPECT_EQ(ErrorOf([&] { open.open(file, path.name); }), error::kBadFileName);
+      EXPECT_FALSE(file.IsOpen());
+      EXPECT_FALSE(guard.Fired()) << "the open waited for a writer";
+    }
+  }
+  // A symbolic link to a regular file is followed.
+  testing::WriteNumberedFile("REAL.DAT", 2);
+  fs::create_symlink("REAL.DAT", "LINKED.DAT");
+  DataFile file;
+  file.Open("LINKED.DAT", FileLock::kExclusive);
+  EXPECT_EQ(file.CountSlots(), 2);
+  file.WriteSlot(3, testing::RemovedRecord());
+  file.Close();
+  EXPECT_EQ(fs::file_size("REAL.DAT"), 3 * kSlotSize);
+}
+
+TEST(DataFile, LocksOfTwoOpensOfOneFile) {
+  // Locks belong to the open file, so two opens in one process meet as two programs would.
+  struct Case {
+    FileLock first;
+    FileLock second;
+    bool refused;
+  };
+  const Case cases[] = {
+      {FileLock::kShared, FileLock::kShared, false},
+      {FileLock::kShared, FileLock::kExclusive, true},
+      {FileLock::kExclusive, FileLock::kShared, true},
+      {FileLock::kExclusive, FileLock::kExclusive, true},
+      {FileLock::kNone, FileLock::kExclusive, false},
+      {FileLock::kExclusive, FileLock::kNone, false},
+  };
+  TempWorkDir dir;
+  testing::WriteNumberedFile("F.DAT", 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << static_cast<int>(c.first) << " then " << static_cast<int>(c.second));
+    DataFile holder;
+    holder.Open("F.DAT", c.first);
+    DataFile other;
+    EXPECT_EQ(ErrorOf([&] { other.Open("F.DAT", c.second); }), c.refused ? error::kFileInUse : 0);
+    EXPECT_EQ(ErrorOf([&] { other.OpenForReading("F.DAT", c.second); }),
+              c.refused ? error::kFileInUse : 0);
+    EXPECT_EQ(other.IsOpen(), !c.refused);
+    other.Close();
+    holder.Close();
+    other.Open("F.DAT", c.second);  // free again once the holder has closed it
+    EXPECT_TRUE(other.IsOpen());
+  }
+  EXPECT_EQ(PlatformError(error::kFileInUse).what(), std::string("File in use by another program"));
+}
+
+TEST(DataFile, WritesGoOnlyIntoTheFileOpenedWithinItsLength) {
+  struct Case {
+    const char* name;
+    std::function<void()> meanwhile;  // what another program does while the file is open
+    std::int64_t slot;
+    bool written;
+  };
+  const ItemRecord other = MakeRecord({"Another program's", "", "", "", "", ""});
+  const Case cases[] = {
+      {"nothing: a slot within the file", [] {}, 2, true},
+      {"nothing: the slot right after the end", [] {}, 4, true},
+      {"nothing: a slot past the end", [] {}, 5, false},
+      {"a file renamed over it",
+       [&] {
+         testing::WriteDataFile("NEW.DAT", {other});
+         fs::rename("NEW.DAT", "F.DAT");
+       },
+       2, false},
+      {"removed", [] { fs::remove("F.DAT"); }, 2, false},
+      {"cut short to one slot", [] { fs::resize_file("F.DAT", kSlotSize); }, 3, false},
+      {"cut short: the slot right after the new end", [] { fs::resize_file("F.DAT", kSlotSize); },
+       2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempWorkDir dir;
+    testing::WriteNumberedFile("F.DAT", 3);
+    DataFile file;
+    file.Open("F.DAT", FileLock::kExclusive);
+    c.meanwhile();
+    const std::string before = fs::exists("F.DAT") ? FileBytes("F.DAT") : "";
+    const ItemRecord changed = MakeRecord({"Changed", "", "", "", "", ""});
+    EXPECT_EQ(ErrorOf([&] { file.WriteSlot(c.slot, changed); }),
+              c.written ? 0 : error::kFileChanged);
+    file.Close();
+    if (c.written) {
+      EXPECT_EQ(testing::SlotBytes("F.DAT", static_cast<int>(c.slot)), RecordBytes(changed));
+    } else {
+      EXPECT_EQ(fs::exists("F.DAT") ? FileBytes("F.DAT") : "", before);  // nothing written anywhere
+    }
+  }
+}
+
+TEST(DataFile, SlotCountsAndPositionsAre64Bit) {
+  struct Case {
+    std::uint64_t bytes;
+    std::int64_t slots;
+  };
+  const Case cases[] = {
+      {2147483648ull * 360, 2147483648ll},        // 2^31 slots: the first past 32 bits
+      {4294967297ull * 360, 4294967297ll},        // 2^32 + 1 slots
+      {858993459200ull, 2386092942ll},            // 800 GiB, as truncate -s 800G makes it
+      {2147483647ull * 360 + 180, 2147483648ll},  // a half slot goes to the even neighbour
+      {2147483648ull * 360 + 180, 2147483648ll},
+  };
+  TempWorkDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(SlotsInLength(c.bytes), c.slots);
+    testing::SizedFile("HUGE.DAT", c.bytes);
+    DataFile file;
+    file.Open("HUGE.DAT", FileLock::kExclusive);
+    EXPECT_EQ(file.CountSlots(), c.slots);
+    // Slots far out read as zero bytes; the slot right after the end can be written.
+    ItemRecord record = MakeRecord({"junk", "", "", "", "", ""});
+    file.ReadSlot(c.slots - 1, record);
+    EXPECT_EQ(record, ItemRecord{});
+    const std::int64_t after = static_cast<std::int64_t>(c.bytes / kSlotSize) + 1;
+    file.WriteSlot(after, testing::RemovedRecord());
+    file.ReadSlot(after, record);
+    EXPECT_EQ(record, testing::RemovedRecord());
+    EXPECT_EQ(file.Length(), static_cast<std::uint64_t>(after) * kSlotSize);
+    file.Close();
+    fs::remove("HUGE.DAT");
+  }
+}
+
+TEST(DataFile, AFailedFlushIsReportedWhenTheFileIsClosed) {
+  TempWorkDir dir;
+  testing::WriteNumberedFile("F.DAT", 2);
+  DataFile file;
+  file.InjectFaults({.flush = error::kDeviceIoError});
+  file.Open("F.DAT");
+  file.Close();  // nothing written, nothing to flush
+  file.Open("F.DAT");
+  file.WriteSlot(1, testing::RemovedRecord());
+  EXPECT_EQ(ErrorOf([&] { file.Close(); }), error::kDeviceIoError);
+  EXPECT_FALSE(file.IsOpen());
+}
+
+TEST(DataFile, StoredSlotsLeaveOutTheHolesOfASparseFile) {
+  TempWorkDir dir;
+  testing::SizedFile("SPARSE.DAT", 858993459200ull);
+  DataFile file;
+  file.Open("SPARSE.DAT");
+  const DataFile::StoredSlots none = file.StoredSlotsFrom(1);
+  if (none.first == 1)
+    GTEST_SKIP() << "the file system here does not tell where a file's holes are";
+  EXPECT_GT(none.first, file.CountSlots());
+  file.WriteSlot(1, MakeRecord({"first", "", "", "", "", ""}));
+  file.WriteSlot(100000, MakeRecord({"far out", "", "", "", "", ""}));
+  const DataFile::StoredSlots start = file.StoredSlotsFrom(1);
+  EXPECT_EQ(start.first, 1);
+  EXPECT_GT(start.end, 1);
+  EXPECT_LT(start.end, 100);
+  const DataFile::StoredSlots far = file.StoredSlotsFrom(start.end);
+  EXPECT_GT(far.first, start.end);
+  EXPECT_LE(far.first, 100000);
+  EXPECT_GT(far.end, 100000);
+  ItemRecord record;
+  for (std::int64_t k = start.end; k < far.first; k += 997) {
+    file.ReadSlot(k, record);
+    ASSERT_EQ(record, ItemRecord{}) << k;  // what lies in a hole is zero bytes
+  }
+  EXPECT_GT(file.StoredSlotsFrom(far.end).first, file.CountSlots());
+  // A plain file is stored all through.
+  testing::WriteNumberedFile("PLAIN.DAT", 300);
+  DataFile plain;
+  plain.Open("PLAIN.DAT");
+  EXPECT_EQ(plain.StoredSlotsFrom(1).first, 1);
+  EXPECT_GT(plain.StoredSlotsFrom(1).end, 300);
+}
+
+TEST(DataFileUpdate, HoldsTheFileAndRenamesOnlyOverTheFileItCopied) {
+  TempWorkDir dir;
+  testing::WriteNumberedFile("F.DAT", 2);
+  {
+    DataFileUpdate update("F.DAT");
+    DataFile other;
+    EXPECT_EQ(ErrorOf([&] { other.OpenForReading("F.DAT"); }), error::kFileInUse);
+    update.file().WriteSlot(3, testing::RemovedRecord());
+    update.Commit();
+    other.OpenForReading("F.DAT");  // free once the change is made
+    EXPECT_EQ(other.CountSlots(), 3);
+  }
+  struct Case {
+    const char* name;
+    std::function<void()> meanwhile;
+  };
+  const Case cases[] = {
+      {"a file renamed over it",
+       [] {
+         testing::WriteNumberedFile("NEW.DAT", 5);
+         fs::rename("NEW.DAT", "F.DAT");
+       }},
+      {"removed", [] { fs::remove("F.DAT"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempWorkDir inner;
+    testing::WriteNumberedFile("F.DAT", 2);
+    DataFileUpdate update("F.DAT");
+    update.file().WriteSlot(3, testing::RemovedRecord());
+    c.meanwhile();
+    const std::string before = fs::exists("F.DAT") ? FileBytes("F.DAT") : "";
+    EXPECT_EQ(ErrorOf([&] { update.Commit(); }), error::kFileChanged);
+    EXPECT_EQ(fs::exists("F.DAT") ? FileBytes("F.DAT") : "", before);
+  }
+  {
+    SCOPED_TRACE("a file made where there was none");
+    TempWorkDir inner;
+    DataFileUpdate update("NEW.DAT");
+    update.file().WriteSlot(1, testing::RemovedRecord());
+    testing::WriteNumberedFile("NEW.DAT", 1);
+    EXPECT_EQ(ErrorOf([&] { update.Commit(); }), error::kFileChanged);
+    EXPECT_EQ(fs::file_size("NEW.DAT"), kSlotSize);
+  }
 }
 
 }  // namespace

@@ -1,7 +1,15 @@
 #include "support/data_files.hpp"
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 namespace reelbox::testing {
 
@@ -45,6 +53,55 @@ std::string SlotBytes(const std::filesystem::path& path, int k) {
   const std::string all = FileBytes(path);
   const std::size_t start = static_cast<std::size_t>(k - 1) * kSlotSize;
   return start >= all.size() ? std::string() : all.substr(start, kSlotSize);
+}
+
+std::vector<NotRegularFile> MakeNotRegularFiles(const std::filesystem::path& directory) {
+  namespace fs = std::filesystem;
+  const std::vector<NotRegularFile> made = {
+      {"a symbolic link to /dev/zero", "ZERO.DAT"},
+      {"a FIFO", "PIPE.DAT"},
+      {"a directory", "DIR.DAT"},
+      {"a socket", "SOCKET.DAT"},
+      {"a symbolic link to a directory", "LINK.DAT"},
+  };
+  fs::create_symlink("/dev/zero", directory / "ZERO.DAT");
+  if (::mkfifo((directory / "PIPE.DAT").c_str(), 0666) != 0)
+    throw std::runtime_error("mkfifo failed");
+  fs::create_directory(directory / "DIR.DAT");
+  const std::string socket_path = (directory / "SOCKET.DAT").string();
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (socket_path.size() >= sizeof address.sun_path)
+    throw std::runtime_error("socket path too long");
+  std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  const bool bound =
+      fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  if (fd >= 0) ::close(fd);  // the socket's name stays in the directory
+  if (!bound) throw std::runtime_error("cannot make a socket");
+  fs::create_directory_symlink(directory / "DIR.DAT", directory / "LINK.DAT");
+  return made;
+}
+
+FifoGuard::FifoGuard(const std::filesystem::path& fifo, std::chrono::milliseconds limit)
+    : thread_([this, fifo, limit] {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (done_changed_.wait_for(lock, limit, [this] { return done_; })) return;
+        while (!done_) {
+          fired_ = true;
+          const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+          if (fd >= 0) ::close(fd);
+          done_changed_.wait_for(lock, std::chrono::milliseconds(50), [this] { return done_; });
+        }
+      }) {}
+
+FifoGuard::~FifoGuard() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    done_ = true;
+  }
+  done_changed_.notify_all();
+  thread_.join();
 }
 
 }  // namespace reelbox::testing

@@ -1,8 +1,13 @@
 #pragma once
 
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "store/item_record.hpp"
@@ -28,5 +33,34 @@ std::string FileBytes(const std::filesystem::path& path);
 std::string SlotBytes(const std::filesystem::path& path, int k);
 /// The bytes of a record.
 std::string RecordBytes(const ItemRecord& record);
+
+/// A path in a directory that is not a regular file, named as CREATE accepts a name.
+struct NotRegularFile {
+  const char* kind;  // "a symbolic link to /dev/zero", "a FIFO", ...
+  std::string name;  // "ZERO.DAT", "PIPE.DAT", ...
+};
+/// Makes, in `directory`, a symbolic link to /dev/zero, a FIFO, a directory, a socket and a
+/// symbolic link to a directory, and gives them.
+std::vector<NotRegularFile> MakeNotRegularFiles(const std::filesystem::path& directory);
+
+/// Keeps a test from hanging on a FIFO that the code under test opens for reading: when the
+/// guard still lives after `limit`, it opens the FIFO for writing, again and again, so that
+/// a reader blocked in opening it goes on. `Fired` tells whether it had to.
+class FifoGuard {
+ public:
+  explicit FifoGuard(const std::filesystem::path& fifo,
+                     std::chrono::milliseconds limit = std::chrono::seconds(5));
+  ~FifoGuard();
+  FifoGuard(const FifoGuard&) = delete;
+  FifoGuard& operator=(const FifoGuard&) = delete;
+  bool Fired() const { return fired_; }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_changed_;
+  bool done_ = false;
+  std::atomic<bool> fired_{false};
+  std::thread thread_;
+};
 
 }  // namespace reelbox::testing

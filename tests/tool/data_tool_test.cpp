@@ -2,15 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "console/platform_error.hpp"
+#include "reports/print_database.hpp"
 #include "store/data_file.hpp"
 #include "support/data_files.hpp"
 #include "support/program_harness.hpp"
-#include "reports/print_database.hpp"
 #include "tool/csv.hpp"
 
 namespace reelbox {
@@ -214,6 +215,161 @@ TEST(DataTool, CheckOverCapacity) {
   const Result r = Tool({"check", "BIG.DAT"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("32001 slots: more than the 32000 a data file may hold"), std::string::npos);
+}
+
+TEST(DataTool, ImportNeverFillsASlotPast32000) {
+  TempWorkDir dir;
+  testing::WriteNumberedFile("F.DAT", 32005);
+  {
+    DataFile file;
+    file.Open("F.DAT");
+    file.WriteSlot(10, testing::RemovedRecord());
+    file.WriteSlot(32002, testing::RemovedRecord());
+  }
+  const std::string before = FileBytes("F.DAT");
+  WriteText("two.csv", "Title\nOne\nTwo\n");
+  const Result two = Tool({"import", "two.csv", "F.DAT"});
+  EXPECT_EQ(two.status, 1);
+  EXPECT_NE(two.err.find("F.DAT: the file can take 1 more records"), std::string::npos) << two.err;
+  EXPECT_TRUE(FileBytes("F.DAT") == before);
+  WriteText("one.csv", "Title\nOne\n");
+  EXPECT_EQ(Tool({"import", "one.csv", "F.DAT"}).status, 0);
+  EXPECT_EQ(testing::SlotBytes("F.DAT", 10), RecordBytes(MakeRecord({"One", "", "", "", "", ""})));
+  EXPECT_EQ(testing::SlotBytes("F.DAT", 32002), RecordBytes(testing::RemovedRecord()));
+}
+
+/// Every command of the tool on `path`, with a CSV file of one good row for the imports.
+std::vector<std::vector<std::string>> EveryCommand(const std::string& path) {
+  WriteText("one.csv", "Title\nHeat\n");
+  return {{"export", path},
+          {"export", "--format", "json", path},
+          {"check", path},
+          {"report", "--date", "12-23-2026", path},
+          {"import", "one.csv", path},
+          {"import", "--dry-run", "one.csv", path}};
+}
+
+TEST(DataTool, PathsThatAreNotRegularFilesAreRefusedWithoutWaiting) {
+  TempWorkDir dir;
+  for (const testing::NotRegularFile& path : testing::MakeNotRegularFiles(dir.path())) {
+    for (const std::vector<std::string>& args : EveryCommand(path.name)) {
+      SCOPED_TRACE(std::string(path.kind) + ": " + ::testing::PrintToString(args));
+      const fs::file_type kind = fs::status(path.name).type();
+      const testing::FifoGuard guard(dir.path() / "PIPE.DAT");
+      const Result r = Tool(args);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_NE(r.err.find("reelbox-data: Bad file name: " + path.name + " (not a regular file)"),
+                std::string::npos)
+          << r.err;
+      EXPECT_FALSE(guard.Fired()) << "an open waited on the FIFO";
+      EXPECT_EQ(fs::status(path.name).type(), kind);
+    }
+  }
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator("."))
+    left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  // No copy of an import left behind.
+  EXPECT_EQ(left, (std::vector<std::string>{"DIR.DAT", "LINK.DAT", "PIPE.DAT", "SOCKET.DAT",
+                                            "ZERO.DAT", "one.csv"}));
+}
+
+TEST(DataTool, TakesTheLocksThatTheProgramTakes) {
+  struct Case {
+    const char* name;
+    FileLock held;  // by the other program: shared while it prints, exclusive while it adds
+    std::vector<bool> refused;  // for each of EveryCommand
+  };
+  const Case cases[] = {
+      {"the other program prints", FileLock::kShared, {false, false, false, false, true, false}},
+      {"the other program adds or searches",
+       FileLock::kExclusive,
+       {true, true, true, true, true, true}},
+  };
+  for (const Case& c : cases) {
+    TempWorkDir dir;
+    testing::WriteNumberedFile("F.DAT", 2);
+    const std::string before = FileBytes("F.DAT");
+    DataFile other;
+    other.Open("F.DAT", c.held);
+    const std::vector<std::vector<std::string>> commands = EveryCommand("F.DAT");
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+      SCOPED_TRACE(std::string(c.name) + ": " + ::testing::PrintToString(commands[i]));
+      const Result r = Tool(commands[i]);
+      EXPECT_EQ(r.status, c.refused[i] ? 1 : 0) << r.err;
+      EXPECT_EQ(r.err.find("File in use by another program: F.DAT") != std::string::npos,
+                c.refused[i])
+          << r.err;
+    }
+    EXPECT_EQ(FileBytes("F.DAT"), before);
+    other.Close();
+    EXPECT_EQ(Tool(commands[4]).status, 0);  // once the other program is done, the import goes in
+    EXPECT_EQ(fs::file_size("F.DAT"), 3 * kSlotSize);
+  }
+}
+
+TEST(DataTool, CheckTellsTheTrueCountOfAHugeSparseFile) {
+  struct Case {
+    const char* name;
+    std::uint64_t bytes;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"2^31 slots", 2147483648ull * kSlotSize,
+       "HUGE.DAT: 773094113280 bytes, 2147483648 slots\n"
+       "  records in use: 2147483648\n"
+       "  removed slots:  0\n"
+       "findings:\n"
+       "  slots 1 to 2147483648: zero bytes only (a hole in the file)\n"
+       "  2147483648 slots: more than the 32000 a data file may hold\n"},
+      {"2^32 + 1 slots", 4294967297ull * kSlotSize,
+       "HUGE.DAT: 1546188226920 bytes, 4294967297 slots\n"
+       "  records in use: 4294967297\n"
+       "  removed slots:  0\n"
+       "findings:\n"
+       "  slots 1 to 4294967297: zero bytes only (a hole in the file)\n"
+       "  4294967297 slots: more than the 32000 a data file may hold\n"},
+      {"800 GiB, as truncate -s 800G makes it", 858993459200ull,
+       "HUGE.DAT: 858993459200 bytes, 2386092942 slots\n"
+       "  records in use: 2386092942\n"
+       "  removed slots:  0\n"
+       "findings:\n"
+       "  slots 1 to 2386092942: zero bytes only (a hole in the file)\n"
+       "  the length, 858993459200 bytes, is not a multiple of 360\n"
+       "  the last 80 bytes, after slot 2386092942, are never read\n"
+       "  2386092942 slots: more than the 32000 a data file may hold\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempWorkDir dir;
+    testing::SizedFile("HUGE.DAT", c.bytes);
+    {
+      DataFile probe;
+      probe.OpenForReading("HUGE.DAT");
+      if (probe.StoredSlotsFrom(1).first == 1)
+        GTEST_SKIP() << "the file system here does not tell a file's holes";
+    }
+    const Result r = Tool({"check", "HUGE.DAT"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, c.out);
+  }
+  // A record at the start and one far out, with a hole between them.
+  TempWorkDir dir;
+  testing::SizedFile("HUGE.DAT", 858993459200ull);
+  {
+    DataFile file;
+    file.Open("HUGE.DAT");
+    file.WriteSlot(1, MakeRecord({"Heat", "Al Pacino", "1995", "DVD", "R", "5"}));
+    file.WriteSlot(2000000000, testing::RemovedRecord());
+  }
+  const Result r = Tool({"check", "HUGE.DAT"});
+  EXPECT_NE(
+      r.out.find("HUGE.DAT: 858993459200 bytes, 2386092942 slots\n  records in use: 2386092941\n"
+                 "  removed slots:  1\n"),
+      std::string::npos)
+      << r.out.substr(0, 2000);
+  EXPECT_NE(r.out.find(" to 2386092942: zero bytes only (a hole in the file)"), std::string::npos);
+  EXPECT_EQ(r.out.find("slot 1:"), std::string::npos);  // the record is read and is fine
 }
 
 TEST(DataTool, UsageAndMissingFiles) {
