@@ -16,7 +16,8 @@ void PrintCurrentRecord(ProgramState& state) {
       con.PrinterWrite(state.FieldLabels[static_cast<std::size_t>(i)]);
       con.PrinterNextZone();
       con.PrinterWrite(": ");
-      con.PrinterWriteLine(state.RecordBuffer.Field(i));
+      con.PrinterWriteData(state.RecordBuffer.Field(i));
+      con.PrinterWriteLine();
     }
     con.PrinterEndJob();
   } catch (const PlatformError& e) {

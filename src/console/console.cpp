@@ -491,6 +491,12 @@ void Console::PrinterWrite(std::string_view text) {
   PrinterEmit(printer_format_.Write(text));
 }
 
+void Console::PrinterWriteData(std::string_view text) {
+  if (text.empty()) return;
+  PrinterOpen();
+  PrinterEmit(printer_format_.WriteData(text));
+}
+
 void Console::PrinterWriteLine(std::string_view text) {
   PrinterOpen();
   PrinterEmit(printer_format_.WriteLine(text));

@@ -158,6 +158,9 @@ class Console {
   void SetPrinterDevice(const std::string& name);
   /// Prints text as on screen, 80 columns wide; character 12 ejects the page.
   void PrinterWrite(std::string_view text);
+  /// Prints stored data (a field, a file name) as `PrinterWrite` does, but every byte as its
+  /// glyph, 12 too: nothing in a record ejects the page.
+  void PrinterWriteData(std::string_view text);
   /// Prints text and a line end (carriage return, line feed).
   void PrinterWriteLine(std::string_view text = {});
   /// Moves the print head to the next 14-column zone, or a line end when it does not fit.

@@ -15,6 +15,7 @@ class PrinterPages : public CatalogueOutput {
   explicit PrinterPages(ProgramState& state) : state_(state) {}
   void Write(std::string_view text) override { state_.console.PrinterWrite(text); }
   void WriteLine(std::string_view text = {}) override { state_.console.PrinterWriteLine(text); }
+  void WriteData(std::string_view text) override { state_.console.PrinterWriteData(text); }
   void NextZone() override { state_.console.PrinterNextZone(); }
   bool PageDone() override {
     state_.console.PrinterFlush();

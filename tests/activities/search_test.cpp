@@ -621,6 +621,23 @@ TEST(PrintRecordKey, RemovedSlotInTheBufferPrintsTheMarker) {
             std::string::npos);
 }
 
+TEST(PrintRecordKey, FormFeedInAFieldPrintsAsItsGlyph) {
+  ProgramHarness p;
+  testing::WriteDataFile("VIDEO1.DAT",
+                         {MakeRecord({"Alien\f", "\fRipley", "1979", "VHS", "R", "19.95"})});
+  p.terminal().Type("\r\r").Settle().Press(keys::kF10).Type("q");
+  RunSearch(p);
+  ASSERT_EQ(p.h.printer.Jobs().size(), 1u);
+  const std::string& printed = p.h.printer.Jobs()[0];
+  EXPECT_EQ(printed.find('\f'), std::string::npos) << printed;  // no page eject
+  EXPECT_NE(printed.find(" Title        : Alien\u2640" + std::string(54, ' ') + "\r\n"),
+            std::string::npos)
+      << printed;
+  EXPECT_NE(printed.find(" Actors       : \u2640Ripley" + std::string(53, ' ') + "\r\n"),
+            std::string::npos)
+      << printed;
+}
+
 TEST(PrintRecordKey, PrinterFailureShowsAMessageAndTheBrowserWaitsOn) {
   for (int number : {error::kOutOfPaper, error::kDeviceFault, error::kDeviceIoError, error::kDeviceUnavailable,
                      error::kDeviceTimeout}) {

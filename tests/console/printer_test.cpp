@@ -32,6 +32,19 @@ TEST_F(PrinterTest, LinesZonesAndPageEject) {
   EXPECT_EQ(printer_.Devices()[0], "LPT1");
 }
 
+TEST_F(PrinterTest, FieldDataPrintsEveryByteAsItsGlyph) {
+  con_.PrinterWrite(" Title");
+  con_.PrinterNextZone();
+  con_.PrinterWrite(": ");
+  con_.PrinterWriteData(std::string("Page\fend") + '\r' + '\n' + '\x1b');
+  con_.PrinterWriteLine();
+  // A form feed takes a column as any glyph does: the 81st character goes on a new line.
+  con_.PrinterWriteData(std::string(79, 'a') + "\f" + "b");
+  con_.PrinterWrite("\f");  // the program's own text still ejects the page
+  EXPECT_EQ(printer_.All(), " Title        : Page\u2640end\u266a\u25d9\u2190\r\n" +
+                                std::string(79, 'a') + "\u2640\r\nb\f");
+}
+
 TEST_F(PrinterTest, CodePageTextIsSentAsUtf8) {
   con_.PrinterWriteLine(std::string("\xFE Empty \xCD\x82") + '\x01' + '\x1b');
   EXPECT_EQ(printer_.All(), "\xE2\x96\xA0 Empty \xE2\x95\x90\xC3\xA9\xE2\x98\xBA\xE2\x86\x90\r\n");

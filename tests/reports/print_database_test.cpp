@@ -176,6 +176,24 @@ TEST(PrintDatabase, PrintedCatalogue) {
   }
 }
 
+TEST(PrintDatabase, FormFeedInAFieldPrintsAsItsGlyph) {
+  // Eight records, each with a form feed in a field: only the catalogue's own page end and
+  // its final eject leave the printer as form feeds.
+  std::vector<ItemRecord> records;
+  Fields fed = {"Ti\ftle", "\f", "1999", "VHS", "PG", "1\f"};
+  Fields fed_printed = {"Ti\u2640tle", "\u2640", "1999", "VHS", "PG", "1\u2640"};
+  for (int k = 1; k <= 8; ++k) records.push_back(MakeRecord(fed));
+  ProgramHarness p;
+  testing::WriteDataFile("VIDEO1.DAT", records);
+  p.terminal().Type("yy");
+  RunPrint(p);
+  ASSERT_EQ(p.h.printer.Jobs().size(), 1u);
+  std::string seven;
+  for (int k = 1; k <= 7; ++k) seven += RecordLines(fed_printed);
+  EXPECT_EQ(p.h.printer.Jobs()[0], Lines(kFirstHeader) + seven + "\f" + Lines(kNextHeader) +
+                                       RecordLines(fed_printed) + Closing(" 8 ", " 8 "));
+}
+
 TEST(PrintDatabase, PagePromptAfterThePageIsHandedOn) {
   ProgramHarness p;
   testing::WriteNumberedFile("VIDEO1.DAT", 9);
