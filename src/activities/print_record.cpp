@@ -26,8 +26,7 @@ void PrintCurrentRecord(ProgramState& state) {
       case error::kOutOfPaper:
       case error::kDeviceIoError:
       case error::kDeviceUnavailable:
-        state.SetMessage("Error! Printer not ready ");
-        MessageBox(state, 10, 14, 14, 4, 0, 0, 0);
+        ShowFailure(state, "Error! Printer not ready ", e, 14, 4);
         break;
       default:
         break;
