@@ -8,10 +8,10 @@
 #include <sstream>
 
 #include "console/platform_error.hpp"
-#include "reports/print_database.hpp"
 #include "store/data_file.hpp"
 #include "support/data_files.hpp"
 #include "support/program_harness.hpp"
+#include "reports/print_database.hpp"
 #include "tool/csv.hpp"
 
 namespace reelbox {
