@@ -16,7 +16,8 @@ void PrintCurrentRecord(ProgramState& state) {
       con.PrinterWrite(state.FieldLabels[static_cast<std::size_t>(i)]);
       con.PrinterNextZone();
       con.PrinterWrite(": ");
-      con.PrinterWriteLine(state.RecordBuffer.Field(i));
+      con.PrinterWriteData(state.RecordBuffer.Field(i));
+      con.PrinterWriteLine();
     }
     con.PrinterEndJob();
   } catch (const PlatformError& e) {
@@ -25,8 +26,7 @@ void PrintCurrentRecord(ProgramState& state) {
       case error::kOutOfPaper:
       case error::kDeviceIoError:
       case error::kDeviceUnavailable:
-        state.SetMessage("Error! Printer not ready ");
-        MessageBox(state, 10, 14, 14, 4, 0, 0, 0);
+        ShowFailure(state, "Error! Printer not ready ", e, 14, 4);
         break;
       default:
         break;

@@ -249,7 +249,7 @@ bool Search::Trap(const PlatformError& e) {
     case error::kOutOfPaper:
     case error::kDeviceIoError:
     case error::kDeviceUnavailable:
-      ShowMessage(state_, "Error! Printer not ready ", 14, 4, 0);
+      ShowFailure(state_, "Error! Printer not ready ", e, 14, 4);
       return true;
     case error::kDiskFull:
       con_.Tone(100, 1);

@@ -31,6 +31,11 @@ Console::Console(Terminal& terminal, Clock& clock, PrinterPort& printer, ShellRu
     : terminal_(terminal), clock_(clock), printer_(printer), shell_(shell) {
   for (Page& page : pages_) page.cells.fill(Cell{' ', 0x07});
   last_present_ = last_wait_ = last_pump_ = clock_.Now();
+  printer_.SetWait(this);
+}
+
+Console::~Console() {
+  printer_.SetWait(nullptr);
 }
 
 // --- Screen ---------------------------------------------------------------------------
@@ -473,6 +478,49 @@ std::string Console::TimeText() const {
 
 // --- Printer ----------------------------------------------------------------------------
 
+/// Ends the printer's wait notice when a call of the printer port returns, however it returns.
+struct Console::PrinterCall {
+  Console& con;
+  ~PrinterCall() { con.PrinterWaitEnded(); }
+};
+
+bool Console::GoOn(nanoseconds waited) {
+  if (waited >= kPrinterNoticeAfter && !printer_notice_saved_) {
+    static constexpr std::string_view kNotice = " Waiting for the printer...  [Esc] to cancel";
+    printer_notice_page_ = visible_;
+    Cell* row = &pages_[static_cast<std::size_t>(visible_)].cells[CellIndex(kScreenRows, 1)];
+    printer_notice_saved_.emplace();
+    std::copy(row, row + kScreenColumns, printer_notice_saved_->begin());
+    const std::uint8_t status_colours = MakeAttr(0, 7);
+    std::fill(row, row + kScreenColumns, Cell{' ', status_colours});
+    for (std::size_t i = 0; i < kNotice.size(); ++i) {
+      row[i] = Cell{static_cast<std::uint8_t>(kNotice[i]), status_colours};
+    }
+    dirty_ = true;
+    Present();
+  }
+  // Input is taken in without waiting; the wait itself is the spooler's.
+  const std::size_t before = keys_.size();
+  Pump(milliseconds{0});
+  if (!printer_notice_saved_) return true;
+  // An Esc pressed while the notice stands cancels the job; other keys wait for the program
+  // and an F10 for the key trap.
+  const auto esc =
+      std::find(keys_.begin() + static_cast<std::ptrdiff_t>(before), keys_.end(), keys::kEsc);
+  if (esc == keys_.end()) return true;
+  keys_.erase(esc);
+  return false;
+}
+
+void Console::PrinterWaitEnded() {
+  if (!printer_notice_saved_) return;
+  Cell* row =
+      &pages_[static_cast<std::size_t>(printer_notice_page_)].cells[CellIndex(kScreenRows, 1)];
+  std::copy(printer_notice_saved_->begin(), printer_notice_saved_->end(), row);
+  printer_notice_saved_.reset();
+  Touch(printer_notice_page_);
+}
+
 void Console::SetPrinterDevice(const std::string& name) {
   PrinterEndJob();
   printer_device_ = name;
@@ -480,6 +528,7 @@ void Console::SetPrinterDevice(const std::string& name) {
 
 void Console::PrinterFail() {
   // The job cannot go on; what was printed is handed on all the same.
+  const PrinterCall call{*this};
   printer_open_ = false;
   try {
     printer_.Close();
@@ -496,6 +545,7 @@ void Console::PrinterOpen() {
 
 void Console::PrinterEmit(std::string_view text) {
   PrinterOpen();
+  const PrinterCall call{*this};
   try {
     printer_.Write(text);
   } catch (const PlatformError&) {
@@ -510,6 +560,12 @@ void Console::PrinterWrite(std::string_view text) {
   PrinterEmit(printer_format_.Write(text));
 }
 
+void Console::PrinterWriteData(std::string_view text) {
+  if (text.empty()) return;
+  PrinterOpen();
+  PrinterEmit(printer_format_.WriteData(text));
+}
+
 void Console::PrinterWriteLine(std::string_view text) {
   PrinterOpen();
   PrinterEmit(printer_format_.WriteLine(text));
@@ -522,6 +578,7 @@ void Console::PrinterNextZone() {
 
 void Console::PrinterFlush() {
   if (!printer_open_) return;
+  const PrinterCall call{*this};
   try {
     printer_.Flush();
   } catch (const PlatformError&) {
@@ -532,6 +589,7 @@ void Console::PrinterFlush() {
 
 void Console::PrinterEndJob() {
   if (!printer_open_) return;
+  const PrinterCall call{*this};
   printer_open_ = false;
   printer_.Close();
 }

@@ -23,12 +23,15 @@ namespace reelbox {
 /// pointer input, the speaker, the printer, the command shell, directories and the clock.
 /// Rows and columns are 1-based. Output reaches the terminal when the program waits (for a
 /// key, a pause, a tone) and, during long output, about 60 times a second.
-class Console {
+class Console : private PrinterWait {
  public:
   /// How long a poll waits on the terminal when no input is there.
   static constexpr std::chrono::milliseconds kPollSlice{20};
+  /// How long the printer may keep the program waiting before row 25 says so.
+  static constexpr std::chrono::seconds kPrinterNoticeAfter{1};
 
   Console(Terminal& terminal, Clock& clock, PrinterPort& printer, ShellRunner& shell);
+  ~Console() override;
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
@@ -152,6 +155,9 @@ class Console {
   void SetPrinterDevice(const std::string& name);
   /// Prints text as on screen, 80 columns wide; character 12 ejects the page.
   void PrinterWrite(std::string_view text);
+  /// Prints stored data (a field, a file name) as `PrinterWrite` does, but every byte as its
+  /// glyph, 12 too: nothing in a record ejects the page.
+  void PrinterWriteData(std::string_view text);
   /// Prints text and a line end (carriage return, line feed).
   void PrinterWriteLine(std::string_view text = {});
   /// Moves the print head to the next 14-column zone, or a line end when it does not fit.
@@ -159,6 +165,8 @@ class Console {
   /// Hands what was printed so far on to the spooler (the end of a page).
   void PrinterFlush();
   /// Ends the print job: everything printed has reached the spooler when this returns.
+  /// While any printer output waits for the spooler for longer than `kPrinterNoticeAfter`,
+  /// row 25 says so and that Esc cancels the job (it then fails with 57).
   void PrinterEndJob();
   const std::string& PrinterDevice() const { return printer_device_; }
 
@@ -216,6 +224,9 @@ class Console {
   void PrinterOpen();
   void PrinterEmit(std::string_view text);
   void PrinterFail();
+  struct PrinterCall;
+  bool GoOn(std::chrono::nanoseconds waited) override;
+  void PrinterWaitEnded();
 
   Terminal& terminal_;
   Clock& clock_;
@@ -257,6 +268,9 @@ class Console {
   std::string printer_device_ = "LPT1";
   bool printer_open_ = false;
   PrintFormatter printer_format_;
+  // Row 25 of the shown page as it was under the notice of a printer wait.
+  std::optional<std::array<Cell, kScreenColumns>> printer_notice_saved_;
+  int printer_notice_page_ = 0;
 };
 
 }  // namespace reelbox

@@ -162,11 +162,37 @@ std::string CapturePrinter::All() const {
   return all;
 }
 
+PlatformError CapturePrinter::Failure(int error, const std::string& detail) {
+  std::string said = std::move(said_);
+  said_.clear();
+  return PlatformError(error, detail, std::move(said));
+}
+
+void CapturePrinter::StallAt(Step step) {
+  if (stall_step_ != step) return;
+  stall_step_.reset();
+  std::chrono::milliseconds waited{0};
+  while (waited < stall_) {
+    const std::chrono::milliseconds slice = std::min(kStallStep, stall_ - waited);
+    if (pass_time_) pass_time_(slice);
+    waited += slice;
+    if (waited >= stall_) break;
+    const bool go_on = GoOn(waited);
+    if (look_) look_(waited);
+    if (!go_on || waited >= kSpoolerStallLimit) {
+      open_ = false;
+      ++abandoned_;
+      throw Failure(error::kDeviceIoError,
+                    go_on ? "the print spooler did not answer" : "the print job was cancelled");
+    }
+  }
+}
+
 void CapturePrinter::Open(const std::string& device) {
   if (fail_open_ != 0) {
     const int error = fail_open_;
     fail_open_ = 0;
-    throw PlatformError(error, "printer " + device);
+    throw Failure(error, "printer " + device);
   }
   devices_.push_back(device);
   jobs_.emplace_back();
@@ -178,18 +204,30 @@ void CapturePrinter::Write(std::string_view bytes) {
   if (fail_write_ != 0 && --writes_until_failure_ <= 0) {
     const int error = fail_write_;
     fail_write_ = 0;
-    throw PlatformError(error, "printer write");
+    throw Failure(error, "printer write");
   }
   if (fail_bytes_error_ != 0 && jobs_.back().size() + bytes.size() > fail_bytes_) {
     const int error = fail_bytes_error_;
     fail_bytes_error_ = 0;
-    throw PlatformError(error, "printer write");
+    throw Failure(error, "printer write");
   }
   jobs_.back().append(bytes);
 }
 
-void CapturePrinter::Flush() { ++flushes_; }
+void CapturePrinter::Flush() {
+  ++flushes_;
+  if (open_) StallAt(Step::kFlush);
+}
 
-void CapturePrinter::Close() { open_ = false; }
+void CapturePrinter::Close() {
+  if (!open_) return;
+  StallAt(Step::kClose);
+  open_ = false;
+  if (fail_close_ != 0) {
+    const int error = fail_close_;
+    fail_close_ = 0;
+    throw Failure(error, "the print spooler did not take the job");
+  }
+}
 
 }  // namespace reelbox

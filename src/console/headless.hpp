@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/console.hpp"
+#include "console/platform_error.hpp"
 #include "console/printer_port.hpp"
 #include "console/screen_renderer.hpp"
 #include "console/shell_runner.hpp"
@@ -137,9 +138,20 @@ class HeadlessTerminal : public Terminal {
 };
 
 /// A printer for tests: keeps the bytes of every job and fails on request with a platform
-/// error number.
+/// error number, or is slow or hangs as a print spooler can.
 class CapturePrinter : public PrinterPort {
  public:
+  /// Where a spooler can keep the program waiting: handing on a page, or ending the job.
+  enum class Step { kFlush, kClose };
+  /// A stall that never ends by itself.
+  static constexpr std::chrono::milliseconds kNever = std::chrono::milliseconds::max();
+  /// The steps in which a stall lets time pass.
+  static constexpr std::chrono::milliseconds kStallStep{50};
+
+  /// `pass_time` lets time pass during a stall (the console's clock and scripted idle time).
+  explicit CapturePrinter(std::function<void(std::chrono::milliseconds)> pass_time = {})
+      : pass_time_(std::move(pass_time)) {}
+
   /// The bytes of each job, in order; the last one may still be open.
   const std::vector<std::string>& Jobs() const { return jobs_; }
   /// All bytes printed, jobs joined.
@@ -161,12 +173,39 @@ class CapturePrinter : public PrinterPort {
     fail_bytes_ = bytes;
   }
 
+  /// The next `step` takes `duration` before it goes on (`kNever`: it never does). The time
+  /// passes in steps of `kStallStep`, the program is asked at each whether to go on, and a
+  /// cancel or `kSpoolerStallLimit` of stalling ends the job with 57, as the real spooler
+  /// does.
+  void Stall(Step step, std::chrono::milliseconds duration) {
+    stall_step_ = step;
+    stall_ = duration;
+  }
+  /// The end of the next job fails with `error`.
+  void FailClose(int error) { fail_close_ = error; }
+  /// The spooler says `text` on its error output: the next failure carries it.
+  void Says(std::string text) { said_ = std::move(text); }
+  /// Calls `look` after each step of a stall, with the time waited so far.
+  void WhileStalled(std::function<void(std::chrono::nanoseconds)> look) { look_ = std::move(look); }
+  /// Jobs ended while the spooler stalled: cancelled, or given up after the limit.
+  int Abandoned() const { return abandoned_; }
+
   void Open(const std::string& device) override;
   void Write(std::string_view bytes) override;
   void Flush() override;
   void Close() override;
 
  private:
+  PlatformError Failure(int error, const std::string& detail);
+  void StallAt(Step step);
+
+  std::function<void(std::chrono::milliseconds)> pass_time_;
+  std::function<void(std::chrono::nanoseconds)> look_;
+  std::optional<Step> stall_step_;
+  std::chrono::milliseconds stall_{};
+  int fail_close_ = 0;
+  std::string said_;
+  int abandoned_ = 0;
   std::vector<std::string> jobs_;
   std::vector<std::string> devices_;
   bool open_ = false;
@@ -197,7 +236,7 @@ class StubShell : public ShellRunner {
 struct HeadlessConsole {
   VirtualClock clock;
   HeadlessTerminal terminal{clock};
-  CapturePrinter printer;
+  CapturePrinter printer{[this](std::chrono::milliseconds d) { terminal.Sleep(d); }};
   StubShell shell;
   Console console{terminal, clock, printer, shell};
 };

@@ -1,6 +1,7 @@
 #include "console/platform_error.hpp"
 
 #include <cerrno>
+#include <utility>
 
 namespace reelbox {
 
@@ -8,6 +9,11 @@ PlatformError::PlatformError(int number) : std::runtime_error(ErrorMessage(numbe
 
 PlatformError::PlatformError(int number, const std::string& detail)
     : std::runtime_error(ErrorMessage(number) + ": " + detail), number_(number) {}
+
+PlatformError::PlatformError(int number, const std::string& detail, std::string device_message)
+    : PlatformError(number, detail) {
+  device_message_ = std::move(device_message);
+}
 
 int ErrorNumberFromErrno(int errno_value) {
   switch (errno_value) {

@@ -35,12 +35,18 @@ class PlatformError : public std::runtime_error {
  public:
   explicit PlatformError(int number);
   PlatformError(int number, const std::string& detail);
+  /// A failure with what the failing device itself said about it (a print spooler's first
+  /// line of error output), kept apart from `what()` to be shown to the user.
+  PlatformError(int number, const std::string& detail, std::string device_message);
 
   /// The error number (see `error`).
   int number() const noexcept { return number_; }
+  /// What the device said about the failure, as it said it; empty when it said nothing.
+  const std::string& DeviceMessage() const noexcept { return device_message_; }
 
  private:
   int number_;
+  std::string device_message_;
 };
 
 /// The platform error number for a C library errno value; the one place where they meet.

@@ -1,16 +1,20 @@
 #include "console/posix_platform.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <string_view>
 #include <vector>
 
 #include "console/platform_error.hpp"
@@ -57,6 +61,38 @@ int WaitFor(pid_t child) {
   return status;
 }
 
+// The longest first line of the spooler's error output that is kept.
+constexpr std::size_t kLongestSaid = 512;
+// How long a cancelled spooler has to end by itself before it is killed.
+constexpr int kEndingSlices = 10;
+
+void SetNonBlocking(int fd) {
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
+/// A descriptor that becomes readable once `child` has ended; -1 where the system has none
+/// (the waits then look at the child once a slice).
+int WatchExit(pid_t child) {
+#ifdef SYS_pidfd_open
+  return static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+#else
+  (void)child;
+  return -1;
+#endif
+}
+
+/// Whether `child` has ended, leaving it to be reaped.
+bool HasEnded(pid_t child) {
+  siginfo_t info{};
+  return ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid != 0;
+}
+
+void CloseFd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
 }  // namespace
 
 std::chrono::nanoseconds SystemClock::Now() const {
@@ -85,17 +121,19 @@ std::string FindOnPath(const std::string& name) {
   }
 }
 
+SpoolerPrinter::SpoolerPrinter(std::chrono::milliseconds stall_limit) : stall_limit_(stall_limit) {}
+
 SpoolerPrinter::~SpoolerPrinter() {
   try {
     Close();
   } catch (const PlatformError&) {
   }
+  EndSpooler();
 }
 
 void SpoolerPrinter::Open(const std::string& device) {
   Close();
-  // The device name ("LPT1") names the printer of the original PC; here every job goes to
-  // the spooler's default destination.
+  // Every job goes to the spooler's default destination, whatever the device's name.
   std::vector<std::string> args;
   std::string program = FindOnPath("lp");
   if (!program.empty()) {
@@ -109,26 +147,44 @@ void SpoolerPrinter::Open(const std::string& device) {
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
 
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) ThrowErrno(errno, "printer pipe");
+  int input[2];
+  if (::pipe2(input, O_CLOEXEC) != 0) ThrowErrno(errno, "printer pipe");
+  int errors[2];
+  if (::pipe2(errors, O_CLOEXEC) != 0) {
+    const int saved = errno;
+    ::close(input[0]);
+    ::close(input[1]);
+    ThrowErrno(saved, "printer pipe");
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
-  // The spooler's own messages ("request id is ...") must not land on the screen.
+  posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+  // The spooler's own messages ("request id is ...") must not land on the screen; what it
+  // says on its error output is kept to tell the user why it failed.
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, errors[1], STDERR_FILENO);
   ChildAttributes attributes;
   pid_t child = -1;
-  const int failed = ::posix_spawn(&child, program.c_str(), &actions, attributes.get(), argv.data(), environ);
+  const int failed =
+      ::posix_spawn(&child, program.c_str(), &actions, attributes.get(), argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  ::close(fds[0]);
+  ::close(input[0]);
+  ::close(errors[1]);
   if (failed != 0) {
-    ::close(fds[1]);
+    ::close(input[1]);
+    ::close(errors[0]);
     throw PlatformError(error::kDeviceUnavailable, "cannot start " + program);
   }
   child_ = child;
-  pipe_ = fds[1];
+  pipe_ = input[1];
+  errors_ = errors[0];
+  // The program never blocks on the spooler: it waits in slices and asks in between.
+  SetNonBlocking(pipe_);
+  SetNonBlocking(errors_);
+  exit_watch_ = WatchExit(child_);
   buffer_.clear();
+  said_.clear();
+  said_line_ = false;
 }
 
 void SpoolerPrinter::Write(std::string_view bytes) {
@@ -139,40 +195,153 @@ void SpoolerPrinter::Write(std::string_view bytes) {
 
 void SpoolerPrinter::Flush() {
   if (pipe_ < 0) return;
-  const char* data = buffer_.data();
-  std::size_t length = buffer_.size();
-  while (length > 0) {
-    const ssize_t n = ::write(pipe_, data, length);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int saved = errno;
-      Abandon();
-      throw PlatformError(error::kDeviceIoError, std::string("printing: ") + std::strerror(saved));
+  BeginWait();
+  std::size_t sent = 0;
+  while (sent < buffer_.size()) {
+    const ssize_t n = ::write(pipe_, buffer_.data() + sent, buffer_.size() - sent);
+    if (n > 0) {
+      sent += static_cast<std::size_t>(n);
+      last_progress_ = std::chrono::steady_clock::now();
+    } else if (n == 0 || errno == EAGAIN) {
+      AwaitSpooler(true);
+    } else if (errno != EINTR) {
+      // The spooler no longer reads: it has failed, and what it says tells why.
+      FailedAfterItStopped(std::string("printing: ") + std::strerror(errno));
     }
-    data += n;
-    length -= static_cast<std::size_t>(n);
   }
-  buffer_.clear();
-}
-
-void SpoolerPrinter::Abandon() {
-  if (pipe_ >= 0) ::close(pipe_);
-  pipe_ = -1;
-  if (child_ > 0) WaitFor(child_);
-  child_ = -1;
   buffer_.clear();
 }
 
 void SpoolerPrinter::Close() {
-  if (pipe_ < 0) return;
+  if (child_ < 0) return;
   Flush();
-  ::close(pipe_);
-  pipe_ = -1;
-  const int status = WaitFor(child_);
-  child_ = -1;
+  CloseFd(pipe_);
+  BeginWait();
+  const int status = AwaitEnd();
+  ReadWhatItSays();
+  const std::string said = WhatItSaid();
+  Release();
   if (status < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    throw PlatformError(error::kDeviceIoError, "the print spooler did not take the job");
+    throw PlatformError(error::kDeviceIoError, "the print spooler did not take the job", said);
   }
+}
+
+void SpoolerPrinter::BeginWait() {
+  wait_start_ = last_progress_ = last_ask_ = std::chrono::steady_clock::now();
+}
+
+void SpoolerPrinter::AwaitSpooler(bool for_room) {
+  pollfd fds[2];
+  nfds_t count = 0;
+  if (for_room) fds[count++] = pollfd{pipe_, POLLOUT, 0};
+  if (!for_room && exit_watch_ >= 0) fds[count++] = pollfd{exit_watch_, POLLIN, 0};
+  const nfds_t said_at = count;
+  if (errors_ >= 0) fds[count++] = pollfd{errors_, POLLIN, 0};
+  const int ready = ::poll(fds, count, static_cast<int>(kWaitSlice.count()));
+  if (ready > 0 && said_at < count && fds[said_at].revents != 0) ReadWhatItSays();
+  // Room in the pipe, a reader gone, or the spooler ended: the caller sees which.
+  const bool moved = ready > 0 && said_at > 0 && fds[0].revents != 0;
+  const TimePoint now = std::chrono::steady_clock::now();
+  if (moved && now - last_ask_ < kWaitSlice) return;
+  last_ask_ = now;
+  bool go_on = true;
+  try {
+    go_on = GoOn(now - wait_start_);
+  } catch (...) {
+    EndSpooler();
+    throw;
+  }
+  if (!go_on) GiveUp("the print job was cancelled");
+  if (!moved && now - std::max(wait_start_, last_progress_) >= stall_limit_) {
+    char limit[32];
+    std::snprintf(limit, sizeof limit, "%g", std::chrono::duration<double>(stall_limit_).count());
+    GiveUp(std::string("the print spooler neither took a byte nor ended for ") + limit +
+           " seconds");
+  }
+}
+
+int SpoolerPrinter::AwaitEnd() {
+  for (;;) {
+    int status = 0;
+    const pid_t done = ::waitpid(child_, &status, WNOHANG);
+    if (done == child_) {
+      child_ = -1;
+      return status;
+    }
+    if (done < 0 && errno != EINTR) {
+      child_ = -1;
+      return -1;
+    }
+    AwaitSpooler(false);
+  }
+}
+
+void SpoolerPrinter::ReadWhatItSays() {
+  while (errors_ >= 0) {
+    char chunk[512];
+    const ssize_t n = ::read(errors_, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) CloseFd(errors_);  // nothing more will come
+    if (n <= 0) return;
+    // All of it is read, so that the spooler never waits on a full pipe; its first line
+    // with text is kept.
+    for (const char ch : std::string_view(chunk, static_cast<std::size_t>(n))) {
+      if (said_line_) break;
+      if (ch == '\n') {
+        said_line_ = !WhatItSaid().empty();
+        if (!said_line_) said_.clear();
+      } else if (said_.size() < kLongestSaid) {
+        said_ += ch;
+      }
+    }
+  }
+}
+
+std::string SpoolerPrinter::WhatItSaid() const {
+  return said_.find_first_not_of(" \t\r") == std::string::npos ? std::string() : said_;
+}
+
+void SpoolerPrinter::FailedAfterItStopped(const std::string& detail) {
+  CloseFd(pipe_);
+  buffer_.clear();
+  BeginWait();
+  AwaitEnd();
+  ReadWhatItSays();
+  const std::string said = WhatItSaid();
+  Release();
+  throw PlatformError(error::kDeviceIoError, detail, said);
+}
+
+void SpoolerPrinter::GiveUp(const std::string& detail) {
+  EndSpooler();
+  throw PlatformError(error::kDeviceIoError, detail, WhatItSaid());
+}
+
+void SpoolerPrinter::EndSpooler() noexcept {
+  CloseFd(pipe_);
+  buffer_.clear();
+  if (child_ > 0) {
+    // The spooler may end its job tidily; one that does not in a moment is killed. Until it
+    // is reaped its number cannot go to another process.
+    ::kill(child_, SIGTERM);
+    ::kill(child_, SIGCONT);  // a stopped spooler must run to end
+    for (int i = 0; i < kEndingSlices && !HasEnded(child_); ++i) {
+      pollfd fd{exit_watch_, POLLIN, 0};
+      ::poll(&fd, exit_watch_ >= 0 ? 1 : 0, static_cast<int>(kWaitSlice.count()));
+    }
+    ::kill(child_, SIGKILL);
+    WaitFor(child_);
+    child_ = -1;
+  }
+  ReadWhatItSays();
+  Release();
+}
+
+void SpoolerPrinter::Release() noexcept {
+  CloseFd(pipe_);
+  CloseFd(errors_);
+  CloseFd(exit_watch_);
+  buffer_.clear();
 }
 
 void PosixShell::Run() {

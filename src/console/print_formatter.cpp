@@ -18,6 +18,14 @@ int NextZoneColumn(int column) {
 }
 
 std::string PrintFormatter::Write(std::string_view text) {
+  return Put(text, true);
+}
+
+std::string PrintFormatter::WriteData(std::string_view text) {
+  return Put(text, false);
+}
+
+std::string PrintFormatter::Put(std::string_view text, bool eject_on_12) {
   std::string out;
   if (text.empty()) return out;
   out.reserve(text.size() + 8);
@@ -28,7 +36,7 @@ std::string PrintFormatter::Write(std::string_view text) {
   }
   for (char ch : text) {
     const auto byte = static_cast<std::uint8_t>(ch);
-    if (byte == 12) {  // page eject
+    if (byte == 12 && eject_on_12) {  // page eject
       out += '\f';
       continue;
     }

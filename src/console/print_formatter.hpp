@@ -17,6 +17,9 @@ class PrintFormatter {
   /// Text as on screen: text that does not fit the rest of the line starts a new line, a
   /// line longer than 80 columns goes on on the next one.
   std::string Write(std::string_view text);
+  /// Stored data (a field, a file name) laid out as `Write` does, but every byte printed as
+  /// its glyph, 12 too: only the program's own text ejects a page.
+  std::string WriteData(std::string_view text);
   /// Text and a line end.
   std::string WriteLine(std::string_view text = {});
   /// Blanks up to the next 14-column zone, or a line end when that zone does not fit.
@@ -27,6 +30,8 @@ class PrintFormatter {
   void Reset() { column_ = 1; }
 
  private:
+  std::string Put(std::string_view text, bool eject_on_12);
+
   int column_ = 1;
 };
 

@@ -1,12 +1,28 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
 namespace reelbox {
 
+/// What a printer operation asks the program while it waits for the spooler to take bytes
+/// or to finish the job.
+class PrinterWait {
+ public:
+  virtual ~PrinterWait() = default;
+  /// Asked about every 50 ms while the operation waits; `waited` is how long it has waited
+  /// so far. False ends the job: the user cancelled it.
+  virtual bool GoOn(std::chrono::nanoseconds waited) = 0;
+};
+
+/// How long a print spooler may neither take a byte nor finish before its job is given up.
+inline constexpr std::chrono::seconds kSpoolerStallLimit{30};
+
 /// Where printed bytes go: the system's print spooler, or a capture in tests. Failures are
-/// thrown as `PlatformError` with the printer numbers (24, 25, 27, 57, 68).
+/// thrown as `PlatformError` with the printer numbers (24, 25, 27, 57, 68). A job cancelled
+/// through `PrinterWait`, or one whose spooler neither takes a byte nor finishes for
+/// `kSpoolerStallLimit`, ends with 57.
 class PrinterPort {
  public:
   virtual ~PrinterPort() = default;
@@ -18,6 +34,18 @@ class PrinterPort {
   virtual void Flush() = 0;
   /// Ends the job; everything written has reached the spooler when it returns.
   virtual void Close() = 0;
+
+  /// Who is asked while an operation waits (nobody: it waits on, up to its own limit).
+  void SetWait(PrinterWait* wait) { wait_ = wait; }
+
+ protected:
+  /// Whether to go on waiting, after `waited` of this wait.
+  bool GoOn(std::chrono::nanoseconds waited) const {
+    return wait_ == nullptr || wait_->GoOn(waited);
+  }
+
+ private:
+  PrinterWait* wait_ = nullptr;
 };
 
 }  // namespace reelbox

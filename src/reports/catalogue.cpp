@@ -45,7 +45,8 @@ class CatalogueWriter {
     Banner();
     out_.WriteLine();
     out_.WriteLine(" Date printed:  " + heading_.DateText);
-    out_.WriteLine(" Filename    :  " + heading_.FileName);
+    out_.WriteData(" Filename    :  " + heading_.FileName);
+    out_.WriteLine();
     out_.WriteLine();
     out_.WriteLine(" Data-Base contents:");
     out_.WriteLine();
@@ -88,7 +89,8 @@ class CatalogueWriter {
     for (int k = 1; k <= kFieldCount; ++k) {
       out_.Write(" " + heading_.FieldLabels[static_cast<std::size_t>(k)]);
       out_.NextZone();
-      out_.WriteLine(": " + std::string(WithoutTrailingBlanks(record.Field(k))));
+      out_.WriteData(": " + std::string(WithoutTrailingBlanks(record.Field(k))));
+      out_.WriteLine();
     }
     out_.WriteLine(kRule);
   }

@@ -20,20 +20,25 @@ class CatalogueOutput {
   virtual void Write(std::string_view text) = 0;
   /// Text and a line end.
   virtual void WriteLine(std::string_view text = {}) = 0;
+  /// Stored data (a field, a file name) as `Write` lays it out, but every byte printed as
+  /// its glyph, 12 too, so that only the catalogue's own page ends eject. An output that
+  /// keeps text as it comes may leave it to `Write`.
+  virtual void WriteData(std::string_view text) { Write(text); }
   /// To the next 14-column print zone.
   virtual void NextZone() = 0;
   /// A full page has just been ejected: true to go on with the next page, false to stop.
   virtual bool PageDone() = 0;
 };
 
-/// The catalogue as the printer receives it (code page 437 as UTF-8, CR LF line ends, form
-/// feeds kept), written to a byte stream; it never stops at the end of a page. The stream's
-/// own failures are left for its owner to check.
+/// The catalogue as the printer receives it (code page 437 as UTF-8, CR LF line ends, its
+/// page ends as form feeds), written to a byte stream; it never stops at the end of a page.
+/// The stream's own failures are left for its owner to check.
 class CatalogueStream : public CatalogueOutput {
  public:
   explicit CatalogueStream(std::ostream& out) : out_(out) {}
   void Write(std::string_view text) override { out_ << format_.Write(text); }
   void WriteLine(std::string_view text = {}) override { out_ << format_.WriteLine(text); }
+  void WriteData(std::string_view text) override { out_ << format_.WriteData(text); }
   void NextZone() override { out_ << format_.NextZone(); }
   bool PageDone() override { return true; }
 

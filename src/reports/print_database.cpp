@@ -15,6 +15,7 @@ class PrinterPages : public CatalogueOutput {
   explicit PrinterPages(ProgramState& state) : state_(state) {}
   void Write(std::string_view text) override { state_.console.PrinterWrite(text); }
   void WriteLine(std::string_view text = {}) override { state_.console.PrinterWriteLine(text); }
+  void WriteData(std::string_view text) override { state_.console.PrinterWriteData(text); }
   void NextZone() override { state_.console.PrinterNextZone(); }
   bool PageDone() override {
     state_.console.PrinterFlush();
@@ -59,13 +60,13 @@ void PrintCatalogue(ProgramState& state) {
   CloseDataFile(state);
 }
 
-void ShowPrintError(ProgramState& state, int number) {
-  switch (number) {
+void ShowPrintError(ProgramState& state, const PlatformError& e) {
+  switch (e.number()) {
     case error::kOutOfPaper:
     case error::kDeviceFault:
     case error::kDeviceIoError:
     case error::kDeviceUnavailable:
-      ShowMessage(state, "Printer error, Please Check", 15, 4, 0);
+      ShowFailure(state, "Printer error, Please Check", e, 15, 4);
       break;
     case error::kInputPastEnd:
       ShowMessage(state, "Error! File Corrupted", 14, 4, 0);
@@ -109,7 +110,7 @@ void PrintDatabase(ProgramState& state) {
       con.PrinterEndJob();
     } catch (const PlatformError&) {
     }
-    ShowPrintError(state, e.number());
+    ShowPrintError(state, e);
   }
   con.ResetViewport();
 }

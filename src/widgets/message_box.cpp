@@ -1,7 +1,10 @@
 #include "widgets/message_box.hpp"
 
 #include <chrono>
+#include <cstdint>
+#include <optional>
 
+#include "console/cp437.hpp"
 #include "widgets/cp437_text.hpp"
 
 namespace reelbox {
@@ -9,6 +12,9 @@ namespace {
 
 // The pause of a button pressed from the keyboard; the original counted empty loop turns.
 constexpr std::chrono::milliseconds kPressPause{100};
+
+// The widest line that, centred, stays inside the frame of columns 20 and 60.
+constexpr std::size_t kDeviceMessageWidth = 38;
 
 // Raised and pushed-in looks of the message box's buttons.
 constexpr int kRaisedFace = 8, kRaisedText = 7, kRaisedShadow = 8;
@@ -174,6 +180,36 @@ void ShowMessage(ProgramState& state, const std::string& text, int TextFore, int
                  int ButtonKind, int NoShadow) {
   state.SetMessage(text);
   MessageBox(state, 10, 14, TextFore, TextBack, 0, ButtonKind, NoShadow);
+}
+
+std::string DeviceMessageLine(std::string_view said) {
+  said = said.substr(0, said.find('\n'));
+  std::string line;
+  std::size_t pos = 0;
+  while (pos < said.size()) {
+    const std::optional<char32_t> decoded = DecodeUtf8(said, pos);
+    if (!decoded) {
+      ++pos;  // a byte that is not UTF-8
+      line += '?';
+      continue;
+    }
+    const char32_t ch = *decoded == U'\t' ? U' ' : *decoded;
+    if (ch < 0x20 || (ch >= 0x7F && ch < 0xA0)) continue;  // control characters
+    const std::optional<std::uint8_t> byte = UnicodeToCp437(ch);
+    line += byte ? static_cast<char>(*byte) : '?';
+  }
+  const std::size_t first = line.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  line = line.substr(first, line.find_last_not_of(' ') - first + 1);
+  if (line.size() > kDeviceMessageWidth) line.resize(kDeviceMessageWidth);
+  return line;
+}
+
+void ShowFailure(ProgramState& state, const std::string& text, const PlatformError& failure,
+                 int TextFore, int TextBack) {
+  state.SetMessage(text);
+  state.MessageLines[3] = DeviceMessageLine(failure.DeviceMessage());
+  MessageBox(state, 10, 14, TextFore, TextBack, 0, 0, 0);
 }
 
 }  // namespace reelbox

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "app/program_state.hpp"
+#include "console/platform_error.hpp"
 
 namespace reelbox {
 
@@ -33,5 +35,16 @@ void MessageBox(ProgramState& state, int TopRow, int BottomRow, int TextFore, in
 /// it in the box of rows 10 to 14.
 void ShowMessage(ProgramState& state, const std::string& text, int TextFore, int TextBack,
                  int ButtonKind, int NoShadow = 0);
+
+/// What a failing device said, made fit for a row of the message box: its first line turned
+/// from UTF-8 into code page 437 ("?" for what the code page lacks), without control
+/// characters or outer blanks, cut to the 38 columns the box has inside.
+std::string DeviceMessageLine(std::string_view said);
+
+/// A failure's one-line message with one "OK?" button: empties `MessageLines`, puts `text`
+/// into element 2 and what the failing device said (`DeviceMessageLine`), if anything, into
+/// element 3 on the row below; then shows it in the box of rows 10 to 14.
+void ShowFailure(ProgramState& state, const std::string& text, const PlatformError& failure,
+                 int TextFore, int TextBack);
 
 }  // namespace reelbox

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstring>
+#include <functional>
 #include <map>
 
 #include "activities/add_records.hpp"
@@ -9,6 +12,7 @@
 #include "console/amount.hpp"
 #include "console/platform_error.hpp"
 #include "support/data_files.hpp"
+#include "support/printer_stall.hpp"
 #include "support/program_harness.hpp"
 #include "support/screen_text.hpp"
 
@@ -646,6 +650,23 @@ TEST(PrintRecordKey, RemovedSlotInTheBufferPrintsTheMarker) {
             std::string::npos);
 }
 
+TEST(PrintRecordKey, FormFeedInAFieldPrintsAsItsGlyph) {
+  ProgramHarness p;
+  testing::WriteDataFile("VIDEO1.DAT",
+                         {MakeRecord({"Alien\f", "\fRipley", "1979", "VHS", "R", "19.95"})});
+  p.terminal().Type("\r\r").Settle().Press(keys::kF10).Type("q");
+  RunSearch(p);
+  ASSERT_EQ(p.h.printer.Jobs().size(), 1u);
+  const std::string& printed = p.h.printer.Jobs()[0];
+  EXPECT_EQ(printed.find('\f'), std::string::npos) << printed;  // no page eject
+  EXPECT_NE(printed.find(" Title        : Alien\u2640" + std::string(54, ' ') + "\r\n"),
+            std::string::npos)
+      << printed;
+  EXPECT_NE(printed.find(" Actors       : \u2640Ripley" + std::string(53, ' ') + "\r\n"),
+            std::string::npos)
+      << printed;
+}
+
 TEST(PrintRecordKey, PrinterFailureShowsAMessageAndTheBrowserWaitsOn) {
   for (int number : {error::kOutOfPaper, error::kDeviceFault, error::kDeviceIoError, error::kDeviceUnavailable,
                      error::kDeviceTimeout}) {
@@ -672,6 +693,95 @@ TEST(PrintRecordKey, PrinterFailureShowsAMessageAndTheBrowserWaitsOn) {
     EXPECT_EQ(Browsed(p), (std::vector<int>{1, 2}));
     ASSERT_EQ(p.h.printer.Jobs().size(), 1u);
     EXPECT_EQ(p.h.printer.Jobs()[0], "\r\n\r\n");  // the lines not yet written are dropped
+  }
+}
+
+TEST(PrintRecordKey, SpoolerThatHangsIsSlowOrFails) {
+  using std::chrono::milliseconds;
+  using Step = CapturePrinter::Step;
+  struct Case {
+    const char* name;
+    std::function<void(CapturePrinter&)> spooler;
+    std::function<void(HeadlessTerminal&)> meanwhile;  // while the job waits
+    const char* below;       // the row under "Error! Printer not ready "; nullptr: no box
+    milliseconds last_step;  // the stall's last step, as time waited
+    std::string after;       // keys for the browser afterwards: next, quit
+  };
+  const Case cases[] = {
+      {"hangs, then Esc ends the job",
+       [](CapturePrinter& c) { c.Stall(Step::kClose, CapturePrinter::kNever); },
+       [](HeadlessTerminal& t) { t.Idle(milliseconds(2000)).Press(keys::kEsc); }, "",
+       milliseconds(2000), "nq"},
+      {"hangs for 30 seconds without progress",
+       [](CapturePrinter& c) { c.Stall(Step::kClose, CapturePrinter::kNever); },
+       [](HeadlessTerminal&) {}, "", milliseconds(30000), "nq"},
+      {"slow: 5 seconds, then it takes the job; keys meanwhile wait for the browser",
+       [](CapturePrinter& c) { c.Stall(Step::kClose, milliseconds(5000)); },
+       [](HeadlessTerminal& t) { t.Idle(milliseconds(2000)).Type("n"); }, nullptr,
+       milliseconds(4950), "q"},
+      {"an Esc before the notice is not a cancel",
+       [](CapturePrinter& c) { c.Stall(Step::kClose, milliseconds(3000)); },
+       [](HeadlessTerminal& t) { t.Idle(milliseconds(500)).Press(keys::kEsc); }, nullptr,
+       milliseconds(2950), "nq"},
+      {"fails, saying why",
+       [](CapturePrinter& c) {
+         c.FailClose(error::kDeviceIoError);
+         c.Says("lp: Error - no default destination available.");
+       },
+       [](HeadlessTerminal&) {}, "lp: Error - no default destination ava", milliseconds(0), "nq"},
+  };
+  const std::string status = "                         [F10] to print current record";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramHarness p;
+    testing::WriteDataFile("VIDEO1.DAT", {Titled("Alien"), Titled("Heat")});
+    testing::PrinterStallWatch watch;
+    watch.Watch(p);
+    c.spooler(p.h.printer);
+    p.terminal().Type("\r\r").Settle().Press(keys::kF10);
+    c.meanwhile(p.terminal());
+    std::vector<std::string> box;
+    if (c.below) {
+      p.terminal().Then([&] {
+        box = {p.state.MessageLines[2], p.state.MessageLines[3], p.Screen(11, 11),
+               p.Screen(12, 12)};
+      });
+      p.terminal().Press(keys::kEnter);
+    }
+    p.terminal().Then([&] {
+      // The browser waits on, its status line as it was.
+      EXPECT_EQ(p.Screen(8, 8).substr(0, 19),
+                c.below || c.after == "nq" ? "Record Number :  1 " : "Record Number :  2 ");
+      EXPECT_EQ(p.Screen(25, 25), status);
+      EXPECT_EQ(p.Screen(11, 12).find("Error!"), std::string::npos);
+    });
+    p.terminal().Type(c.after);
+    RunSearch(p);
+    EXPECT_TRUE(p.terminal().ScriptUsedUp());
+    EXPECT_EQ(Browsed(p), (std::vector<int>{1, 2}));
+    EXPECT_EQ(watch.last_step, c.last_step);
+    if (c.last_step >= Console::kPrinterNoticeAfter) {
+      EXPECT_EQ(watch.before_notice, status);
+      EXPECT_EQ(watch.from_notice, testing::kPrinterNotice);
+      EXPECT_EQ(watch.notice_colours, MakeAttr(0, 7));
+    }
+    ASSERT_EQ(p.h.printer.Jobs().size(), 1u);
+    if (c.below) {
+      ASSERT_EQ(box.size(), 4u);
+      EXPECT_EQ(box[0], "Error! Printer not ready ");
+      EXPECT_EQ(box[1], c.below);
+      EXPECT_NE(box[2].find("Error! Printer not ready"), std::string::npos);
+      // Centred inside the frame of columns 20 and 60, the shadow beside it.
+      std::string inside(39, ' ');
+      inside.replace(static_cast<std::size_t>(CentreColumn(std::strlen(c.below)) - 21),
+                     std::strlen(c.below), c.below);
+      EXPECT_EQ(box[3].substr(box[3].find("\u2502")), "\u2502" + inside + "\u2502\u2588\u2588");
+      EXPECT_EQ(p.h.printer.Abandoned(), c.last_step.count() > 0 ? 1 : 0);
+    } else {
+      EXPECT_TRUE(box.empty());
+      EXPECT_EQ(p.h.printer.Abandoned(), 0);
+      EXPECT_EQ(p.h.printer.Jobs()[0].size(), 4u + 6 * 78);  // the whole record
+    }
   }
 }
 

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "support/errors.hpp"
+#include <chrono>
+#include <string>
+#include <vector>
 
 #include "console/headless.hpp"
 #include "console/platform_error.hpp"
+#include "support/errors.hpp"
+#include "support/printer_stall.hpp"
+#include "support/screen_text.hpp"
 
 namespace reelbox {
 namespace {
@@ -30,6 +35,19 @@ TEST_F(PrinterTest, LinesZonesAndPageEject) {
   ASSERT_EQ(printer_.Jobs().size(), 1u);
   EXPECT_EQ(printer_.Jobs()[0], "\r\n Title        : Alien\r\n\f");
   EXPECT_EQ(printer_.Devices()[0], "LPT1");
+}
+
+TEST_F(PrinterTest, FieldDataPrintsEveryByteAsItsGlyph) {
+  con_.PrinterWrite(" Title");
+  con_.PrinterNextZone();
+  con_.PrinterWrite(": ");
+  con_.PrinterWriteData(std::string("Page\fend") + '\r' + '\n' + '\x1b');
+  con_.PrinterWriteLine();
+  // A form feed takes a column as any glyph does: the 81st character goes on a new line.
+  con_.PrinterWriteData(std::string(79, 'a') + "\f" + "b");
+  con_.PrinterWrite("\f");  // the program's own text still ejects the page
+  EXPECT_EQ(printer_.All(), " Title        : Page\u2640end\u266a\u25d9\u2190\r\n" +
+                                std::string(79, 'a') + "\u2640\r\nb\f");
 }
 
 TEST_F(PrinterTest, CodePageTextIsSentAsUtf8) {
@@ -94,6 +112,44 @@ TEST_F(PrinterTest, FlushHandsTheJobOn) {
   con_.PrinterFlush();
   EXPECT_EQ(printer_.Flushes(), 1);
   EXPECT_TRUE(printer_.JobOpen());
+}
+
+TEST_F(PrinterTest, WaitForTheSpoolerShowsANoticeAndKeepsTheKeys) {
+  using std::chrono::milliseconds;
+  // Page 1 is shown, with a status line of its own.
+  con_.SetPages(1, 1);
+  con_.SetColour(14, 1);
+  con_.WriteAt(25, 1, "status line");
+  con_.Present();
+  int traps = 0;
+  con_.ArmKeyTrap(keys::kF10, [&] { ++traps; });
+  std::vector<std::string> rows;
+  printer_.WhileStalled([&](std::chrono::nanoseconds) {
+    rows.push_back(testing::ScreenText(h_.terminal.Shown(), 25, 25));
+  });
+  printer_.Stall(CapturePrinter::Step::kClose, milliseconds(2000));
+  // Keys before the notice, and keys and an F10 while it stands, all wait for the program.
+  h_.terminal.Idle(milliseconds(500)).Press(keys::kEsc).Type("a");
+  h_.terminal.Idle(milliseconds(1000)).Type("b").Press(keys::kF10).Press(keys::kDown);
+  con_.PrinterWriteLine("x");
+  con_.PrinterEndJob();
+  EXPECT_FALSE(printer_.JobOpen());
+  EXPECT_EQ(printer_.Abandoned(), 0);
+  ASSERT_EQ(rows.size(), 39u);  // every 50 ms up to 2 seconds
+  EXPECT_EQ(rows[18], "status line");
+  EXPECT_EQ(rows[19], testing::kPrinterNotice);
+  EXPECT_EQ(rows[38], testing::kPrinterNotice);
+  // Row 25 comes back, colours and all, on the page that was shown.
+  EXPECT_EQ(con_.CellAt(1, 25, 1).ch, 's');
+  EXPECT_EQ(con_.CellAt(1, 25, 1).attr, MakeAttr(14, 1));
+  EXPECT_EQ(con_.CellAt(1, 25, 40).ch, ' ');
+  EXPECT_EQ(con_.CellAt(0, 25, 1).ch, ' ');
+  EXPECT_EQ(traps, 0);  // the trap is served where the program reads input
+  EXPECT_EQ(con_.PollKey(), "\x1b");
+  EXPECT_EQ(traps, 1);
+  EXPECT_EQ(con_.PollKey(), "a");
+  EXPECT_EQ(con_.PollKey(), "b");
+  EXPECT_EQ(con_.PollKey(), std::string("\0P", 2));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tests/journey/journey.hpp"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -24,6 +25,21 @@ std::string FileContents(const fs::path& path) {
   std::stringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
+}
+
+bool ProcessEnded(const fs::path& pid_file) {
+  const std::string number = FileContents(pid_file);
+  if (number.find_first_of("0123456789") == std::string::npos) return false;
+  const fs::path stat = fs::path("/proc") / std::to_string(std::stoi(number)) / "stat";
+  for (int i = 0; i < 40; ++i) {
+    const std::string line = FileContents(stat);
+    const std::size_t name_end = line.rfind(')');
+    if (line.empty() || (name_end != std::string::npos && line.compare(name_end, 4, ") Z ") == 0)) {
+      return true;
+    }
+    ::usleep(50000);
+  }
+  return false;
 }
 
 std::string Journey::StandInSpooler(const std::string& body) {

@@ -17,6 +17,10 @@ std::string Padded(const std::string& text);
 std::string SlotBytes(const std::vector<std::string>& fields);
 /// The bytes of a file (empty when it is missing).
 std::string FileContents(const std::filesystem::path& path);
+/// Whether the process whose number a file holds has ended (gone, or ended and waiting to be
+/// reaped by whoever inherited it), looking for up to two seconds; false when the file holds
+/// no number.
+bool ProcessEnded(const std::filesystem::path& pid_file);
 
 /// A journey: the real program in a tmux pane, in a fresh temporary directory.
 class Journey : public ::testing::Test {

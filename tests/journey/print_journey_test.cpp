@@ -116,5 +116,37 @@ TEST_F(PrintJourney, SpoolerThatRefusesTheJob) {
   QuitFromMenu();
 }
 
+TEST_F(PrintJourney, SpoolerThatHangsIsCancelledWithEsc) {
+  const fs::path pids = dir_ / "pids";
+  fs::create_directory(pids);
+  StartToMenu({StandInSpooler("echo $$ > '" + (pids / "lp").string() + "'\ncat > /dev/null\n" +
+                              "exec sleep 600")});
+  ChoosePrint();
+  tmux_->Keys({"y"});
+  ASSERT_TRUE(tmux_->WaitForRow(25, "Waiting for the printer...  [Esc] to cancel"))
+      << tmux_->Dump();
+  tmux_->Keys({"Escape"});
+  ASSERT_TRUE(tmux_->WaitForRow(11, "Printer error, Please Check")) << tmux_->Dump();
+  EXPECT_TRUE(ProcessEnded(pids / "lp"));
+  tmux_->Keys({"Enter"});
+  ASSERT_TRUE(tmux_->WaitForText("8  - QUIT")) << tmux_->Dump();
+  EXPECT_EQ(tmux_->Screen()[24].find("Waiting"), std::string::npos);
+  QuitFromMenu();
+}
+
+TEST_F(PrintJourney, SpoolerThatFailsSaysWhyInTheBox) {
+  StartToMenu({StandInSpooler(
+      "cat > /dev/null\necho 'lp: Error - no default destination available.' >&2\nexit 1")});
+  ChoosePrint();
+  tmux_->Keys({"y"});
+  ASSERT_TRUE(tmux_->WaitForRow(11, "Printer error, Please Check")) << tmux_->Dump();
+  // Cut to the inside of the box.
+  EXPECT_TRUE(tmux_->WaitForRow(12, "lp: Error - no default destination ava \u2502"))
+      << tmux_->Dump();
+  tmux_->Keys({"Enter"});
+  ASSERT_TRUE(tmux_->WaitForText("8  - QUIT")) << tmux_->Dump();
+  QuitFromMenu();
+}
+
 }  // namespace
 }  // namespace reelbox::journey

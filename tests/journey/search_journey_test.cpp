@@ -136,5 +136,60 @@ TEST_F(SearchJourney, NoSpoolerMeansThePrinterIsNotReady) {
   QuitFromMenu();
 }
 
+TEST_F(SearchJourney, PrinterThatHangsIsCancelledWithEsc) {
+  std::ofstream(dir_ / "VIDEO1.DAT", std::ios::binary)
+      << SlotBytes({"Alien", "Sigourney Weaver", "1979", "VHS", "R", "19.95"});
+  // A spooler that takes the job and never ends.
+  const fs::path pids = dir_ / "pids";
+  fs::create_directory(pids);
+  StartToMenu({StandInSpooler("echo $$ > '" + (pids / "lp").string() + "'\ncat > /dev/null\n" +
+                              "exec sleep 600")});
+  tmux_->Keys({"2", "Enter"});
+  ASSERT_TRUE(tmux_->WaitForText("Search Menu")) << tmux_->Dump();
+  tmux_->Keys({"Enter", "Enter"});
+  ASSERT_TRUE(tmux_->WaitForRow(10, "Title        :  Alien")) << tmux_->Dump();
+  tmux_->Keys({"F10"});
+  ASSERT_TRUE(tmux_->WaitForRow(25, "Waiting for the printer...  [Esc] to cancel"))
+      << tmux_->Dump();
+  EXPECT_FALSE(ProcessEnded(pids / "lp"));
+  tmux_->Keys({"Escape"});
+  ASSERT_TRUE(tmux_->WaitForText("Error! Printer not ready")) << tmux_->Dump();
+  EXPECT_TRUE(ProcessEnded(pids / "lp"));
+  tmux_->Keys({"Enter"});
+  // The browser goes on, its status line back.
+  ASSERT_TRUE(tmux_->WaitFor([](const std::vector<std::string>& rows) {
+    return rows[10].find("Error!") == std::string::npos &&
+           rows[9].find("Alien") != std::string::npos &&
+           rows[24].find("[F10] to print current record") != std::string::npos;
+  })) << tmux_->Dump();
+  tmux_->Keys({"q"});
+  ASSERT_TRUE(tmux_->WaitForText("8  - QUIT")) << tmux_->Dump();
+  QuitFromMenu();
+}
+
+TEST_F(SearchJourney, PrinterThatFailsSaysWhyInTheBox) {
+  std::ofstream(dir_ / "VIDEO1.DAT", std::ios::binary)
+      << SlotBytes({"Alien", "Sigourney Weaver", "1979", "VHS", "R", "19.95"});
+  StartToMenu(
+      {StandInSpooler("cat > /dev/null\necho 'lp: The printer is not responding.' >&2\n"
+                      "exit 1")});
+  tmux_->Keys({"2", "Enter"});
+  ASSERT_TRUE(tmux_->WaitForText("Search Menu")) << tmux_->Dump();
+  tmux_->Keys({"Enter", "Enter"});
+  ASSERT_TRUE(tmux_->WaitForRow(10, "Title        :  Alien")) << tmux_->Dump();
+  tmux_->Keys({"F10"});
+  ASSERT_TRUE(tmux_->WaitForRow(11, "Error! Printer not ready")) << tmux_->Dump();
+  EXPECT_TRUE(tmux_->WaitForRow(12, "\u2502  lp: The printer is not responding.   \u2502"))
+      << tmux_->Dump();
+  tmux_->Keys({"Enter"});
+  ASSERT_TRUE(tmux_->WaitFor([](const std::vector<std::string>& rows) {
+    return rows[10].find("Error!") == std::string::npos &&
+           rows[9].find("Alien") != std::string::npos;
+  })) << tmux_->Dump();
+  tmux_->Keys({"q"});
+  ASSERT_TRUE(tmux_->WaitForText("8  - QUIT")) << tmux_->Dump();
+  QuitFromMenu();
+}
+
 }  // namespace
 }  // namespace reelbox::journey

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 
 #include "app/main_loop.hpp"
+#include "console/cp437.hpp"
 #include "console/platform_error.hpp"
 #include "support/data_files.hpp"
+#include "support/printer_stall.hpp"
 #include "support/program_harness.hpp"
 #include "support/screen_text.hpp"
 
@@ -176,6 +179,24 @@ TEST(PrintDatabase, PrintedCatalogue) {
   }
 }
 
+TEST(PrintDatabase, FormFeedInAFieldPrintsAsItsGlyph) {
+  // Eight records, each with a form feed in a field: only the catalogue's own page end and
+  // its final eject leave the printer as form feeds.
+  std::vector<ItemRecord> records;
+  Fields fed = {"Ti\ftle", "\f", "1999", "VHS", "PG", "1\f"};
+  Fields fed_printed = {"Ti\u2640tle", "\u2640", "1999", "VHS", "PG", "1\u2640"};
+  for (int k = 1; k <= 8; ++k) records.push_back(MakeRecord(fed));
+  ProgramHarness p;
+  testing::WriteDataFile("VIDEO1.DAT", records);
+  p.terminal().Type("yy");
+  RunPrint(p);
+  ASSERT_EQ(p.h.printer.Jobs().size(), 1u);
+  std::string seven;
+  for (int k = 1; k <= 7; ++k) seven += RecordLines(fed_printed);
+  EXPECT_EQ(p.h.printer.Jobs()[0], Lines(kFirstHeader) + seven + "\f" + Lines(kNextHeader) +
+                                       RecordLines(fed_printed) + Closing(" 8 ", " 8 "));
+}
+
 TEST(PrintDatabase, PagePromptAfterThePageIsHandedOn) {
   ProgramHarness p;
   testing::WriteNumberedFile("VIDEO1.DAT", 9);
@@ -285,6 +306,103 @@ TEST(PrintDatabase, ErrorsShowTheirMessageAndGoBackToTheMenu) {
     RunMainLoop(p.state);
     EXPECT_TRUE(back);
     EXPECT_EQ(messages, c.message ? 1 : 0);
+  }
+}
+
+TEST(PrintDatabase, SpoolerThatHangsIsSlowOrFails) {
+  using std::chrono::milliseconds;
+  using Step = CapturePrinter::Step;
+  struct Case {
+    const char* name;
+    Step at;  // where the spooler keeps the program waiting (or fails)
+    std::function<void(CapturePrinter&)> spooler;
+    std::function<void(HeadlessTerminal&)> meanwhile;  // while the job waits
+    const char* below;       // the row under "Printer error, Please Check"; nullptr: no box
+    milliseconds last_step;  // the stall's last step, as time waited
+    bool page_prompt;        // the first page was handed on and the next one asked for
+  };
+  const Case cases[] = {
+      {"hangs at the end, then Esc ends the job", Step::kClose,
+       [](CapturePrinter& c) { c.Stall(Step::kClose, CapturePrinter::kNever); },
+       [](HeadlessTerminal& t) { t.Idle(milliseconds(1500)).Press(keys::kEsc); }, "",
+       milliseconds(1500), true},
+      {"hangs handing on the first page, then Esc: no page prompt, nothing more printed",
+       Step::kFlush, [](CapturePrinter& c) { c.Stall(Step::kFlush, CapturePrinter::kNever); },
+       [](HeadlessTerminal& t) { t.Idle(milliseconds(3000)).Press(keys::kEsc); }, "",
+       milliseconds(3000), false},
+      {"hangs at the end for 30 seconds without progress", Step::kClose,
+       [](CapturePrinter& c) { c.Stall(Step::kClose, CapturePrinter::kNever); },
+       [](HeadlessTerminal&) {}, "", milliseconds(30000), true},
+      {"slow: 5 seconds for the first page, then it goes on", Step::kFlush,
+       [](CapturePrinter& c) { c.Stall(Step::kFlush, milliseconds(5000)); },
+       [](HeadlessTerminal&) {}, nullptr, milliseconds(4950), true},
+      {"fails at the end, saying why (in UTF-8, with control bytes)", Step::kClose,
+       [](CapturePrinter& c) {
+         c.FailClose(error::kDeviceIoError);
+         c.Says("\xE2\x80\x9clp0\xE2\x80\x9d is \x1b[1mdown\x1b[0m\t(J\xC3\xBCrgen)\r\nmore");
+       },
+       [](HeadlessTerminal&) {}, "?lp0? is [1mdown[0m (J\x81rgen)", milliseconds(0), true},
+  };
+  const std::string whole = Lines(kFirstHeader) + NumberedLines(1, 7) + "\f" + Lines(kNextHeader) +
+                            NumberedLines(8, 8) + Closing(" 8 ", " 8 ");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramHarness p;
+    testing::WriteNumberedFile("VIDEO1.DAT", 8);
+    testing::PrinterStallWatch watch;
+    watch.Watch(p);
+    c.spooler(p.h.printer);
+    p.terminal().Type("3\ry");
+    bool prompted = false;
+    if (c.at == Step::kFlush) c.meanwhile(p.terminal());
+    if (c.page_prompt) {
+      p.terminal().Then(
+          [&] { prompted = p.Screen(10, 10).find("After page is done") != std::string::npos; });
+      p.terminal().Type("y");
+    }
+    if (c.at == Step::kClose) c.meanwhile(p.terminal());
+    std::vector<std::string> box;
+    if (c.below) {
+      p.terminal().Then([&] {
+        box = {p.state.MessageLines[2], p.state.MessageLines[3], p.Screen(11, 11),
+               p.Screen(12, 12)};
+      });
+      p.terminal().Press(keys::kEnter);
+    }
+    p.terminal().Then([&] {
+      EXPECT_NE(p.Screen(8, 8).find("Main Menu"), std::string::npos);
+      EXPECT_EQ(p.Screen(25, 25), "");  // the status line as it was
+      EXPECT_FALSE(p.h.printer.JobOpen());
+      EXPECT_FALSE(p.state.data_file.IsOpen());
+    });
+    p.terminal().Type("8\ry");
+    RunMainLoop(p.state);
+    EXPECT_TRUE(p.terminal().ScriptUsedUp());
+    EXPECT_EQ(prompted, c.page_prompt);
+    // Scripted idle time also passes in the boxes' own pauses before the stall.
+    EXPECT_LE(watch.last_step, c.last_step);
+    EXPECT_GE(watch.last_step, c.last_step - milliseconds(200));
+    if (c.last_step >= Console::kPrinterNoticeAfter) {
+      EXPECT_EQ(watch.before_notice, "");
+      EXPECT_EQ(watch.from_notice, testing::kPrinterNotice);
+      EXPECT_EQ(watch.notice_colours, MakeAttr(0, 7));
+    }
+    ASSERT_EQ(p.h.printer.Jobs().size(), 1u);
+    const std::string& printed = p.h.printer.Jobs()[0];
+    if (c.below) {
+      ASSERT_EQ(box.size(), 4u);
+      EXPECT_EQ(box[0], "Printer error, Please Check");
+      EXPECT_EQ(box[1], c.below);
+      EXPECT_NE(box[2].find("Printer error, Please Check"), std::string::npos);
+      EXPECT_NE(box[3].find(Cp437ToUtf8(c.below)), std::string::npos) << box[3];
+      EXPECT_EQ(p.h.printer.Abandoned(), c.last_step.count() > 0 ? 1 : 0);
+      // Nothing is printed after the failure.
+      EXPECT_EQ(whole.substr(0, printed.size()), printed);
+      EXPECT_EQ(printed.size() < whole.size(), !c.page_prompt);
+    } else {
+      EXPECT_TRUE(box.empty());
+      EXPECT_EQ(printed, whole);  // as with a spooler that is quick
+    }
   }
 }
 

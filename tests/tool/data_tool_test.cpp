@@ -439,6 +439,22 @@ TEST(DataTool, ReportIsThePrintedCatalogue) {
   }
 }
 
+TEST(DataTool, ReportPrintsAFormFeedInAFieldAsItsGlyph) {
+  TempWorkDir dir;
+  std::vector<ItemRecord> records;
+  for (int k = 1; k <= 8; ++k) records.push_back(MakeRecord({"Ti\ftle", "", "", "", "", "\f2"}));
+  testing::WriteDataFile("F\f.DAT", records);
+  const Result r = Tool({"report", "--date", "12-23-2026", "F\f.DAT"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find(" Filename    :  F\u2640.DAT\r\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" Title        : Ti\u2640tle\r\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" Value        : \u26402\r\n"), std::string::npos) << r.out;
+  // The page end after seven records and the final eject, nothing else.
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\f'), 2) << r.out;
+  EXPECT_EQ(r.out.back(), '\f');
+  EXPECT_NE(r.out.find(" " + std::string(78, '_') + "\r\n\f"), std::string::npos);
+}
+
 TEST(DataTool, ReportUsage) {
   TempWorkDir dir;
   testing::WriteDataFile("F.DAT", {});

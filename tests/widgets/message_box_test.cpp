@@ -255,5 +255,45 @@ TEST(PushButton, RaisedAndPushedIn) {
   EXPECT_EQ(con.CellAt(0, 18, 5).attr, MakeAttr(0, 1));
 }
 
+TEST(DeviceMessageLine, FitsWhatTheDeviceSaidIntoARowOfTheBox) {
+  struct Case {
+    const char* name;
+    std::string said;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"as it is", "lp: Error - no default destination", "lp: Error - no default destination"},
+      {"the first line only, without its line end", "first\r\nsecond\n", "first"},
+      {"outer blanks go, a tab is a blank", "  \tnot\tready  ", "not ready"},
+      {"control characters go", "\x1b[31mred\x1b[0m\a\x7f\xC2\x9B", "[31mred[0m"},
+      {"UTF-8 in code page 437", "J\xC3\xBCrgen \xE2\x96\xA0 \xE2\x98\xBA", "J\x81rgen \xFE \x01"},
+      {"what the code page lacks, and bytes that are not UTF-8",
+       "\xE2\x80\x9cq\xE2\x80\x9d \xFF\xC3", "?q? ??"},
+      {"cut to the 38 columns inside the frame", std::string(50, 'x'), std::string(38, 'x')},
+      {"nothing said", "", ""},
+      {"only blanks and controls", " \t\x1b\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(DeviceMessageLine(c.said), c.line);
+  }
+}
+
+TEST(ShowFailure, PutsWhatTheDeviceSaidOnTheRowBelow) {
+  ProgramHarness p;
+  PlainScreen(p.console());
+  p.terminal().Then([&] {
+    EXPECT_EQ(p.Screen(11, 12),
+              Rows({"                   │     Printer error, Please Check       │██",
+                    "                   │" + std::string(38, 'x') + " │██"}));
+    EXPECT_EQ(ColourText(p.Visible(), kLegend, 12, 12).substr(19, 41), std::string(41, 'T'));
+  });
+  p.terminal().Press(keys::kEnter);
+  ShowFailure(p.state, "Printer error, Please Check",
+              PlatformError(error::kDeviceIoError, "spooler", std::string(50, 'x')), 15, 3);
+  EXPECT_EQ(p.state.MessageLines[2], "Printer error, Please Check");
+  EXPECT_EQ(p.state.MessageLines[3], std::string(38, 'x'));
+}
+
 }  // namespace
 }  // namespace reelbox
