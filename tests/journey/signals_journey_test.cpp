@@ -2,11 +2,15 @@
 // resized, and when the shell cannot be started.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <thread>
 
 #include "tests/journey/journey.hpp"
 
@@ -17,6 +21,35 @@ namespace fs = std::filesystem;
 
 const std::string kAlien = SlotBytes({"Alien", "Sigourney Weaver", "1979", "VHS", "R", "19.95"});
 const std::string kHeat = SlotBytes({"Heat", "Al Pacino", "1995", "DVD", "R", "9.99"});
+
+/// The state letter of a process (R running, S sleeping, T stopped, ...), or 0 when there is
+/// no such process.
+char ProcessState(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return 0;
+  const std::size_t name_end = line.rfind(") ");
+  return name_end == std::string::npos || name_end + 2 >= line.size() ? 0 : line[name_end + 2];
+}
+
+/// The first child process of `pid`, or 0.
+int FirstChild(int pid) {
+  const std::string id = std::to_string(pid);
+  std::ifstream children("/proc/" + id + "/task/" + id + "/children");
+  int child = 0;
+  children >> child;
+  return child;
+}
+
+/// Whether `check` holds within `limit`, looked at every 20 ms.
+bool Within(std::chrono::milliseconds limit, const std::function<bool()>& check) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    if (check()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
 
 class SignalsJourney : public Journey {
  protected:
@@ -126,6 +159,79 @@ TEST_F(SignalsJourney, ASmallWindowShowsANoticeAndTheScreenComesBackWhenLargeEno
   })) << tmux_->Dump();
   EXPECT_EQ(tmux_->Screen()[0], before[0]);
   QuitFromMenu();
+}
+
+TEST_F(SignalsJourney, InTheBackgroundItNeitherDrawsNorReadsAndFgBringsTheScreenBackWhole) {
+  std::ofstream(dir_ / "VIDEO1.DAT", std::ios::binary) << kAlien << kHeat;
+  StartToMenu({}, /*directly=*/true);
+  GoTo("a search browsing");
+  const std::vector<std::string> before = tmux_->Screen();
+  const int pid = tmux_->ProgramPid();
+  ASSERT_GT(pid, 0);
+  tmux_->Keys({"C-z"});
+  ASSERT_TRUE(tmux_->WaitForText("journey$")) << tmux_->Dump();
+  tmux_->Run("bg");
+  tmux_->Run("echo typed to the shell");  // input the program would take, if it read
+  ASSERT_TRUE(tmux_->WaitFor([](const std::vector<std::string>& rows) {
+    return std::find(rows.begin(), rows.end(), "typed to the shell") != rows.end();
+  })) << tmux_->Dump();
+  // For a while: running in the background, not stopped by the terminal for reading it, and
+  // the shell's screen is not drawn over.
+  auto stopped_or_drawing = [&] {
+    const std::vector<std::string> rows = tmux_->Screen();
+    const bool drawn = std::any_of(rows.begin(), rows.end(), [&](const std::string& row) {
+      return !row.empty() && std::find(before.begin(), before.end(), row) != before.end();
+    });
+    return ProcessState(pid) != 'S' || drawn || tmux_->Format("#{alternate_on}") != "0";
+  };
+  EXPECT_FALSE(Within(std::chrono::milliseconds(600), stopped_or_drawing))
+      << "state " << ProcessState(pid) << "\n"
+      << tmux_->Dump();
+
+  tmux_->Run("fg");  // and no key after it
+  ASSERT_TRUE(tmux_->WaitFor([&](const std::vector<std::string>& rows) { return rows == before; }))
+      << tmux_->Dump();
+  EXPECT_EQ(tmux_->Format("#{alternate_on}#{mouse_button_flag}#{mouse_sgr_flag}"), "111");
+  tmux_->Keys({"q"});
+  ASSERT_TRUE(tmux_->WaitForText("8  - QUIT")) << tmux_->Dump();
+  QuitFromMenu(-1);
+}
+
+TEST_F(SignalsJourney, EndingSignalsInTheCommandShellEndItAndGiveTheTerminalBack) {
+  struct Case {
+    int signal;
+    const char* shell;
+  };
+  const Case cases[] = {
+      {SIGTERM, "/bin/sh"},
+      {SIGHUP, "/bin/sh"},
+      {SIGTERM, "/bin/bash"},
+      {SIGHUP, "/bin/bash"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(strsignal(c.signal)) + " in " + c.shell);
+    if (::access(c.shell, X_OK) != 0) continue;
+    TearDown();
+    SetUp();
+    // The shell as a user meets it, with a prompt of its own and none of root's settings.
+    const fs::path shell = dir_ / "shell";
+    std::ofstream(shell) << "#!/bin/sh\nHISTFILE= PS1='inner$ ' exec " << c.shell
+                         << (std::string(c.shell) == "/bin/bash" ? " --norc --noprofile" : "")
+                         << " -i\n";
+    fs::permissions(shell, fs::perms::owner_all);
+    StartToMenu({"SHELL='" + shell.string() + "'"});
+    tmux_->Keys({"6", "Enter"});
+    ASSERT_TRUE(tmux_->WaitForText("inner$")) << tmux_->Dump();
+    const int pid = tmux_->ProgramPid();
+    ASSERT_GT(pid, 0);
+    const int shell_pid = FirstChild(pid);
+    ASSERT_GT(shell_pid, 0);
+    ASSERT_EQ(::kill(pid, c.signal), 0);
+    ExpectTerminalGivenBack(128 + c.signal);
+    EXPECT_TRUE(Within(std::chrono::seconds(2), [&] { return ProcessState(shell_pid) == 0; }))
+        << "the shell " << shell_pid << " is left in state " << ProcessState(shell_pid);
+    if (ProcessState(shell_pid) != 0) ::kill(shell_pid, SIGKILL);
+  }
 }
 
 TEST_F(SignalsJourney, AShellThatCannotStartComesBackToTheMenu) {
