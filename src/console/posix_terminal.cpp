@@ -353,7 +353,8 @@ void PosixTerminal::DrawSizeNotice() {
   std::string out = "\x1b[0m\x1b[H\x1b[2J\x1b[?25l";
   char size[64];
   std::snprintf(size, sizeof size, "this window is %d x %d.", columns_, rows_);
-  const char* const lines[] = {"REELBOX needs a window", "of at least 80 x 25;", size};
+  const char* const lines[] = {"REELBOX needs a window", "of at least 80 x 25;", size,
+                               "Ctrl-C quits."};
   int row = 1;
   for (const char* line : lines) {
     if (row > rows_) break;
@@ -411,6 +412,34 @@ void PosixTerminal::Show(const CellGrid& cells, CursorState cursor) {
   if (!out_buffer_.empty()) WriteAll(out_buffer_);
 }
 
+void PosixTerminal::DropWhileSmall(std::vector<InputEvent>& out, std::size_t from) {
+  // While the window is too small the screen is hidden: no key or click may act on it. A key
+  // or a press rings the bell, a move is dropped in silence; a release passes only for a
+  // button whose press was handed on, so that no button stays held down.
+  bool refused = false;
+  auto kept = out.begin() + static_cast<std::ptrdiff_t>(from);
+  for (auto event = kept; event != out.end(); ++event) {
+    bool pass = !too_small_;
+    if (event->kind != InputEvent::Kind::kMouse) {
+      refused = refused || !pass;
+    } else {
+      const unsigned bit = event->mouse.button == MouseEvent::Button::kNone
+                               ? ~0u
+                               : 1u << static_cast<unsigned>(event->mouse.button);
+      if (event->mouse.action == MouseEvent::Action::kPress) {
+        refused = refused || !pass;
+        if (pass) buttons_down_ |= bit;
+      } else if (event->mouse.action == MouseEvent::Action::kRelease) {
+        pass = pass || (buttons_down_ & bit) != 0;
+        buttons_down_ &= ~bit;
+      }
+    }
+    if (pass) *kept++ = *event;
+  }
+  out.erase(kept, out.end());
+  if (refused) Bell();
+}
+
 void PosixTerminal::ReadAvailable(std::vector<InputEvent>& out) {
   // No stop may come between the look at the foreground and the read: a read in the
   // background would have the terminal stop the program.
@@ -420,7 +449,9 @@ void PosixTerminal::ReadAvailable(std::vector<InputEvent>& out) {
   const ssize_t n = ::read(in_, buf, sizeof buf);
   if (n > 0) {
     last_byte_ = SteadyClock::now();
+    const std::size_t from = out.size();
     decoder_.Feed(std::string_view(buf, static_cast<std::size_t>(n)), out);
+    DropWhileSmall(out, from);
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
     throw TerminalLost("the terminal's input has ended");
   }
@@ -429,10 +460,17 @@ void PosixTerminal::ReadAvailable(std::vector<InputEvent>& out) {
 void PosixTerminal::ReadInput(milliseconds timeout, std::vector<InputEvent>& out) {
   const std::size_t before = out.size();
   const auto deadline = SteadyClock::now() + timeout;
+  auto flush_after_esc = [&](SteadyClock::time_point now) {
+    if (decoder_.HasPartial() && now - last_byte_ >= kEscTimeout) {
+      const std::size_t from = out.size();
+      decoder_.Flush(out);
+      DropWhileSmall(out, from);
+    }
+  };
   for (;;) {
     HandleSignals();
     auto now = SteadyClock::now();
-    if (decoder_.HasPartial() && now - last_byte_ >= kEscTimeout) decoder_.Flush(out);
+    flush_after_esc(now);
     if (out.size() > before) return;
 
     auto wait = std::chrono::ceil<milliseconds>(deadline - now);
@@ -458,7 +496,7 @@ void PosixTerminal::ReadInput(milliseconds timeout, std::vector<InputEvent>& out
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) ReadAvailable(out);
     HandleSignals();
     now = SteadyClock::now();
-    if (decoder_.HasPartial() && now - last_byte_ >= kEscTimeout) decoder_.Flush(out);
+    flush_after_esc(now);
     if (out.size() > before || now >= deadline) return;
   }
 }

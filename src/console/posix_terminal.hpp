@@ -26,7 +26,8 @@ class TerminalLost : public std::runtime_error {
 /// async-signal-safe path, on SIGINT, SIGTERM, SIGHUP, SIGQUIT and fatal signals; SIGTSTP and
 /// SIGCONT give it back and take it again with a full redraw, as does a window resize.
 /// In the background (a job the shell has not brought to the foreground) it neither draws
-/// nor reads; it takes the terminal again, redrawn whole, once it holds the foreground.
+/// nor reads; it takes the terminal again, redrawn whole, once it holds the foreground. While
+/// the window is too small it shows a notice instead of the screen and hands on no input.
 /// Only one may exist at a time.
 class PosixTerminal : public Terminal {
  public:
@@ -55,6 +56,7 @@ class PosixTerminal : public Terminal {
   bool Holds();
   void HandleSignals();
   void ReadAvailable(std::vector<InputEvent>& out);
+  void DropWhileSmall(std::vector<InputEvent>& out, std::size_t from);
   void CheckSize();
   void Repaint();
   void DrawSizeNotice();
@@ -65,7 +67,8 @@ class PosixTerminal : public Terminal {
   bool reports_mouse_ = true;
   bool linux_console_ = false;
   bool suspended_ = false;
-  bool held_ = false;  // drawn on and read from when last looked: a return repaints whole
+  bool held_ = false;          // drawn on and read from when last looked: a return repaints whole
+  unsigned buttons_down_ = 0;  // mouse buttons whose press was handed on, one bit each
   ScreenRenderer renderer_;
   InputDecoder decoder_;
   CellGrid last_cells_{};

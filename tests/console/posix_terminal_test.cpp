@@ -268,6 +268,58 @@ TEST(PosixTerminal, SuspendGivesTheNormalModeBackAndResumeRedraws) {
   EXPECT_EQ(std::count(resumed.begin(), resumed.end(), 's'), kScreenRows * kScreenColumns);
 }
 
+TEST(PosixTerminal, ASmallWindowHandsOnNoKeyOrClickAndSaysThatCtrlCQuits) {
+  Pty pty;
+  PosixTerminal terminal(pty.slave, pty.slave);
+  CellGrid cells;
+  cells.fill(Cell{'#', 0x07});
+  terminal.Show(cells, CursorState{});
+  pty.Drain();
+  pty.Send("\x1b[<0;10;5M");  // a button held down while the screen is shown
+  EXPECT_EQ(ReadFor(terminal, milliseconds(1000)).size(), 1u);
+
+  pty.Resize(20, 60);
+  ::raise(SIGWINCH);
+  ReadFor(terminal, milliseconds(0));
+  EXPECT_NE(pty.Drain().find("Ctrl-C quits."), std::string::npos);
+
+  // That button is let go of: the release is handed on, so that it is not held for ever.
+  pty.Send("\x1b[<0;10;5m");
+  EXPECT_EQ(ReadFor(terminal, milliseconds(1000)),
+            std::vector<InputEvent>{InputEvent::OfMouse(
+                MouseEvent{MouseEvent::Action::kRelease, MouseEvent::Button::kLeft, 10, 5})});
+  EXPECT_EQ(pty.Drain().find('\a'), std::string::npos);
+
+  struct Case {
+    const char* name;
+    const char* bytes;
+    bool beeps;
+  };
+  const Case cases[] = {
+      {"a key", "y", true},
+      {"an extended key", "\x1b[B", true},
+      {"a lone Esc", "\x1b", true},
+      {"a character the code page lacks", "\xe2\x82\xac", true},
+      {"a click", "\x1b[<0;10;5M\x1b[<0;10;5m", true},
+      {"a right click", "\x1b[<2;10;5M\x1b[<2;10;5m", true},
+      {"the pointer moved", "\x1b[<35;11;5M", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pty.Send(c.bytes);
+    EXPECT_EQ(ReadFor(terminal, milliseconds(150)), std::vector<InputEvent>{});
+    EXPECT_EQ(pty.Drain().find('\a') != std::string::npos, c.beeps);
+  }
+
+  pty.Resize(25, 80);
+  ::raise(SIGWINCH);
+  ReadFor(terminal, milliseconds(0));
+  pty.Drain();
+  pty.Send("y");
+  EXPECT_EQ(ReadFor(terminal, milliseconds(1000)),
+            std::vector<InputEvent>{InputEvent::OfKey(Key::Char('y'))});
+}
+
 TEST(PosixTerminal, InTheBackgroundItNeitherDrawsNorReadsAndComesBackWholeInTheForeground) {
   Pty pty;
   pty.Send("k\r");  // typed while the program is in the background

@@ -75,6 +75,12 @@ class SignalsJourney : public Journey {
       ASSERT_TRUE(tmux_->WaitForRow(11, "Quit?")) << tmux_->Dump();
     }
   }
+
+  /// Waits until the program has rung the bell (tmux flags a window nobody is watching).
+  bool WaitForBell() {
+    return Within(std::chrono::seconds(5),
+                  [&] { return tmux_->Format("#{window_bell_flag}") == "1"; });
+  }
 };
 
 TEST_F(SignalsJourney, EndingSignalsGiveTheTerminalBackAndKeepTheRecords) {
@@ -138,18 +144,18 @@ TEST_F(SignalsJourney, ASmallWindowShowsANoticeAndTheScreenComesBackWhenLargeEno
   tmux_->Resize(60, 20);
   ASSERT_TRUE(tmux_->WaitForText("REELBOX needs a window")) << tmux_->Dump();
   EXPECT_TRUE(tmux_->WaitForText("this window is 60 x 20."));
-  tmux_->Keys({"Down"});  // keys still reach the menu meanwhile
+  tmux_->Keys({"Down"});  // keys do not reach the hidden menu meanwhile
+  ASSERT_TRUE(WaitForBell()) << "the key was not refused";
   tmux_->Resize(80, 25);
   std::vector<std::string> expected = before;
   ASSERT_TRUE(tmux_->WaitFor([&](const std::vector<std::string>& rows) {
     return rows[0] == before[0] && rows[10].find("2  - SEARCH") != std::string::npos;
   })) << tmux_->Dump();
   const auto cells = tmux_->Cells();
-  EXPECT_EQ(cells[10][30].back, 4);  // item 2 highlighted, drawn whole again
-  EXPECT_EQ(cells[9][30].back, 7);
+  EXPECT_EQ(cells[9][30].back, 4);  // item 1 still highlighted, drawn whole again
+  EXPECT_EQ(cells[10][30].back, 7);
   std::vector<std::string> now = tmux_->Screen();
   for (std::size_t r = 0; r < now.size(); ++r) {
-    if (r == 9 || r == 10) continue;  // the highlight moved
     EXPECT_EQ(now[r], before[r]) << "row " << r + 1;
   }
   tmux_->Resize(100, 30);  // larger is fine: the screen stands at the top left
@@ -232,6 +238,29 @@ TEST_F(SignalsJourney, EndingSignalsInTheCommandShellEndItAndGiveTheTerminalBack
         << "the shell " << shell_pid << " is left in state " << ProcessState(shell_pid);
     if (ProcessState(shell_pid) != 0) ::kill(shell_pid, SIGKILL);
   }
+}
+
+TEST_F(SignalsJourney, ASmallWindowTakesNoKeysAndCtrlCStillEndsTheProgram) {
+  StartToMenu({}, /*directly=*/true);
+  tmux_->Keys({"8", "Enter"});
+  ASSERT_TRUE(tmux_->WaitForRow(11, "Quit?")) << tmux_->Dump();
+  const std::vector<std::string> before = tmux_->Screen();
+  ASSERT_EQ(tmux_->Format("#{window_bell_flag}"), "0");
+  tmux_->Resize(60, 20);
+  ASSERT_TRUE(tmux_->WaitForText("REELBOX needs a window")) << tmux_->Dump();
+  EXPECT_TRUE(tmux_->WaitForText("Ctrl-C quits.")) << tmux_->Dump();
+  tmux_->Keys({"y"});  // at the hidden "Quit?"
+  ASSERT_TRUE(WaitForBell()) << "the key was not refused";
+  tmux_->Resize(80, 25);
+  ASSERT_TRUE(tmux_->WaitFor([&](const std::vector<std::string>& rows) { return rows == before; }))
+      << tmux_->Dump();  // still asking
+
+  tmux_->Resize(60, 20);
+  ASSERT_TRUE(tmux_->WaitForText("REELBOX needs a window")) << tmux_->Dump();
+  tmux_->Keys({"C-c"});
+  ExpectTerminalGivenBack(-1);
+  tmux_->Run("echo status=$?");
+  EXPECT_TRUE(tmux_->WaitForText("status=130")) << tmux_->Dump();
 }
 
 TEST_F(SignalsJourney, AShellThatCannotStartComesBackToTheMenu) {
