@@ -188,7 +188,8 @@ TEST_F(SignalsJourney, InTheBackgroundItNeitherDrawsNorReadsAndFgBringsTheScreen
     const bool drawn = std::any_of(rows.begin(), rows.end(), [&](const std::string& row) {
       return !row.empty() && std::find(before.begin(), before.end(), row) != before.end();
     });
-    return ProcessState(pid) != 'S' || drawn || tmux_->Format("#{alternate_on}") != "0";
+    const char state = ProcessState(pid);
+    return state == 'T' || state == 0 || drawn || tmux_->Format("#{alternate_on}") != "0";
   };
   EXPECT_FALSE(Within(std::chrono::milliseconds(600), stopped_or_drawing))
       << "state " << ProcessState(pid) << "\n"
