@@ -14,10 +14,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "console/platform_error.hpp"
+#include "console/posix_terminal.hpp"
 
 extern char** environ;
 
@@ -357,9 +359,26 @@ void PosixShell::Run() {
   ::sigaction(SIGINT, &ignore, &old_int);
   ::sigaction(SIGQUIT, &ignore, &old_quit);
 
+  // The shell is noted for the signals that end the program before one of them can come,
+  // and until it has ended but is not yet reaped (so that its process id is not reused).
+  sigset_t ending, old_mask;
+  sigemptyset(&ending);
+  sigaddset(&ending, SIGTERM);
+  sigaddset(&ending, SIGHUP);
+  ::sigprocmask(SIG_BLOCK, &ending, &old_mask);
   ChildAttributes attributes;
   pid_t child = -1;
+  std::optional<ShellOnTerminal> on_terminal;
   if (::posix_spawn(&child, program.c_str(), nullptr, attributes.get(), argv, environ) == 0) {
+    on_terminal.emplace(child);
+  }
+  ::sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+  if (on_terminal) {
+    siginfo_t ended{};
+    while (::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT) < 0 &&
+           errno == EINTR) {
+    }
+    on_terminal.reset();
     WaitFor(child);
   }
   // An interactive shell may have moved the terminal to its own process group; take it back.

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <stdexcept>
 
 namespace reelbox {
@@ -21,6 +23,11 @@ using std::chrono::milliseconds;
 
 // Held back after an Esc before it counts as the Esc key rather than the start of a sequence.
 constexpr milliseconds kEscTimeout{50};
+// In the background the program looks this often whether it holds the foreground again,
+// should it be given the foreground without being sent SIGCONT.
+constexpr milliseconds kForegroundCheck{250};
+// How long a command shell has to end on a hangup before it is killed, in milliseconds.
+constexpr int kShellGraceMs = 500;
 
 constexpr char kEnter[] =
     "\x1b[?1049h"                      // alternate screen
@@ -48,10 +55,13 @@ struct EmergencyState {
   int wake_write = -1;
   volatile sig_atomic_t taken = 0;   // raw mode and the alternate screen are in force
   volatile sig_atomic_t wanted = 0;  // the program runs on the terminal (not in a shell)
+  volatile sig_atomic_t lent = 0;    // lent to a shell: normal modes, still the alternate screen
+  volatile sig_atomic_t shell = 0;   // the process id of the shell running on it, else 0
   volatile sig_atomic_t resized = 0;
   volatile sig_atomic_t continued = 0;
 };
 EmergencyState g_state;
+static_assert(sizeof(sig_atomic_t) >= sizeof(pid_t), "a process id fits the emergency state");
 bool g_instance = false;
 
 void WriteRaw(int fd, const char* bytes, std::size_t length) {
@@ -66,6 +76,30 @@ void WriteRaw(int fd, const char* bytes, std::size_t length) {
   }
 }
 
+/// Holds back the given signals for as long as it lives. Async-signal-safe.
+class SignalsHeld {
+ public:
+  explicit SignalsHeld(std::initializer_list<int> signals) {
+    sigset_t block;
+    sigemptyset(&block);
+    for (int sig : signals) sigaddset(&block, sig);
+    ::sigprocmask(SIG_BLOCK, &block, &old_);
+  }
+  ~SignalsHeld() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
+// Whether the program's process group holds the terminal's foreground. A terminal that is
+// no process's controlling terminal counts as held. Async-signal-safe.
+bool InForeground() {
+  const pid_t foreground = ::tcgetpgrp(g_state.in_fd);
+  return foreground == -1 || foreground == ::getpgrp();
+}
+
 void Wake() {
   if (g_state.wake_write >= 0) {
     const char byte = 1;
@@ -77,27 +111,62 @@ void Wake() {
 // stopped job (a process outside the foreground would otherwise be stopped by SIGTTOU).
 // Async-signal-safe.
 void SetModes(const termios& modes, int when) {
-  sigset_t block, old;
-  sigemptyset(&block);
-  sigaddset(&block, SIGTTOU);
-  ::sigprocmask(SIG_BLOCK, &block, &old);
+  SignalsHeld hold({SIGTTOU});
   ::tcsetattr(g_state.in_fd, when, &modes);
-  ::sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
+// Leaves the alternate screen and restores the saved modes, from outside the foreground too.
 // Async-signal-safe: only write, tcsetattr and the signal mask.
+void Leave() {
+  SignalsHeld hold({SIGTTOU});
+  WriteRaw(g_state.out_fd, kLeave, sizeof kLeave - 1);
+  ::tcsetattr(g_state.in_fd, TCSAFLUSH, &g_state.saved);
+}
+
 void GiveBack() {
   if (!g_state.taken) return;
   g_state.taken = 0;
-  WriteRaw(g_state.out_fd, kLeave, sizeof kLeave - 1);
-  SetModes(g_state.saved, TCSAFLUSH);
+  Leave();
+}
+
+// Makes the program's process group the terminal's foreground. Async-signal-safe.
+void TakeForeground() {
+  SignalsHeld hold({SIGTTOU});
+  ::tcsetpgrp(g_state.in_fd, ::getpgrp());
+}
+
+// Reaps `child` if it ends within `limit_ms`; true when it is gone. Async-signal-safe.
+bool ReapedWithin(pid_t child, int limit_ms) {
+  for (int waited = 0;; waited += 10) {
+    const pid_t done = ::waitpid(child, nullptr, WNOHANG);
+    if (done == child || (done < 0 && errno != EINTR)) return true;
+    if (waited >= limit_ms) return false;
+    ::poll(nullptr, 0, 10);
+  }
+}
+
+// Ends the command shell that runs on the terminal, if there is one, and takes the terminal's
+// foreground back from it (an interactive shell moves it to a process group of its own), so
+// that no shell is left behind on the terminal. Async-signal-safe.
+void EndShell() {
+  const pid_t shell = g_state.shell;
+  if (shell <= 0) return;
+  g_state.shell = 0;
+  TakeForeground();
+  // An interactive shell ignores SIGTERM; a hangup ends it, stopped or not.
+  ::kill(shell, SIGHUP);
+  ::kill(shell, SIGCONT);
+  if (!ReapedWithin(shell, kShellGraceMs)) {
+    ::kill(shell, SIGKILL);
+    ReapedWithin(shell, kShellGraceMs);
+  }
+  TakeForeground();  // the shell may have handed it on while it ended
 }
 
 // Takes the terminal, but only in the foreground: a job continued in the background leaves
 // the terminal to the shell and takes it when it is brought to the foreground.
 void TakeAgain() {
-  const pid_t foreground = ::tcgetpgrp(g_state.in_fd);
-  if (foreground != -1 && foreground != ::getpgrp()) return;
+  if (!InForeground()) return;
   SetModes(g_state.raw, TCSADRAIN);
   WriteRaw(g_state.out_fd, kEnter, sizeof kEnter - 1);
   g_state.taken = 1;
@@ -116,6 +185,12 @@ void Reraise(int sig) {
 }
 
 void OnFatalSignal(int sig) {
+  EndShell();
+  if (g_state.lent) {
+    // A shell had the terminal in its normal modes, but on the program's alternate screen.
+    g_state.lent = 0;
+    Leave();
+  }
   GiveBack();
   Reraise(sig);
 }
@@ -222,7 +297,8 @@ PosixTerminal::PosixTerminal(int in_fd, int out_fd) : in_(in_fd), out_(out_fd) {
 
   g_state.wanted = 1;
   TakeAgain();
-  if (!reports_mouse_) WriteRaw(out_, kMouseOff, sizeof kMouseOff - 1);
+  held_ = g_state.taken;
+  if (held_ && !reports_mouse_) WriteRaw(out_, kMouseOff, sizeof kMouseOff - 1);
   CheckSize();
 }
 
@@ -241,6 +317,10 @@ PosixTerminal::~PosixTerminal() {
 }
 
 void PosixTerminal::WriteAll(const std::string& bytes) {
+  // A stop waits until the bytes are out: none may reach the terminal after the program has
+  // given it up to the shell and been continued in the background.
+  SignalsHeld hold({SIGTSTP, SIGCONT});
+  if (!g_state.taken || !InForeground()) return;
   const char* data = bytes.data();
   std::size_t length = bytes.size();
   while (length > 0) {
@@ -273,7 +353,8 @@ void PosixTerminal::DrawSizeNotice() {
   std::string out = "\x1b[0m\x1b[H\x1b[2J\x1b[?25l";
   char size[64];
   std::snprintf(size, sizeof size, "this window is %d x %d.", columns_, rows_);
-  const char* const lines[] = {"REELBOX needs a window", "of at least 80 x 25;", size};
+  const char* const lines[] = {"REELBOX needs a window", "of at least 80 x 25;", size,
+                               "Ctrl-C quits."};
   int row = 1;
   for (const char* line : lines) {
     if (row > rows_) break;
@@ -293,16 +374,31 @@ void PosixTerminal::Repaint() {
   }
 }
 
+bool PosixTerminal::Holds() {
+  if (suspended_ || !InForeground()) return false;
+  if (!g_state.taken) {
+    // In the foreground without the terminal taken: brought there without a SIGCONT that
+    // took it (or started in the background before that).
+    SignalsHeld hold({SIGTSTP, SIGCONT});
+    TakeAgain();
+    if (g_state.taken && !reports_mouse_) WriteRaw(out_, kMouseOff, sizeof kMouseOff - 1);
+  }
+  return g_state.taken;
+}
+
 void PosixTerminal::HandleSignals() {
   if (suspended_) return;
-  const bool continued = g_state.continued;
-  const bool resized = g_state.resized;
-  if (!continued && !resized) return;
+  if (!Holds()) {
+    held_ = false;
+    return;
+  }
+  const bool came_back = !held_;
+  held_ = true;
+  if (!came_back && !g_state.continued && !g_state.resized) return;
   g_state.continued = 0;
   g_state.resized = 0;
-  const bool was_small = too_small_;
   CheckSize();
-  if (!too_small_ && (continued || resized || was_small)) Repaint();
+  Repaint();
 }
 
 void PosixTerminal::Show(const CellGrid& cells, CursorState cursor) {
@@ -310,28 +406,84 @@ void PosixTerminal::Show(const CellGrid& cells, CursorState cursor) {
   last_cursor_ = cursor;
   has_frame_ = true;
   HandleSignals();
-  if (suspended_ || too_small_) return;
+  if (suspended_ || !held_ || too_small_) return;
   out_buffer_.clear();
   renderer_.Render(cells, cursor, out_buffer_);
   if (!out_buffer_.empty()) WriteAll(out_buffer_);
 }
 
+void PosixTerminal::DropWhileSmall(std::vector<InputEvent>& out, std::size_t from) {
+  // While the window is too small the screen is hidden: no key or click may act on it. A key
+  // or a press rings the bell, a move is dropped in silence; a release passes only for a
+  // button whose press was handed on, so that no button stays held down.
+  bool refused = false;
+  auto kept = out.begin() + static_cast<std::ptrdiff_t>(from);
+  for (auto event = kept; event != out.end(); ++event) {
+    bool pass = !too_small_;
+    if (event->kind != InputEvent::Kind::kMouse) {
+      refused = refused || !pass;
+    } else {
+      const unsigned bit = event->mouse.button == MouseEvent::Button::kNone
+                               ? ~0u
+                               : 1u << static_cast<unsigned>(event->mouse.button);
+      if (event->mouse.action == MouseEvent::Action::kPress) {
+        refused = refused || !pass;
+        if (pass) buttons_down_ |= bit;
+      } else if (event->mouse.action == MouseEvent::Action::kRelease) {
+        pass = pass || (buttons_down_ & bit) != 0;
+        buttons_down_ &= ~bit;
+      }
+    }
+    if (pass) *kept++ = *event;
+  }
+  out.erase(kept, out.end());
+  if (refused) Bell();
+}
+
+void PosixTerminal::ReadAvailable(std::vector<InputEvent>& out) {
+  // No stop may come between the look at the foreground and the read: a read in the
+  // background would have the terminal stop the program.
+  SignalsHeld hold({SIGTSTP, SIGCONT});
+  if (!g_state.taken || !InForeground()) return;
+  char buf[4096];
+  const ssize_t n = ::read(in_, buf, sizeof buf);
+  if (n > 0) {
+    last_byte_ = SteadyClock::now();
+    const std::size_t from = out.size();
+    decoder_.Feed(std::string_view(buf, static_cast<std::size_t>(n)), out);
+    DropWhileSmall(out, from);
+  } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+    throw TerminalLost("the terminal's input has ended");
+  }
+}
+
 void PosixTerminal::ReadInput(milliseconds timeout, std::vector<InputEvent>& out) {
   const std::size_t before = out.size();
   const auto deadline = SteadyClock::now() + timeout;
+  auto flush_after_esc = [&](SteadyClock::time_point now) {
+    if (decoder_.HasPartial() && now - last_byte_ >= kEscTimeout) {
+      const std::size_t from = out.size();
+      decoder_.Flush(out);
+      DropWhileSmall(out, from);
+    }
+  };
   for (;;) {
     HandleSignals();
     auto now = SteadyClock::now();
-    if (decoder_.HasPartial() && now - last_byte_ >= kEscTimeout) decoder_.Flush(out);
+    flush_after_esc(now);
     if (out.size() > before) return;
 
     auto wait = std::chrono::ceil<milliseconds>(deadline - now);
     if (decoder_.HasPartial()) {
       wait = std::min(wait, std::chrono::ceil<milliseconds>(last_byte_ + kEscTimeout - now));
     }
+    // In the background the terminal's input is the shell's: it is not even watched (input
+    // typed to the shell would wake the program without end), only the wake pipe is.
+    const bool holds = held_;
+    if (!holds) wait = std::min(wait, kForegroundCheck);
     if (wait.count() < 0) wait = milliseconds{0};
 
-    pollfd fds[2] = {{in_, POLLIN, 0}, {g_state.wake_read, POLLIN, 0}};
+    pollfd fds[2] = {{holds ? in_ : -1, POLLIN, 0}, {g_state.wake_read, POLLIN, 0}};
     const int ready = ::poll(fds, 2, static_cast<int>(wait.count()));
     if (ready < 0 && errno != EINTR) {
       throw TerminalLost(std::string("cannot wait for the terminal: ") + std::strerror(errno));
@@ -341,19 +493,10 @@ void PosixTerminal::ReadInput(milliseconds timeout, std::vector<InputEvent>& out
       while (::read(g_state.wake_read, drain, sizeof drain) > 0) {
       }
     }
-    if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
-      char buf[4096];
-      const ssize_t n = ::read(in_, buf, sizeof buf);
-      if (n > 0) {
-        last_byte_ = SteadyClock::now();
-        decoder_.Feed(std::string_view(buf, static_cast<std::size_t>(n)), out);
-      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-        throw TerminalLost("the terminal's input has ended");
-      }
-    }
+    if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) ReadAvailable(out);
     HandleSignals();
     now = SteadyClock::now();
-    if (decoder_.HasPartial() && now - last_byte_ >= kEscTimeout) decoder_.Flush(out);
+    flush_after_esc(now);
     if (out.size() > before || now >= deadline) return;
   }
 }
@@ -380,7 +523,7 @@ void PosixTerminal::Bell() {
 
 void PosixTerminal::Tone(double hertz, milliseconds duration) {
   // Only the Linux console can be told the pitch of its bell; elsewhere a tone is silent.
-  if (!linux_console_ || suspended_) return;
+  if (!linux_console_ || suspended_ || !held_) return;
   char buf[64];
   std::snprintf(buf, sizeof buf, "\x1b[10;%d]\x1b[11;%d]\a\x1b[10]\x1b[11]",
                 static_cast<int>(hertz), static_cast<int>(duration.count()));
@@ -395,10 +538,12 @@ void PosixTerminal::Suspend() {
   AppendCursorTo(out, last_cursor_.row, std::min(last_cursor_.column, kScreenColumns));
   out += "\x1b[?25h";
   WriteAll(out);
+  g_state.lent = g_state.taken;
   g_state.wanted = 0;
   g_state.taken = 0;
   ::tcsetattr(in_, TCSADRAIN, &saved_);
   suspended_ = true;
+  held_ = false;
 }
 
 void PosixTerminal::Resume() {
@@ -406,11 +551,17 @@ void PosixTerminal::Resume() {
   suspended_ = false;
   g_state.wanted = 1;
   TakeAgain();
-  if (!reports_mouse_) WriteRaw(out_, kMouseOff, sizeof kMouseOff - 1);
+  g_state.lent = 0;
+  held_ = g_state.taken;
+  if (held_ && !reports_mouse_) WriteRaw(out_, kMouseOff, sizeof kMouseOff - 1);
   g_state.resized = 0;
   g_state.continued = 0;
   CheckSize();
   renderer_.Invalidate();
 }
+
+ShellOnTerminal::ShellOnTerminal(pid_t shell) { g_state.shell = shell; }
+
+ShellOnTerminal::~ShellOnTerminal() { g_state.shell = 0; }
 
 }  // namespace reelbox

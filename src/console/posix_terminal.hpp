@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/types.h>
 #include <termios.h>
 
 #include <chrono>
@@ -24,6 +25,9 @@ class TerminalLost : public std::runtime_error {
 /// terminal is given back in its normal state on destruction and, through an
 /// async-signal-safe path, on SIGINT, SIGTERM, SIGHUP, SIGQUIT and fatal signals; SIGTSTP and
 /// SIGCONT give it back and take it again with a full redraw, as does a window resize.
+/// In the background (a job the shell has not brought to the foreground) it neither draws
+/// nor reads; it takes the terminal again, redrawn whole, once it holds the foreground. While
+/// the window is too small it shows a notice instead of the screen and hands on no input.
 /// Only one may exist at a time.
 class PosixTerminal : public Terminal {
  public:
@@ -49,7 +53,10 @@ class PosixTerminal : public Terminal {
  private:
   void WriteAll(const std::string& bytes);
   void TakeSignals();
+  bool Holds();
   void HandleSignals();
+  void ReadAvailable(std::vector<InputEvent>& out);
+  void DropWhileSmall(std::vector<InputEvent>& out, std::size_t from);
   void CheckSize();
   void Repaint();
   void DrawSizeNotice();
@@ -60,6 +67,8 @@ class PosixTerminal : public Terminal {
   bool reports_mouse_ = true;
   bool linux_console_ = false;
   bool suspended_ = false;
+  bool held_ = false;          // drawn on and read from when last looked: a return repaints whole
+  unsigned buttons_down_ = 0;  // mouse buttons whose press was handed on, one bit each
   ScreenRenderer renderer_;
   InputDecoder decoder_;
   CellGrid last_cells_{};
@@ -70,6 +79,18 @@ class PosixTerminal : public Terminal {
   int columns_ = 80;
   std::chrono::steady_clock::time_point last_byte_{};
   std::string out_buffer_;
+};
+
+/// Notes a command shell running on the terminal while the program has lent it (between
+/// `Suspend` and `Resume`), for as long as it lives: a signal that ends the program then
+/// ends the shell too and gives the terminal back in its normal state, in the foreground of
+/// the program's own process group.
+class ShellOnTerminal {
+ public:
+  explicit ShellOnTerminal(pid_t shell);
+  ~ShellOnTerminal();
+  ShellOnTerminal(const ShellOnTerminal&) = delete;
+  ShellOnTerminal& operator=(const ShellOnTerminal&) = delete;
 };
 
 }  // namespace reelbox

@@ -400,6 +400,8 @@ class PtyProgram {
     return -1;
   }
   const std::string& Seen() const { return seen_; }
+  pid_t Pid() const { return child_; }
+  int master() const { return master_; }
 
  private:
   pid_t child_ = -1;
@@ -443,6 +445,49 @@ TEST(ProgramInATerminal, HostileDataNeverReachesTheTerminalAsControlBytes) {
   program.Send(" ");
   EXPECT_EQ(program.Wait(), 0);
   EXPECT_EQ(testing::FirstStrayControlByte(program.Seen()), "");
+}
+
+TEST(ProgramInATerminal, EndingSignalsInTheCommandShellEndItAndGiveTheTerminalBack) {
+  struct Shell {
+    const char* name;
+    const char* program;  // needed on this system, else the case is passed over
+    const char* body;     // runs as $SHELL after noting its process id in "$PIDFILE"
+  };
+  const Shell shells[] = {
+      {"an interactive sh", "/bin/sh", "PS1='inner$ ' exec /bin/sh -i\n"},
+      {"an interactive bash", "/bin/bash",
+       "HISTFILE= PS1='inner$ ' exec /bin/bash --norc --noprofile -i\n"},
+      {"a shell deaf to the hangup", "/bin/sh",
+       "trap '' HUP TERM\necho 'inner$ '\nwhile :; do read line; done\n"},
+  };
+  for (const Shell& shell : shells) {
+    for (const int sig : {SIGTERM, SIGHUP}) {
+      SCOPED_TRACE(std::string(shell.name) + ", " + strsignal(sig));
+      if (::access(shell.program, X_OK) != 0) continue;
+      TempDir dir;
+      const fs::path pid_file = dir.path / "shell.pid";
+      WriteScript(dir.path / "shell", "echo $$ > '" + pid_file.string() + "'\n" + shell.body);
+      ScopedEnv shell_env("SHELL", (dir.path / "shell").string());
+      PtyProgram program(dir.path);
+      ASSERT_TRUE(program.ReadUntil("Press Any key...")) << program.Seen();
+      program.Send(" ");
+      ASSERT_TRUE(program.ReadUntil("Main Menu")) << program.Seen();
+      program.Settle();
+      program.Send("6\r");
+      ASSERT_TRUE(program.ReadUntil("inner$ ")) << program.Seen();
+      const pid_t shell_pid = std::stoi(ReadAll(pid_file));
+
+      ASSERT_EQ(::kill(program.Pid(), sig), 0);
+      EXPECT_EQ(program.Wait(), 128 + sig);
+      EXPECT_TRUE(program.ReadUntil(PosixTerminal::LeaveSequence())) << program.Seen();
+      termios modes{};
+      ASSERT_EQ(::tcgetattr(program.master(), &modes), 0);
+      EXPECT_EQ(modes.c_lflag & (ICANON | ECHO | ISIG), tcflag_t{ICANON | ECHO | ISIG});
+      const bool gone = ::kill(shell_pid, 0) != 0 && errno == ESRCH;
+      EXPECT_TRUE(gone) << "the shell " << shell_pid << " is left running";
+      if (!gone) ::kill(shell_pid, SIGKILL);
+    }
+  }
 }
 
 }  // namespace

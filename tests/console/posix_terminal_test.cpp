@@ -4,12 +4,15 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -63,6 +66,87 @@ std::vector<InputEvent> ReadFor(PosixTerminal& terminal, milliseconds timeout) {
   std::vector<InputEvent> out;
   terminal.ReadInput(timeout, out);
   return out;
+}
+
+/// Writes one line of a forked process's report.
+void Report(int fd, const std::string& text) {
+  const std::string line = text + "\n";
+  [[maybe_unused]] const ssize_t n = ::write(fd, line.data(), line.size());
+}
+
+/// One line of a forked process's report, waiting up to `limit`; what came when none did.
+std::string ReportLine(int fd, milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  std::string line;
+  for (;;) {
+    const auto left =
+        std::chrono::ceil<milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    pollfd wait{fd, POLLIN, 0};
+    char c = 0;
+    if (left <= 0 || ::poll(&wait, 1, static_cast<int>(left)) <= 0 || ::read(fd, &c, 1) != 1) {
+      return line + " (no end of report)";
+    }
+    if (c == '\n') return line;
+    line += c;
+  }
+}
+
+/// Reaps a forked process, killing it when it has not ended within a few seconds.
+void Reap(pid_t child) {
+  for (int i = 0; i < 100; ++i) {
+    if (::waitpid(child, nullptr, WNOHANG) == child) return;
+    ::usleep(50000);
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+}
+
+/// Runs the terminal in a process of its own on `slave`, made its controlling terminal, as a
+/// job in the background: the foreground belongs to another process group (as a shell gives
+/// it to another job). Then it gives the foreground to its own group and continues itself,
+/// as the shell's `fg` does. Reports on `report` what it read in each; waits for a byte on
+/// `go` in between.
+[[noreturn]] void RunAsABackgroundJob(int slave, int report, int go) {
+  if (::setsid() < 0 || ::ioctl(slave, TIOCSCTTY, 0) != 0) {
+    Report(report, "no session of its own");
+    ::_exit(1);
+  }
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    ::setpgid(0, 0);
+    for (;;) ::pause();
+  }
+  ::setpgid(holder, holder);
+  auto give_foreground_to = [&](pid_t group) {
+    std::signal(SIGTTOU, SIG_IGN);
+    ::tcsetpgrp(slave, group);
+    std::signal(SIGTTOU, SIG_DFL);
+  };
+  give_foreground_to(holder);
+  try {
+    PosixTerminal terminal(slave, slave);
+    CellGrid cells;
+    cells.fill(Cell{'b', 0x07});
+    terminal.Show(cells, CursorState{});
+    terminal.Bell();
+    std::vector<InputEvent> events;
+    terminal.ReadInput(milliseconds(200), events);
+    Report(report, events.empty() ? "nothing read" : "read in the background");
+    char byte = 0;
+    [[maybe_unused]] const ssize_t n = ::read(go, &byte, 1);
+    give_foreground_to(::getpgrp());
+    ::kill(::getpid(), SIGCONT);
+    events.clear();
+    for (int i = 0; i < 20 && events.empty(); ++i) terminal.ReadInput(milliseconds(100), events);
+    Report(report, !events.empty() && events[0] == InputEvent::OfKey(Key::Char('k'))
+                       ? "k read"
+                       : "no k read in the foreground");
+  } catch (const std::exception& e) {
+    Report(report, std::string("threw: ") + e.what());
+  }
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  ::_exit(0);
 }
 
 TEST(PosixTerminal, TakesAndGivesBackTheTerminal) {
@@ -182,6 +266,88 @@ TEST(PosixTerminal, SuspendGivesTheNormalModeBackAndResumeRedraws) {
   const std::string resumed = pty.Drain();
   EXPECT_NE(resumed.find("\x1b[?1002h"), std::string::npos);
   EXPECT_EQ(std::count(resumed.begin(), resumed.end(), 's'), kScreenRows * kScreenColumns);
+}
+
+TEST(PosixTerminal, ASmallWindowHandsOnNoKeyOrClickAndSaysThatCtrlCQuits) {
+  Pty pty;
+  PosixTerminal terminal(pty.slave, pty.slave);
+  CellGrid cells;
+  cells.fill(Cell{'#', 0x07});
+  terminal.Show(cells, CursorState{});
+  pty.Drain();
+  pty.Send("\x1b[<0;10;5M");  // a button held down while the screen is shown
+  EXPECT_EQ(ReadFor(terminal, milliseconds(1000)).size(), 1u);
+
+  pty.Resize(20, 60);
+  ::raise(SIGWINCH);
+  ReadFor(terminal, milliseconds(0));
+  EXPECT_NE(pty.Drain().find("Ctrl-C quits."), std::string::npos);
+
+  // That button is let go of: the release is handed on, so that it is not held for ever.
+  pty.Send("\x1b[<0;10;5m");
+  EXPECT_EQ(ReadFor(terminal, milliseconds(1000)),
+            std::vector<InputEvent>{InputEvent::OfMouse(
+                MouseEvent{MouseEvent::Action::kRelease, MouseEvent::Button::kLeft, 10, 5})});
+  EXPECT_EQ(pty.Drain().find('\a'), std::string::npos);
+
+  struct Case {
+    const char* name;
+    const char* bytes;
+    bool beeps;
+  };
+  const Case cases[] = {
+      {"a key", "y", true},
+      {"an extended key", "\x1b[B", true},
+      {"a lone Esc", "\x1b", true},
+      {"a character the code page lacks", "\xe2\x82\xac", true},
+      {"a click", "\x1b[<0;10;5M\x1b[<0;10;5m", true},
+      {"a right click", "\x1b[<2;10;5M\x1b[<2;10;5m", true},
+      {"the pointer moved", "\x1b[<35;11;5M", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pty.Send(c.bytes);
+    EXPECT_EQ(ReadFor(terminal, milliseconds(150)), std::vector<InputEvent>{});
+    EXPECT_EQ(pty.Drain().find('\a') != std::string::npos, c.beeps);
+  }
+
+  pty.Resize(25, 80);
+  ::raise(SIGWINCH);
+  ReadFor(terminal, milliseconds(0));
+  pty.Drain();
+  pty.Send("y");
+  EXPECT_EQ(ReadFor(terminal, milliseconds(1000)),
+            std::vector<InputEvent>{InputEvent::OfKey(Key::Char('y'))});
+}
+
+TEST(PosixTerminal, InTheBackgroundItNeitherDrawsNorReadsAndComesBackWholeInTheForeground) {
+  Pty pty;
+  pty.Send("k\r");  // typed while the program is in the background
+  pty.Drain();      // its echo
+  int report[2], go[2];
+  ASSERT_EQ(::pipe(report), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(report[0]);
+    ::close(go[1]);
+    RunAsABackgroundJob(pty.slave, report[1], go[0]);
+  }
+  ::close(report[1]);
+  ::close(go[0]);
+
+  EXPECT_EQ(ReportLine(report[0], std::chrono::seconds(10)), "nothing read");
+  EXPECT_EQ(pty.Drain(), "");  // not even the alternate screen: the terminal is the shell's
+  ASSERT_EQ(::write(go[1], "g", 1), 1);
+  EXPECT_EQ(ReportLine(report[0], std::chrono::seconds(10)), "k read");
+  const std::string foreground = pty.Drain();
+  EXPECT_NE(foreground.find("\x1b[?1049h"), std::string::npos);
+  EXPECT_EQ(std::count(foreground.begin(), foreground.end(), 'b'), kScreenRows * kScreenColumns);
+
+  Reap(child);
+  ::close(report[0]);
+  ::close(go[1]);
 }
 
 }  // namespace
