@@ -78,7 +78,7 @@ void ShowPrintError(ProgramState& state, const PlatformError& e) {
     case error::kFileInUse:
     case error::kFileChanged:
       // The data file could not be opened for reading: said so, never passed over.
-      ShowMessage(state, FileErrorMessage(number), 14, 4, 0);
+      ShowMessage(state, FileErrorMessage(e.number()), 14, 4, 0);
       break;
     default:
       state.MessageLines.fill(std::string());
