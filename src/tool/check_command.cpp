@@ -83,13 +83,14 @@ int CheckCommand(const std::vector<std::string>& args, std::ostream& out, std::o
   }
   const std::uint64_t rest = length % kSlotSize;
   if (rest != 0) {
-    findings.push_back("the length, " + std::to_string(length) + " bytes, is not a multiple of 360");
+    findings.push_back("the length, " + std::to_string(length) +
+                       " bytes, is not a multiple of 360");
     if (static_cast<std::uint64_t>(slots) * kSlotSize > length) {
       findings.push_back("slot " + std::to_string(slots) + " is short: " + std::to_string(rest) +
                          " of 360 bytes (the rest reads as zero bytes)");
     } else {
-      findings.push_back("the last " + std::to_string(rest) + " bytes, after slot " + std::to_string(slots) +
-                         ", are never read");
+      findings.push_back("the last " + std::to_string(rest) + " bytes, after slot " +
+                         std::to_string(slots) + ", are never read");
     }
   }
   if (slots > kMaxSlots) {

@@ -24,7 +24,9 @@ std::optional<std::pair<const CommandOption*, std::string>> ReadOption(
 
 }  // namespace
 
-bool CommandLine::Has(std::string_view option) const { return options.contains(option); }
+bool CommandLine::Has(std::string_view option) const {
+  return options.contains(option);
+}
 
 std::string CommandLine::Value(std::string_view option, std::string_view fallback) const {
   const auto found = options.find(option);
@@ -70,7 +72,8 @@ CommandLine ParseCommandLine(const CommandSyntax& syntax, const std::vector<std:
   }
   if (syntax.files == FileArguments::kCsvAndData && line.files.size() != 2) {
     line.finished = UsageError(syntax, "a CSV file and a data FILE", err);
-  } else if (syntax.files == FileArguments::kOne && (line.files.empty() || line.files.front().empty())) {
+  } else if (syntax.files == FileArguments::kOne &&
+             (line.files.empty() || line.files.front().empty())) {
     line.finished = UsageError(syntax, "no FILE", err);
   }
   return line;

@@ -7,8 +7,8 @@
 namespace reelbox {
 namespace {
 
-using tool::kOk;
 using tool::kFailed;
+using tool::kOk;
 using tool::kUsage;
 
 constexpr char kMainUsage[] =

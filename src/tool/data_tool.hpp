@@ -6,8 +6,8 @@
 
 namespace reelbox {
 
-/// The companion command-line program for data files: `export`, `import`, `check` and `report`, each
-/// with its own `--help`. `args` are the arguments after the program's name. Gives the exit
+/// The companion command-line program for data files: `export`, `import`, `check` and `report`,
+/// each with its own `--help`. `args` are the arguments after the program's name. Gives the exit
 /// status: 0 done, 1 failed (or, for `check`, findings), 2 a usage error.
 int DataToolMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 

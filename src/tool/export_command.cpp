@@ -65,7 +65,8 @@ int ExportCommand(const std::vector<std::string>& args, std::ostream& out, std::
   file.OpenForReading(path);
   if (format == "csv") {
     std::vector<std::string> row;
-    for (int i = 1; i <= kFieldCount; ++i) row.emplace_back(kFieldCaptions[static_cast<std::size_t>(i)]);
+    for (int i = 1; i <= kFieldCount; ++i)
+      row.emplace_back(kFieldCaptions[static_cast<std::size_t>(i)]);
     out << CsvLine(row);
     ForEachRecordInUse(file, [&](std::int64_t, const ItemRecord& record) {
       row.clear();

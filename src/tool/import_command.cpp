@@ -97,20 +97,23 @@ int ImportCommand(const std::vector<std::string>& args, std::ostream& out, std::
   }
   bool any_caption = false;
   for (const std::string& name : fields) {
-    const std::string trimmed = Trimmed(name.substr(std::min(name.find_first_not_of(' '), name.size())));
+    const std::string trimmed =
+        Trimmed(name.substr(std::min(name.find_first_not_of(' '), name.size())));
     int found = 0;
     for (int i = 1; i <= kFieldCount; ++i) {
       if (trimmed == kFieldCaptions[static_cast<std::size_t>(i)]) found = i;
     }
     if (found != 0) any_caption = true;
-    if (found != 0 && std::find(column_field.begin(), column_field.end(), found) != column_field.end()) {
+    if (found != 0 &&
+        std::find(column_field.begin(), column_field.end(), found) != column_field.end()) {
       errors.push_back(csv_path + ":1: the column " + trimmed + " comes twice");
     }
     column_field.push_back(found);
   }
   if (!any_caption) {
-    err << csv_path << ":1: missing header row: the first row names the columns (Title, Actors, "
-                       "Release Year, Format, Rating, Value)\n";
+    err << csv_path
+        << ":1: missing header row: the first row names the columns (Title, Actors, "
+           "Release Year, Format, Rating, Value)\n";
     return kFailed;
   }
   for (std::size_t c = 0; c < fields.size(); ++c) {

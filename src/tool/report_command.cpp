@@ -60,7 +60,8 @@ int ReportCommand(const std::vector<std::string>& args, std::ostream& out, std::
   std::array<std::string, 7> labels;
   for (std::size_t i = 0; i < labels.size(); ++i) labels[i] = std::string(kFieldCaptions[i]);
   // The header names the file as the program's screen does: without its directory.
-  const std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+  const std::string name =
+      path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
   const CatalogueHeading heading{"Video Collection", date.empty() ? Today() : date, name, labels};
   ItemRecord record;
   CatalogueStream stream(out);
