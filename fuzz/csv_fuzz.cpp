@@ -1,0 +1,98 @@
+// Any bytes as a CSV file for `reelbox-data import`. The reader ends; each record's line
+// number lies within the text's lines and is the line after the last one that the record
+// before it spans; a quoted field left open is the last thing read; and the rows read,
+// written again with CsvLine, read back as the same fields, on the lines that their line
+// feeds give.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tool/csv.hpp"
+
+namespace {
+
+/// One record as the reader gives it.
+struct Row {
+  std::vector<std::string> fields;
+  int line;
+  std::string error;
+};
+
+/// Every record of `text`, checking on the way that the reading ends and, once it has, stays
+/// ended.
+std::vector<Row> ReadAll(std::string_view text) {
+  reelbox::CsvReader reader(text);
+  std::vector<Row> rows;
+  Row row;
+  while (reader.Next(row.fields, row.line, row.error)) {
+    // A record holds one field at least; one with a quoted field left open, the fields
+    // before that one.
+    if (row.fields.empty() && row.error.empty()) std::abort();
+    rows.push_back(row);
+    // Each record takes one byte of the text at least.
+    if (rows.size() > text.size()) std::abort();
+    if (!row.error.empty()) break;
+  }
+  if (reader.Next(row.fields, row.line, row.error)) std::abort();
+  return rows;
+}
+
+/// The line feeds that the fields hold.
+std::size_t LineEndsIn(const std::vector<std::string>& fields) {
+  std::size_t count = 0;
+  for (const std::string& field : fields)
+    count += static_cast<std::size_t>(std::ranges::count(field, '\n'));
+  return count;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const std::vector<Row> rows = ReadAll(text);
+
+  // The lines of the text: one more than its line ends, unless it ends with one.
+  const auto line_ends = static_cast<std::size_t>(std::ranges::count(text, '\n'));
+  const std::size_t lines = line_ends + (text.empty() || text.back() == '\n' ? 0 : 1);
+  std::size_t field_bytes = 0;
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    const Row& row = rows[k];
+    if (row.line < 1 || static_cast<std::size_t>(row.line) > lines) std::abort();
+    for (const std::string& field : row.fields) field_bytes += field.size();
+    if (!row.error.empty()) {
+      // Only the last record, and only for a quote that opened a field.
+      if (k + 1 != rows.size() || text.find('"') == std::string_view::npos) std::abort();
+      continue;
+    }
+    const std::size_t next_line = static_cast<std::size_t>(row.line) + LineEndsIn(row.fields) + 1;
+    if (k + 1 < rows.size() && static_cast<std::size_t>(rows[k + 1].line) != next_line)
+      std::abort();
+    if (k + 1 == rows.size() && next_line != line_ends + 1 && next_line != line_ends + 2)
+      std::abort();
+  }
+  // Every byte of a field comes from a byte of the text.
+  if (field_bytes > text.size()) std::abort();
+
+  // Written again and read back. The text starts with a byte order mark of its own, so that a
+  // first field that begins with the bytes of one is not taken for it.
+  std::string written = "\xEF\xBB\xBF";
+  std::vector<std::vector<std::string>> expected;
+  for (const Row& row : rows) {
+    if (!row.error.empty()) break;
+    written += reelbox::CsvLine(row.fields);
+    expected.push_back(row.fields);
+  }
+  const std::vector<Row> again = ReadAll(written);
+  if (again.size() != expected.size()) std::abort();
+  std::size_t line = 1;
+  for (std::size_t k = 0; k < again.size(); ++k) {
+    if (!again[k].error.empty() || again[k].fields != expected[k]) std::abort();
+    if (static_cast<std::size_t>(again[k].line) != line) std::abort();
+    line += LineEndsIn(expected[k]) + 1;
+  }
+  return 0;
+}
