@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/fd_io.hpp"
 #include "console/platform_error.hpp"
 #include "console/posix_terminal.hpp"
 
@@ -72,14 +73,14 @@ void SetNonBlocking(int fd) {
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
 }
 
-/// A descriptor that becomes readable once `child` has ended; -1 where the system has none
+/// A descriptor that becomes readable once `child` has ended; none where the system has none
 /// (the waits then look at the child once a slice).
-int WatchExit(pid_t child) {
+UniqueFd WatchExit(pid_t child) {
 #ifdef SYS_pidfd_open
-  return static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+  return UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, child, 0)));
 #else
   (void)child;
-  return -1;
+  return UniqueFd();
 #endif
 }
 
@@ -88,11 +89,6 @@ bool HasEnded(pid_t child) {
   siginfo_t info{};
   return ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
          info.si_pid != 0;
-}
-
-void CloseFd(int& fd) {
-  if (fd >= 0) ::close(fd);
-  fd = -1;
 }
 
 }  // namespace
@@ -149,40 +145,33 @@ void SpoolerPrinter::Open(const std::string& device) {
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
 
-  int input[2];
-  if (::pipe2(input, O_CLOEXEC) != 0) ThrowErrno(errno, "printer pipe");
-  int errors[2];
-  if (::pipe2(errors, O_CLOEXEC) != 0) {
-    const int saved = errno;
-    ::close(input[0]);
-    ::close(input[1]);
-    ThrowErrno(saved, "printer pipe");
-  }
+  Pipe input = MakePipe(O_CLOEXEC);
+  if (!input.read_end) ThrowErrno(errno, "printer pipe");
+  Pipe errors = MakePipe(O_CLOEXEC);
+  if (!errors.read_end) ThrowErrno(errno, "printer pipe");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, input.read_end.get(), STDIN_FILENO);
   // The spooler's own messages ("request id is ...") must not land on the screen; what it
   // says on its error output is kept to tell the user why it failed.
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, errors[1], STDERR_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, errors.write_end.get(), STDERR_FILENO);
   ChildAttributes attributes;
   pid_t child = -1;
   const int failed =
       ::posix_spawn(&child, program.c_str(), &actions, attributes.get(), argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  ::close(input[0]);
-  ::close(errors[1]);
-  if (failed != 0) {
-    ::close(input[1]);
-    ::close(errors[0]);
-    throw PlatformError(error::kDeviceUnavailable, "cannot start " + program);
-  }
+  // The spooler has its ends of the pipes now: the program's copies of them go, so that the
+  // end of its error output shows.
+  input.read_end.reset();
+  errors.write_end.reset();
+  if (failed != 0) throw PlatformError(error::kDeviceUnavailable, "cannot start " + program);
   child_ = child;
-  pipe_ = input[1];
-  errors_ = errors[0];
+  pipe_ = std::move(input.write_end);
+  errors_ = std::move(errors.read_end);
   // The program never blocks on the spooler: it waits in slices and asks in between.
-  SetNonBlocking(pipe_);
-  SetNonBlocking(errors_);
+  SetNonBlocking(pipe_.get());
+  SetNonBlocking(errors_.get());
   exit_watch_ = WatchExit(child_);
   buffer_.clear();
   said_.clear();
@@ -190,26 +179,25 @@ void SpoolerPrinter::Open(const std::string& device) {
 }
 
 void SpoolerPrinter::Write(std::string_view bytes) {
-  if (pipe_ < 0) throw PlatformError(error::kBadFileNameOrNumber, "printer not open");
+  if (!pipe_) throw PlatformError(error::kBadFileNameOrNumber, "printer not open");
   buffer_.append(bytes);
   if (buffer_.size() >= kPrinterBuffer) Flush();
 }
 
 void SpoolerPrinter::Flush() {
-  if (pipe_ < 0) return;
+  if (!pipe_) return;
   BeginWait();
-  std::size_t sent = 0;
-  while (sent < buffer_.size()) {
-    const ssize_t n = ::write(pipe_, buffer_.data() + sent, buffer_.size() - sent);
-    if (n > 0) {
-      sent += static_cast<std::size_t>(n);
+  std::size_t taken = 0;  // by the spooler, at the last look
+  const IoResult sent = WriteAll(pipe_.get(), buffer_, [&](std::size_t written) {
+    if (written > taken) {
+      taken = written;
       last_progress_ = std::chrono::steady_clock::now();
-    } else if (n == 0 || errno == EAGAIN) {
-      AwaitSpooler(true);
-    } else if (errno != EINTR) {
-      // The spooler no longer reads: it has failed, and what it says tells why.
-      FailedAfterItStopped(std::string("printing: ") + std::strerror(errno));
     }
+    AwaitSpooler(true);
+  });
+  if (sent.error != 0) {
+    // The spooler no longer reads: it has failed, and what it says tells why.
+    FailedAfterItStopped(std::string("printing: ") + std::strerror(sent.error));
   }
   buffer_.clear();
 }
@@ -217,7 +205,7 @@ void SpoolerPrinter::Flush() {
 void SpoolerPrinter::Close() {
   if (child_ < 0) return;
   Flush();
-  CloseFd(pipe_);
+  pipe_.reset();
   BeginWait();
   const int status = AwaitEnd();
   ReadWhatItSays();
@@ -235,10 +223,10 @@ void SpoolerPrinter::BeginWait() {
 void SpoolerPrinter::AwaitSpooler(bool for_room) {
   pollfd fds[2];
   nfds_t count = 0;
-  if (for_room) fds[count++] = pollfd{pipe_, POLLOUT, 0};
-  if (!for_room && exit_watch_ >= 0) fds[count++] = pollfd{exit_watch_, POLLIN, 0};
+  if (for_room) fds[count++] = pollfd{pipe_.get(), POLLOUT, 0};
+  if (!for_room && exit_watch_) fds[count++] = pollfd{exit_watch_.get(), POLLIN, 0};
   const nfds_t said_at = count;
-  if (errors_ >= 0) fds[count++] = pollfd{errors_, POLLIN, 0};
+  if (errors_) fds[count++] = pollfd{errors_.get(), POLLIN, 0};
   const int ready = ::poll(fds, count, static_cast<int>(kWaitSlice.count()));
   if (ready > 0 && said_at < count && fds[said_at].revents != 0) ReadWhatItSays();
   // Room in the pipe, a reader gone, or the spooler ended: the caller sees which.
@@ -279,15 +267,11 @@ int SpoolerPrinter::AwaitEnd() {
 }
 
 void SpoolerPrinter::ReadWhatItSays() {
-  while (errors_ >= 0) {
-    char chunk[512];
-    const ssize_t n = ::read(errors_, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0) CloseFd(errors_);  // nothing more will come
-    if (n <= 0) return;
-    // All of it is read, so that the spooler never waits on a full pipe; its first line
-    // with text is kept.
-    for (const char ch : std::string_view(chunk, static_cast<std::size_t>(n))) {
+  if (!errors_) return;
+  // All of it is read, so that the spooler never waits on a full pipe; its first line with
+  // text is kept.
+  const IoResult read = ReadAll(errors_.get(), [this](std::string_view piece) {
+    for (const char ch : piece) {
       if (said_line_) break;
       if (ch == '\n') {
         said_line_ = !WhatItSaid().empty();
@@ -296,7 +280,8 @@ void SpoolerPrinter::ReadWhatItSays() {
         said_ += ch;
       }
     }
-  }
+  });
+  if (read.ended) errors_.reset();  // nothing more will come
 }
 
 std::string SpoolerPrinter::WhatItSaid() const {
@@ -304,7 +289,7 @@ std::string SpoolerPrinter::WhatItSaid() const {
 }
 
 void SpoolerPrinter::FailedAfterItStopped(const std::string& detail) {
-  CloseFd(pipe_);
+  pipe_.reset();
   buffer_.clear();
   BeginWait();
   AwaitEnd();
@@ -320,7 +305,7 @@ void SpoolerPrinter::GiveUp(const std::string& detail) {
 }
 
 void SpoolerPrinter::EndSpooler() noexcept {
-  CloseFd(pipe_);
+  pipe_.reset();
   buffer_.clear();
   if (child_ > 0) {
     // The spooler may end its job tidily; one that does not in a moment is killed. Until it
@@ -328,8 +313,8 @@ void SpoolerPrinter::EndSpooler() noexcept {
     ::kill(child_, SIGTERM);
     ::kill(child_, SIGCONT);  // a stopped spooler must run to end
     for (int i = 0; i < kEndingSlices && !HasEnded(child_); ++i) {
-      pollfd fd{exit_watch_, POLLIN, 0};
-      ::poll(&fd, exit_watch_ >= 0 ? 1 : 0, static_cast<int>(kWaitSlice.count()));
+      pollfd fd{exit_watch_.get(), POLLIN, 0};
+      ::poll(&fd, exit_watch_ ? 1 : 0, static_cast<int>(kWaitSlice.count()));
     }
     ::kill(child_, SIGKILL);
     WaitFor(child_);
@@ -340,9 +325,9 @@ void SpoolerPrinter::EndSpooler() noexcept {
 }
 
 void SpoolerPrinter::Release() noexcept {
-  CloseFd(pipe_);
-  CloseFd(errors_);
-  CloseFd(exit_watch_);
+  pipe_.reset();
+  errors_.reset();
+  exit_watch_.reset();
   buffer_.clear();
 }
 

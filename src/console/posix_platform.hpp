@@ -8,6 +8,7 @@
 #include "console/printer_port.hpp"
 #include "console/shell_runner.hpp"
 #include "console/terminal.hpp"
+#include "console/unique_fd.hpp"
 
 namespace reelbox {
 
@@ -57,9 +58,9 @@ class SpoolerPrinter : public PrinterPort {
 
   std::chrono::milliseconds stall_limit_;
   pid_t child_ = -1;
-  int pipe_ = -1;        // the spooler's standard input
-  int errors_ = -1;      // its standard error
-  int exit_watch_ = -1;  // readable once it has ended; -1 where the system cannot tell
+  UniqueFd pipe_;        // the spooler's standard input
+  UniqueFd errors_;      // its standard error
+  UniqueFd exit_watch_;  // readable once it has ended; none where the system cannot tell
   std::string buffer_;
   std::string said_;        // its error output, up to the end of its first line with text
   bool said_line_ = false;  // that line is whole

@@ -13,7 +13,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <stdexcept>
+
+#include "console/fd_io.hpp"
 
 namespace reelbox {
 namespace {
@@ -45,7 +48,8 @@ constexpr char kLeave[] =
     "\x1b[?1049l";
 
 // What the signal handlers need to give the terminal back. Signal handlers can reach only
-// static storage, so this is the one piece of terminal state outside the object.
+// static storage, so this is the one piece of terminal state outside the object; the
+// descriptors in it are the object's, noted here for the handlers to use.
 struct EmergencyState {
   int in_fd = -1;
   int out_fd = -1;
@@ -64,6 +68,8 @@ EmergencyState g_state;
 static_assert(sizeof(sig_atomic_t) >= sizeof(pid_t), "a process id fits the emergency state");
 bool g_instance = false;
 
+// Writes all of `bytes`, giving up on a failure: the write loop of the signal handlers' path,
+// async-signal-safe as `WriteAll` is not (that may call a function object).
 void WriteRaw(int fd, const char* bytes, std::size_t length) {
   while (length > 0) {
     const ssize_t n = ::write(fd, bytes, length);
@@ -100,6 +106,7 @@ bool InForeground() {
   return foreground == -1 || foreground == ::getpgrp();
 }
 
+// Wakes a wait for input. Async-signal-safe.
 void Wake() {
   if (g_state.wake_write >= 0) {
     const char byte = 1;
@@ -227,6 +234,11 @@ void OnResize(int) {
   errno = saved_errno;
 }
 
+// Empties the wake pipe (it does not block).
+void DrainWakes() {
+  ReadAll(g_state.wake_read, [](std::string_view) {});
+}
+
 constexpr int kEndingSignals[] = {
     SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT,
 #if !defined(__SANITIZE_ADDRESS__)
@@ -235,12 +247,16 @@ constexpr int kEndingSignals[] = {
 #endif
 };
 
-void Install(int sig, void (*handler)(int), int flags) {
+// Every signal the terminal takes a handler for.
+constexpr std::size_t kHandledSignals = std::size(kEndingSignals) + 3;
+
+// Sets the handler of `sig`; true when it was set, the one it replaced then in `replaced`.
+bool Install(int sig, void (*handler)(int), int flags, struct sigaction* replaced = nullptr) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = flags;
-  ::sigaction(sig, &action, nullptr);
+  return ::sigaction(sig, &action, replaced) == 0;
 }
 
 void AppendCursorTo(std::string& out, int row, int column) {
@@ -276,44 +292,67 @@ PosixTerminal::PosixTerminal(int in_fd, int out_fd) : in_(in_fd), out_(out_fd) {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
 
-  int wake[2];
-  if (::pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) {
+  Pipe wake = MakePipe(O_NONBLOCK | O_CLOEXEC);
+  if (!wake.read_end) {
     throw std::runtime_error(std::string("cannot make a pipe: ") + std::strerror(errno));
   }
+  wake_read_ = std::move(wake.read_end);
+  wake_write_ = std::move(wake.write_end);
+  replaced_.reserve(kHandledSignals);
   g_instance = true;
   g_state.in_fd = in_;
   g_state.out_fd = out_;
   g_state.saved = saved_;
   g_state.raw = raw;
-  g_state.wake_read = wake[0];
-  g_state.wake_write = wake[1];
+  g_state.wake_read = wake_read_.get();
+  g_state.wake_write = wake_write_.get();
   g_state.resized = 0;
   g_state.continued = 0;
 
-  for (int sig : kEndingSignals) Install(sig, OnFatalSignal, 0);
-  Install(SIGTSTP, OnStopSignal, SA_RESTART);
-  Install(SIGCONT, OnContinue, SA_RESTART);
-  Install(SIGWINCH, OnResize, SA_RESTART);
-
-  g_state.wanted = 1;
-  TakeAgain();
-  held_ = g_state.taken;
-  if (held_ && !reports_mouse_) WriteRaw(out_, kMouseOff, sizeof kMouseOff - 1);
-  CheckSize();
+  // From here on, a failure gives back everything taken so far, as the destructor does.
+  try {
+    TakeSignals();
+    g_state.wanted = 1;
+    TakeAgain();
+    held_ = g_state.taken;
+    if (held_ && !reports_mouse_) WriteRaw(out_, kMouseOff, sizeof kMouseOff - 1);
+    CheckSize();
+  } catch (...) {
+    Release();
+    throw;
+  }
 }
 
-PosixTerminal::~PosixTerminal() {
+PosixTerminal::~PosixTerminal() { Release(); }
+
+void PosixTerminal::Release() noexcept {
   // A shell suspended the terminal already and it is given back as it stands.
   g_state.wanted = 0;
   GiveBack();
-  for (int sig : kEndingSignals) Install(sig, SIG_DFL, 0);
-  Install(SIGTSTP, SIG_DFL, 0);
-  Install(SIGCONT, SIG_DFL, 0);
-  Install(SIGWINCH, SIG_DFL, 0);
-  ::close(g_state.wake_read);
-  ::close(g_state.wake_write);
+  GiveSignalsBack();
   g_state.wake_read = g_state.wake_write = -1;
+  wake_read_.reset();
+  wake_write_.reset();
   g_instance = false;
+}
+
+void PosixTerminal::TakeSignals() {
+  auto take = [this](int sig, void (*handler)(int), int flags) {
+    ReplacedHandler replaced{sig, {}};
+    // Room for every handler was made beforehand: nothing here throws.
+    if (Install(sig, handler, flags, &replaced.action)) replaced_.push_back(replaced);
+  };
+  for (int sig : kEndingSignals) take(sig, OnFatalSignal, 0);
+  take(SIGTSTP, OnStopSignal, SA_RESTART);
+  take(SIGCONT, OnContinue, SA_RESTART);
+  take(SIGWINCH, OnResize, SA_RESTART);
+}
+
+void PosixTerminal::GiveSignalsBack() noexcept {
+  for (auto replaced = replaced_.rbegin(); replaced != replaced_.rend(); ++replaced) {
+    ::sigaction(replaced->signal, &replaced->action, nullptr);
+  }
+  replaced_.clear();
 }
 
 void PosixTerminal::WriteAll(const std::string& bytes) {
@@ -321,21 +360,10 @@ void PosixTerminal::WriteAll(const std::string& bytes) {
   // given it up to the shell and been continued in the background.
   SignalsHeld hold({SIGTSTP, SIGCONT});
   if (!g_state.taken || !InForeground()) return;
-  const char* data = bytes.data();
-  std::size_t length = bytes.size();
-  while (length > 0) {
-    const ssize_t n = ::write(out_, data, length);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN) {
-        pollfd fd{out_, POLLOUT, 0};
-        ::poll(&fd, 1, 100);
-        continue;
-      }
-      throw TerminalLost(std::string("cannot write to the terminal: ") + std::strerror(errno));
-    }
-    data += n;
-    length -= static_cast<std::size_t>(n);
+  const IoResult written = reelbox::WriteAll(out_, bytes);
+  if (written.error != 0) {
+    throw TerminalLost(std::string("cannot write to the terminal: ") +
+                       std::strerror(written.error));
   }
 }
 
@@ -446,13 +474,13 @@ void PosixTerminal::ReadAvailable(std::vector<InputEvent>& out) {
   SignalsHeld hold({SIGTSTP, SIGCONT});
   if (!g_state.taken || !InForeground()) return;
   char buf[4096];
-  const ssize_t n = ::read(in_, buf, sizeof buf);
-  if (n > 0) {
+  const IoResult read = ReadSome(in_, buf);
+  if (read.bytes > 0) {
     last_byte_ = SteadyClock::now();
     const std::size_t from = out.size();
-    decoder_.Feed(std::string_view(buf, static_cast<std::size_t>(n)), out);
+    decoder_.Feed(std::string_view(buf, read.bytes), out);
     DropWhileSmall(out, from);
-  } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+  } else if (read.ended || read.error != 0) {
     throw TerminalLost("the terminal's input has ended");
   }
 }
@@ -488,11 +516,7 @@ void PosixTerminal::ReadInput(milliseconds timeout, std::vector<InputEvent>& out
     if (ready < 0 && errno != EINTR) {
       throw TerminalLost(std::string("cannot wait for the terminal: ") + std::strerror(errno));
     }
-    if (ready > 0 && (fds[1].revents & POLLIN)) {
-      char drain[64];
-      while (::read(g_state.wake_read, drain, sizeof drain) > 0) {
-      }
-    }
+    if (ready > 0 && (fds[1].revents & POLLIN)) DrainWakes();
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) ReadAvailable(out);
     HandleSignals();
     now = SteadyClock::now();
@@ -509,11 +533,7 @@ void PosixTerminal::Sleep(milliseconds duration) {
     if (now >= deadline) return;
     pollfd fd{g_state.wake_read, POLLIN, 0};
     const int ready = ::poll(&fd, 1, static_cast<int>(std::chrono::ceil<milliseconds>(deadline - now).count()));
-    if (ready > 0) {
-      char drain[64];
-      while (::read(g_state.wake_read, drain, sizeof drain) > 0) {
-      }
-    }
+    if (ready > 0) DrainWakes();
   }
 }
 

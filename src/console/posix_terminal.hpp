@@ -4,6 +4,7 @@
 #include <termios.h>
 
 #include <chrono>
+#include <csignal>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "console/input_decoder.hpp"
 #include "console/screen_renderer.hpp"
 #include "console/terminal.hpp"
+#include "console/unique_fd.hpp"
 
 namespace reelbox {
 
@@ -28,7 +30,8 @@ class TerminalLost : public std::runtime_error {
 /// In the background (a job the shell has not brought to the foreground) it neither draws
 /// nor reads; it takes the terminal again, redrawn whole, once it holds the foreground. While
 /// the window is too small it shows a notice instead of the screen and hands on no input.
-/// Only one may exist at a time.
+/// The signal handlers it replaced are put back when it goes, and a constructor that fails
+/// leaves nothing of it behind. Only one may exist at a time.
 class PosixTerminal : public Terminal {
  public:
   /// Takes the terminal on `in_fd` and `out_fd`.
@@ -51,8 +54,16 @@ class PosixTerminal : public Terminal {
   static const char* LeaveSequence();
 
  private:
+  // A signal's handler from before the terminal took it.
+  struct ReplacedHandler {
+    int signal;
+    struct sigaction action;
+  };
+
+  void Release() noexcept;
   void WriteAll(const std::string& bytes);
   void TakeSignals();
+  void GiveSignalsBack() noexcept;
   bool Holds();
   void HandleSignals();
   void ReadAvailable(std::vector<InputEvent>& out);
@@ -63,6 +74,9 @@ class PosixTerminal : public Terminal {
 
   int in_;
   int out_;
+  UniqueFd wake_read_;  // the wake pipe: a signal handler writes a byte to end a wait
+  UniqueFd wake_write_;
+  std::vector<ReplacedHandler> replaced_;
   termios saved_{};
   bool reports_mouse_ = true;
   bool linux_console_ = false;

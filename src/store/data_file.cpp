@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <limits>
 
+#include "console/fd_io.hpp"
 #include "console/platform_error.hpp"
 
 namespace reelbox {
@@ -27,22 +28,19 @@ off_t SlotOffset(std::int64_t k) {
 }
 
 /// Opens `path` with `flags` when it is a regular file (or a missing one that `flags`
-/// create); -1 with `errno` set when the open fails. A directory, a device, a FIFO or a
+/// create); none, with `errno` set, when the open fails. A directory, a device, a FIFO or a
 /// socket is refused: a device is never opened (that alone may do something), and the open
 /// itself never waits (as it would for a FIFO without a writer).
-int OpenRegularFile(const std::string& path, int flags) {
+UniqueFd OpenRegularFile(const std::string& path, int flags) {
   struct stat named {};
   if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) ThrowNotRegular(path);
-  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-  if (fd < 0) return -1;
+  UniqueFd fd(::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
+  if (!fd) return fd;
   // The path may have been given to another file between the two looks.
   struct stat opened {};
-  if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-    ::close(fd);
-    ThrowNotRegular(path);
-  }
-  const int status = ::fcntl(fd, F_GETFL);
-  if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  if (::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) ThrowNotRegular(path);
+  const int status = ::fcntl(fd.get(), F_GETFL);
+  if (status >= 0) ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK);
   return fd;
 }
 
@@ -99,7 +97,7 @@ void DataFile::OpenPath(const std::string& path, Access access, FileLock lock) {
   // Another program may put a new file in the path's place between the open and the lock;
   // the lock would then hold a file that nobody opens any more, so the path is opened again.
   for (int attempt = 1;; ++attempt) {
-    int fd = -1;
+    UniqueFd fd;
     bool read_only = access == Access::kRead;
     if (access == Access::kRead) {
       fd = OpenRegularFile(path, O_RDONLY);
@@ -108,83 +106,67 @@ void DataFile::OpenPath(const std::string& path, Access access, FileLock lock) {
     } else {
       errno = EACCES;
     }
-    if (fd < 0 && access == Access::kReadWriteOrRead &&
+    if (!fd && access == Access::kReadWriteOrRead &&
         (errno == EACCES || errno == EPERM || errno == EROFS)) {
       fd = OpenRegularFile(path, O_RDONLY);
       read_only = true;
     }
-    if (fd < 0) ThrowErrno(errno, path);
-    if (!TakeLock(fd, lock)) {
-      ::close(fd);
-      throw PlatformError(error::kFileInUse, path);
-    }
+    if (!fd) ThrowErrno(errno, path);
+    if (!TakeLock(fd.get(), lock)) throw PlatformError(error::kFileInUse, path);
     struct stat opened {};
     struct stat named {};
-    if (::fstat(fd, &opened) != 0) {
-      const int saved = errno;
-      ::close(fd);
-      ThrowErrno(saved, path);
-    }
+    if (::fstat(fd.get(), &opened) != 0) ThrowErrno(errno, path);
     if (lock == FileLock::kNone || (::stat(path.c_str(), &named) == 0 && SameFile(opened, named))) {
-      Adopt(fd);
+      Adopt(std::move(fd));
       read_only_ = read_only;
       path_ = path;
       return;
     }
-    ::close(fd);
     if (attempt == 3) throw PlatformError(error::kFileChanged, path);
   }
 }
 
-void DataFile::Adopt(int fd) {
-  fd_ = fd;
+void DataFile::Adopt(UniqueFd fd) {
+  fd_ = std::move(fd);
   read_only_ = false;
   written_ = false;
   past_end_ = false;
   cache_.clear();
   path_.clear();
   struct stat st {};
-  if (::fstat(fd, &st) == 0) {
+  if (::fstat(fd_.get(), &st) == 0) {
     device_ = static_cast<std::uint64_t>(st.st_dev);
     inode_ = static_cast<std::uint64_t>(st.st_ino);
   }
 }
 
 std::uint64_t DataFile::Length() const {
-  if (fd_ < 0) throw PlatformError(error::kBadFileNameOrNumber, "data file not open");
+  if (!fd_) throw PlatformError(error::kBadFileNameOrNumber, "data file not open");
   struct stat st {};
-  if (::fstat(fd_, &st) != 0) ThrowErrno(errno, "data file");
+  if (::fstat(fd_.get(), &st) != 0) ThrowErrno(errno, "data file");
   return static_cast<std::uint64_t>(st.st_size);
 }
 
 std::int64_t DataFile::CountSlots() const {
-  if (fd_ < 0) throw PlatformError(error::kBadFileNameOrNumber, "data file not open");
+  if (!fd_) throw PlatformError(error::kBadFileNameOrNumber, "data file not open");
   struct stat st {};
-  if (::fstat(fd_, &st) != 0) ThrowErrno(errno, "data file");
+  if (::fstat(fd_.get(), &st) != 0) ThrowErrno(errno, "data file");
   return SlotsInLength(static_cast<std::uint64_t>(st.st_size));
 }
 
 void DataFile::ReadSlot(std::int64_t k, ItemRecord& record) {
-  if (fd_ < 0) throw PlatformError(error::kBadFileNameOrNumber, "data file not open");
+  if (!fd_) throw PlatformError(error::kBadFileNameOrNumber, "data file not open");
   if (k < 1) throw PlatformError(error::kBadRecordNumber);
   const bool cached = !cache_.empty() && k >= cached_first_ &&
                       static_cast<std::size_t>(k - cached_first_) * kSlotSize < cache_.size();
   if (!cached) {
     cache_.resize(kSlotSize * kReadAhead);
-    std::size_t got = 0;
-    while (got < cache_.size()) {
-      const ssize_t n = ::pread(fd_, cache_.data() + got, cache_.size() - got,
-                                SlotOffset(k) + static_cast<off_t>(got));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        const int saved = errno;
-        cache_.clear();
-        ThrowErrno(saved, "reading the data file");
-      }
-      if (n == 0) break;
-      got += static_cast<std::size_t>(n);
+    const IoResult read = ReadAllAt(fd_.get(), cache_, SlotOffset(k));
+    if (read.error != 0) {
+      cache_.clear();
+      ThrowErrno(read.error, "reading the data file");
     }
-    cache_.resize(got);
+    cache_.resize(read.bytes);
     cached_first_ = k;
   }
   const std::size_t start = static_cast<std::size_t>(k - cached_first_) * kSlotSize;
@@ -204,14 +186,14 @@ void DataFile::CheckStillTheFile(std::int64_t k) const {
     throw PlatformError(error::kFileChanged, path_ + " was replaced or removed");
   }
   struct stat opened {};
-  if (::fstat(fd_, &opened) != 0) ThrowErrno(errno, path_);
+  if (::fstat(fd_.get(), &opened) != 0) ThrowErrno(errno, path_);
   // A slot beyond the end would regrow a file cut short with slots of zero bytes.
   if (SlotOffset(k) > opened.st_size)
     throw PlatformError(error::kFileChanged, path_ + " was cut short");
 }
 
 void DataFile::WriteSlot(std::int64_t k, const ItemRecord& record) {
-  if (fd_ < 0) throw PlatformError(error::kBadFileNameOrNumber, "data file not open");
+  if (!fd_) throw PlatformError(error::kBadFileNameOrNumber, "data file not open");
   if (k < 1) throw PlatformError(error::kBadRecordNumber);
   if (read_only_) throw PlatformError(error::kPermissionDenied, "the data file can only be read");
   if (faults_.write != 0 && writes_ >= faults_.writes_before) {
@@ -220,63 +202,52 @@ void DataFile::WriteSlot(std::int64_t k, const ItemRecord& record) {
   CheckStillTheFile(k);
   cache_.clear();
   struct stat st {};
-  const off_t old_size = ::fstat(fd_, &st) == 0 ? st.st_size : -1;
-  std::size_t done = 0;
-  while (done < kSlotSize) {
-    const ssize_t n = ::pwrite(fd_, record.bytes.data() + done, kSlotSize - done,
-                               SlotOffset(k) + static_cast<off_t>(done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int saved = errno;
-      // No part of a slot stays behind: a file that grew is cut back to its old length.
-      if (old_size >= 0 && SlotOffset(k) + static_cast<off_t>(kSlotSize) > old_size) {
-        [[maybe_unused]] const int ignored = ::ftruncate(fd_, old_size);
-      }
-      ThrowErrno(saved, "writing the data file");
+  const off_t old_size = ::fstat(fd_.get(), &st) == 0 ? st.st_size : -1;
+  const IoResult written = WriteAllAt(fd_.get(), record.bytes, SlotOffset(k));
+  if (written.error != 0) {
+    // No part of a slot stays behind: a file that grew is cut back to its old length.
+    if (old_size >= 0 && SlotOffset(k) + static_cast<off_t>(kSlotSize) > old_size) {
+      [[maybe_unused]] const int ignored = ::ftruncate(fd_.get(), old_size);
     }
-    done += static_cast<std::size_t>(n);
+    ThrowErrno(written.error, "writing the data file");
   }
   written_ = true;
   ++writes_;
 }
 
 DataFile::StoredSlots DataFile::StoredSlotsFrom(std::int64_t k) const {
-  if (fd_ < 0) throw PlatformError(error::kBadFileNameOrNumber, "data file not open");
+  if (!fd_) throw PlatformError(error::kBadFileNameOrNumber, "data file not open");
   constexpr std::int64_t kNoSlot = std::numeric_limits<std::int64_t>::max();
-  const off_t data = ::lseek(fd_, SlotOffset(k), SEEK_DATA);
+  const off_t data = ::lseek(fd_.get(), SlotOffset(k), SEEK_DATA);
   if (data < 0) {
     if (errno == ENXIO) return {kNoSlot, kNoSlot};  // nothing stored from there to the end
     return {k, kNoSlot};
   }
   const std::int64_t first = std::max<std::int64_t>(k, data / kSlotBytes + 1);
-  const off_t hole = ::lseek(fd_, data, SEEK_HOLE);
+  const off_t hole = ::lseek(fd_.get(), data, SEEK_HOLE);
   if (hole < 0) return {first, kNoSlot};
   // The first slot that starts in the hole; if the hole ends within it, a later look finds that.
   return {first, std::max<std::int64_t>(first + 1, (hole + kSlotBytes - 1) / kSlotBytes + 1)};
 }
 
 void DataFile::Close() {
-  if (fd_ < 0) return;
-  const int fd = fd_;
+  if (!fd_) return;
+  UniqueFd fd = std::move(fd_);
   const bool written = written_;
-  fd_ = -1;
   written_ = false;
   cache_.clear();
   path_.clear();
-  const int synced = written ? ::fsync(fd) : 0;
+  const int synced = written ? ::fsync(fd.get()) : 0;
   const int sync_errno = errno;
-  const int closed = ::close(fd);
+  const int closed = fd.close();
   if (written && faults_.flush != 0) throw PlatformError(faults_.flush, "saving the data file");
   if (synced != 0 && sync_errno != EINVAL && sync_errno != EROFS) ThrowErrno(sync_errno, "saving the data file");
   if (closed != 0 && errno != EINTR) ThrowErrno(errno, "closing the data file");
 }
 
 void DataFile::Release() {
-  if (fd_ >= 0) {
-    if (written_) ::fsync(fd_);
-    ::close(fd_);
-  }
-  fd_ = -1;
+  if (fd_ && written_) ::fsync(fd_.get());
+  fd_.reset();
 }
 
 }  // namespace reelbox
@@ -286,24 +257,11 @@ namespace reelbox {
 namespace {
 
 void CopyBytes(int from, int to, const std::string& path) {
-  std::vector<char> buf(1 << 16);
-  for (;;) {
-    const ssize_t n = ::read(from, buf.data(), buf.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowErrno(errno, path);
-    }
-    if (n == 0) return;
-    ssize_t done = 0;
-    while (done < n) {
-      const ssize_t w = ::write(to, buf.data() + done, static_cast<std::size_t>(n - done));
-      if (w < 0) {
-        if (errno == EINTR) continue;
-        ThrowErrno(errno, path);
-      }
-      done += w;
-    }
-  }
+  const IoResult read = ReadAll(from, [&](std::string_view piece) {
+    const IoResult written = WriteAll(to, piece);
+    if (written.error != 0) ThrowErrno(written.error, path);
+  });
+  if (read.error != 0) ThrowErrno(read.error, path);
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -320,26 +278,25 @@ DataFileUpdate::DataFileUpdate(const std::string& path) : path_(path) {
   const bool missing = ::stat(path.c_str(), &named) != 0 && errno == ENOENT;
   if (!missing) original_.OpenForReading(path, FileLock::kExclusive);
   std::string pattern = path + ".XXXXXX";
-  const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) ThrowErrno(errno, path);
+  UniqueFd fd(::mkstemp(pattern.data()));
+  if (!fd) ThrowErrno(errno, path);
   temporary_ = pattern;
   try {
     if (original_.IsOpen()) {
       struct stat st {};
-      if (::fstat(original_.fd_, &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-      CopyBytes(original_.fd_, fd, path);
+      if (::fstat(original_.fd_.get(), &st) == 0) ::fchmod(fd.get(), st.st_mode & 07777);
+      CopyBytes(original_.fd_.get(), fd.get(), path);
     } else {
       const mode_t mask = ::umask(0);
       ::umask(mask);
-      ::fchmod(fd, 0666 & ~mask);
+      ::fchmod(fd.get(), 0666 & ~mask);
     }
   } catch (...) {
-    ::close(fd);
     ::unlink(temporary_.c_str());
     throw;
   }
-  ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-  copy_.Adopt(fd);
+  ::fcntl(fd.get(), F_SETFD, FD_CLOEXEC);
+  copy_.Adopt(std::move(fd));
 }
 
 DataFileUpdate::~DataFileUpdate() {
@@ -363,11 +320,8 @@ void DataFileUpdate::Commit() {
   if (::rename(temporary_.c_str(), path_.c_str()) != 0) ThrowErrno(errno, path_);
   committed_ = true;
   original_.Close();
-  const int dir = ::open(DirectoryOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  const UniqueFd dir(::open(DirectoryOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir) ::fsync(dir.get());
 }
 
 }  // namespace reelbox

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/unique_fd.hpp"
 #include "store/item_record.hpp"
 
 namespace reelbox {
@@ -91,7 +92,7 @@ class DataFile {
   /// Closes the file, first flushing what was written to the disk; closing a file that is
   /// not open does nothing.
   void Close();
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return static_cast<bool>(fd_); }
 
   void InjectFaults(const Faults& faults) { faults_ = faults; }
 
@@ -99,11 +100,11 @@ class DataFile {
   friend class DataFileUpdate;
   enum class Access { kReadWriteOrRead, kReadWrite, kRead };
   void OpenPath(const std::string& path, Access access, FileLock lock);
-  void Adopt(int fd);
+  void Adopt(UniqueFd fd);
   void CheckStillTheFile(std::int64_t k) const;
   void Release();
 
-  int fd_ = -1;
+  UniqueFd fd_;
   bool read_only_ = false;
   bool written_ = false;
   bool past_end_ = false;

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstring>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -89,6 +91,87 @@ std::string ReportLine(int fd, milliseconds limit) {
     if (c == '\n') return line;
     line += c;
   }
+}
+
+/// The signals whose handlers the terminal takes.
+const int kTerminalSignals[] = {
+    SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGTSTP, SIGCONT, SIGWINCH,
+#if !defined(__SANITIZE_ADDRESS__)
+    SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+#endif
+};
+
+void TestsOwnHandler(int) {}
+
+/// Gives each of the terminal's signals a handler of the test's own for as long as it lives
+/// (SIGHUP is ignored, as under nohup), and then puts back those from before.
+class OwnHandlers {
+ public:
+  OwnHandlers() {
+    for (std::size_t i = 0; i < std::size(kTerminalSignals); ++i) {
+      const struct sigaction own = Own(kTerminalSignals[i]);
+      ::sigaction(kTerminalSignals[i], &own, &before_[i]);
+    }
+  }
+  ~OwnHandlers() {
+    for (std::size_t i = 0; i < std::size(kTerminalSignals); ++i) {
+      ::sigaction(kTerminalSignals[i], &before_[i], nullptr);
+    }
+  }
+  OwnHandlers(const OwnHandlers&) = delete;
+  OwnHandlers& operator=(const OwnHandlers&) = delete;
+
+  /// The names of the signals whose handling is not the test's own now.
+  static std::string Changed() {
+    std::string changed;
+    for (const int sig : kTerminalSignals) {
+      struct sigaction now {};
+      ::sigaction(sig, nullptr, &now);
+      const struct sigaction own = Own(sig);
+      if (now.sa_handler != own.sa_handler || (now.sa_flags & kFlags) != own.sa_flags) {
+        changed += std::string(changed.empty() ? "" : ", ") + ::strsignal(sig);
+      }
+    }
+    return changed;
+  }
+
+ private:
+  static constexpr int kFlags = SA_RESTART | SA_NODEFER;
+  static struct sigaction Own(int sig) {
+    struct sigaction own {};
+    own.sa_handler = sig == SIGHUP ? SIG_IGN : TestsOwnHandler;
+    sigemptyset(&own.sa_mask);
+    own.sa_flags = kFlags;
+    return own;
+  }
+
+  struct sigaction before_[std::size(kTerminalSignals)] {};
+};
+
+/// The names of every one of the terminal's signals, as `OwnHandlers::Changed` lists them.
+std::string AllTerminalSignals() {
+  std::string all;
+  for (const int sig : kTerminalSignals) {
+    all += std::string(all.empty() ? "" : ", ") + ::strsignal(sig);
+  }
+  return all;
+}
+
+/// How many descriptors the test process holds open.
+std::size_t OpenDescriptors() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    ++count;
+  }
+  return count;
+}
+
+/// The modes that raw mode changes.
+std::string Modes(int fd) {
+  termios modes{};
+  ::tcgetattr(fd, &modes);
+  return "iflag " + std::to_string(modes.c_iflag) + ", oflag " + std::to_string(modes.c_oflag) +
+         ", lflag " + std::to_string(modes.c_lflag) + ", cflag " + std::to_string(modes.c_cflag);
 }
 
 /// Reaps a forked process, killing it when it has not ended within a few seconds.
@@ -171,6 +254,78 @@ TEST(PosixTerminal, TakesAndGivesBackTheTerminal) {
   EXPECT_EQ(after.c_oflag, before.c_oflag);
   const std::string left = pty.Drain();
   EXPECT_NE(left.find(PosixTerminal::LeaveSequence()), std::string::npos);
+}
+
+TEST(PosixTerminal, PutsBackTheSignalHandlersItReplaced) {
+  OwnHandlers own;
+  Pty pty;
+  {
+    PosixTerminal terminal(pty.slave, pty.slave);
+    EXPECT_EQ(OwnHandlers::Changed(), AllTerminalSignals());
+  }
+  EXPECT_EQ(OwnHandlers::Changed(), "");
+}
+
+TEST(PosixTerminal, AConstructorThatFailsLeavesNothingBehind) {
+  struct Case {
+    const char* name;
+    bool input_is_a_terminal;
+  };
+  const Case cases[] = {
+      // Fails at once, before it has taken anything.
+      {"input that is no terminal", false},
+      // Fails at the end: the handlers, raw mode and the wake pipe are in when the window
+      // proves too small and the notice cannot be written.
+      {"a small window whose output cannot be written", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OwnHandlers own;
+    Pty pty(20, 60);
+    const std::string modes = Modes(pty.slave);
+    const int no_terminal = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int read_only =
+        ::open(::ttyname(pty.slave), O_RDONLY | O_NOCTTY | O_CLOEXEC);  // the same terminal
+    ASSERT_GE(no_terminal, 0);
+    ASSERT_GE(read_only, 0);
+    const std::size_t descriptors = OpenDescriptors();
+
+    if (c.input_is_a_terminal) {
+      EXPECT_THROW(PosixTerminal(pty.slave, read_only), TerminalLost);
+    } else {
+      EXPECT_THROW(PosixTerminal(no_terminal, pty.slave), std::runtime_error);
+    }
+    EXPECT_EQ(OwnHandlers::Changed(), "");
+    EXPECT_EQ(Modes(pty.slave), modes);
+    EXPECT_EQ(OpenDescriptors(), descriptors);  // no wake pipe left open
+    // Nothing says a terminal is still taken: another one can be.
+    Pty other;
+    EXPECT_NO_THROW(PosixTerminal(other.slave, other.slave));
+    ::close(no_terminal);
+    ::close(read_only);
+  }
+}
+
+TEST(PosixTerminal, ASecondTerminalIsRefusedAndTheFirstGoesOn) {
+  Pty first_pty;
+  Pty second_pty;
+  const std::string modes = Modes(second_pty.slave);
+  PosixTerminal first(first_pty.slave, first_pty.slave);
+  first_pty.Drain();
+  EXPECT_THROW(PosixTerminal(second_pty.slave, second_pty.slave), std::logic_error);
+  EXPECT_EQ(Modes(second_pty.slave), modes);
+  EXPECT_EQ(second_pty.Drain(), "");
+
+  // The first still has its handlers and its wake pipe: a resize is seen at once.
+  first_pty.Resize(20, 60);
+  ::raise(SIGWINCH);
+  ReadFor(first, milliseconds(0));
+  EXPECT_NE(first_pty.Drain().find("needs a window"), std::string::npos);
+  first_pty.Resize(25, 80);
+  ::raise(SIGWINCH);
+  first_pty.Send("q");
+  EXPECT_EQ(ReadFor(first, milliseconds(1000)),
+            std::vector<InputEvent>{InputEvent::OfKey(Key::Char('q'))});
 }
 
 TEST(PosixTerminal, DecodesKeysMouseAndALoneEsc) {

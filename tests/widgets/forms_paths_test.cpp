@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 
 #include "console/platform_error.hpp"
 #include "support/program_harness.hpp"
@@ -46,6 +48,42 @@ TEST(FormsPaths, Patterns) {
   EXPECT_TRUE(HasWildcard("*.DAT"));
   EXPECT_TRUE(HasWildcard("A?"));
   EXPECT_FALSE(HasWildcard("A.DAT"));
+}
+
+TEST(FormsPaths, PatternsTakeEveryOtherByteAsItselfInAnyLocale) {
+  struct Case {
+    const char* name;
+    std::string_view pattern;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"[A].DAT", "[A].DAT", true},  // a bracket is no set of characters
+      {"A.DAT", "[A].DAT", false},
+      {"A\\B.DAT", "A\\B.DAT", true},  // nor a backslash an escape
+      {"A*B.DAT", "A\\*.DAT", false},
+      {"AB.DAT", "A\\*.DAT", false},
+      {"A\\B.DAT", "A\\*.DAT", true},
+      {"CAF\xe9.DAT", "*.DAT", true},  // a name in another character set
+      {"caf\xe9.dat", "CAF?.DAT", true},
+      {"\xc3\xa9t\xc3\xa9.dat", "\xc3\xa9T\xc3\xa9.DAT", true},
+      {"\xc3\xa9T\xc3\xa9.DAT", "\xc3\x89T\xc3\x89.DAT", false},  // only a to z have capitals
+      {"\xc3\xa9.DAT", "?.DAT", false},  // a question mark stands for one byte
+      {"\xc3\xa9.DAT", "??.DAT", true},
+      {"A.DAT", std::string_view("A.DAT\0*", 7), false},
+  };
+  const char* const locales[] = {"C", "C.UTF-8"};
+  for (const char* locale : locales) {
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    if (std::setlocale(LC_ALL, locale) == nullptr) {
+      ADD_FAILURE() << "no locale " << locale;
+      continue;
+    }
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(locale) + ": " + c.name + " ~ " + std::string(c.pattern));
+      EXPECT_EQ(MatchesPattern(c.name, c.pattern), c.matches);
+    }
+    std::setlocale(LC_ALL, before.c_str());
+  }
 }
 
 TEST(FormsPaths, JoiningAndLastComponents) {
@@ -123,6 +161,34 @@ TEST(FormsPaths, DrivesFromTheMountTable) {
   EXPECT_EQ(DrivesFromMountTable(table),
             (std::vector<std::string>{"/", "/home", "/media/usb stick", "/net/archive", "/tmp"}));
   EXPECT_EQ(DrivesFromMountTable(""), (std::vector<std::string>{"/"}));
+}
+
+TEST(FormsPaths, DrivesFromTheMountTableAsTheSystemWritesIt) {
+  struct Case {
+    const char* name;
+    std::string table;
+    std::vector<std::string> drives;
+  };
+  const Case cases[] = {
+      {"a blank, a tab, a line end and a backslash, escaped",
+       "/dev/sdb1 /media/a\\040b\\011c\\012d\\134e vfat rw 0 0\n",
+       {"/", "/media/a b\tc\nd\\e"}},
+      {"an escape at the end", "/dev/sdb1 /media/stick\\040 vfat rw 0 0\n", {"/", "/media/stick "}},
+      {"fields apart by tabs and blanks", "  /dev/sdb1\t /media/usb \t vfat\trw 0 0\n",
+       {"/", "/media/usb"}},
+      {"no line end after the last line", "/dev/sdb1 /media/usb vfat rw 0 0", {"/", "/media/usb"}},
+      {"a carriage return in a mount point", "/dev/sdb1 /media/a\rb vfat rw 0 0\n",
+       {"/", "/media/a\rb"}},
+      {"two fields only", "/dev/sdb1 /media/usb\n/dev/sdc1 /media/usb \n", {"/"}},
+      {"a relative mount point", "/dev/sdb1 media/usb vfat rw 0 0\n", {"/"}},
+      {"a long line", "overlay /var/lib/overlay overlay rw,lowerdir=" + std::string(100000, 'x') +
+                          " 0 0\n/dev/sdb1 /media/usb vfat rw 0 0\n",
+       {"/", "/media/usb", "/var/lib/overlay"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(DrivesFromMountTable(c.table), c.drives);
+  }
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 #include "widgets/forms/desktop.hpp"
 
+#include <mntent.h>
+
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "widgets/cp437_text.hpp"
@@ -19,24 +23,13 @@ constexpr std::array<std::string_view, 22> kPseudoFileSystems = {
     "configfs",  "fusectl",    "hugetlbfs", "autofs",     "binfmt_misc", "efivarfs",
     "selinuxfs", "rpc_pipefs", "nsfs",      "nfsd"};
 
-// Mount points in the table are written with octal escapes for blanks, tabs, line ends and
-// backslashes ("\040" for a blank).
-std::string Unescaped(std::string_view field) {
-  std::string out;
-  for (std::size_t i = 0; i < field.size(); ++i) {
-    if (field[i] == '\\' && i + 3 < field.size()) {
-      const std::string_view digits = field.substr(i + 1, 3);
-      if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '7'; })) {
-        out +=
-            static_cast<char>((digits[0] - '0') * 64 + (digits[1] - '0') * 8 + (digits[2] - '0'));
-        i += 3;
-        continue;
-      }
-    }
-    out += field[i];
-  }
-  return out;
-}
+// Room for one line of the table: a mount point of the longest path, every byte of it written
+// as an octal escape, with the device and options around it.
+constexpr std::size_t kLongestMountLine = 65536;
+
+struct CloseStream {
+  void operator()(std::FILE* stream) const { std::fclose(stream); }
+};
 
 bool Under(std::string_view path, std::string_view top) {
   return path == top ||
@@ -47,14 +40,19 @@ bool Under(std::string_view path, std::string_view top) {
 
 std::vector<std::string> DrivesFromMountTable(std::string_view table) {
   std::vector<std::string> drives{"/"};
-  std::istringstream lines{std::string(table)};
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream fields(line);
-    std::string device, mount_point, type;
-    if (!(fields >> device >> mount_point >> type)) continue;
-    const std::string path = Unescaped(mount_point);
-    if (path.empty() || path[0] != '/') continue;
+  // The C library reads the table (and decodes the octal escapes of its blanks, tabs, line
+  // ends and backslashes, "\040" for a blank) from a stream over the text.
+  std::string text(table);
+  const std::unique_ptr<std::FILE, CloseStream> stream(
+      text.empty() ? nullptr : ::fmemopen(text.data(), text.size(), "r"));
+  std::vector<char> line(kLongestMountLine);
+  mntent entry{};
+  while (stream &&
+         ::getmntent_r(stream.get(), &entry, line.data(), static_cast<int>(line.size()))) {
+    const std::string path = entry.mnt_dir;
+    const std::string_view type = entry.mnt_type;
+    // A line of fewer than three fields names no file system.
+    if (type.empty() || path.empty() || path[0] != '/') continue;
     if (std::find(kPseudoFileSystems.begin(), kPseudoFileSystems.end(), type) !=
         kPseudoFileSystems.end())
       continue;

@@ -1,16 +1,19 @@
 #include "widgets/forms/paths.hpp"
 
-#include <dirent.h>
-#include <sys/stat.h>
+#include <fnmatch.h>
+#include <locale.h>
 
 #include <algorithm>
-#include <cerrno>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 #include "console/platform_error.hpp"
 
 namespace reelbox::forms {
 namespace {
+
+namespace fs = std::filesystem;
 
 char Folded(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
@@ -21,43 +24,45 @@ bool SameLetters(std::string_view a, std::string_view b) {
                                             [](char x, char y) { return Folded(x) == Folded(y); });
 }
 
+// The "C" locale: there the C library takes each byte as a character of its own and folds
+// only the letters a to z, whatever locale the program runs in.
+locale_t BytesLocale() {
+  static const locale_t bytes = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  return bytes;
+}
+
+// `*` and `?` as wildcards, every other byte of the pattern as itself, letters in either case.
 bool Glob(std::string_view name, std::string_view pattern) {
-  std::size_t n = 0, p = 0;
-  std::size_t star = std::string_view::npos, resume = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && pattern[p] == '*') {
-      star = p++;
-      resume = n;
-    } else if (p < pattern.size() && (pattern[p] == '?' || Folded(pattern[p]) == Folded(name[n]))) {
-      ++n;
-      ++p;
-    } else if (star != std::string_view::npos) {
-      p = star + 1;
-      n = ++resume;
-    } else {
-      return false;
-    }
+  // A name from a directory holds no NUL byte, so a pattern that holds one matches nothing.
+  if (pattern.find('\0') != std::string_view::npos) return false;
+  // The C library would read brackets as a set of characters and a backslash as an escape.
+  std::string wildcards;
+  for (const char c : pattern) {
+    if (c == '[' || c == '\\') wildcards += '\\';
+    wildcards += c;
   }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
+  // In a multibyte locale the C library would refuse a name that is not valid there (a name
+  // in another character set) and fold letters beyond a to z.
+  const locale_t caller = ::uselocale(BytesLocale());
+  const bool matched = ::fnmatch(wildcards.c_str(), std::string(name).c_str(), FNM_CASEFOLD) == 0;
+  ::uselocale(caller);
+  return matched;
 }
 
 bool Exists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
+  std::error_code unknown;
+  return fs::exists(fs::symlink_status(path, unknown));
 }
 
 // The name in `directory` that differs from `name` only in case, if there is one.
 std::optional<std::string> NameInOtherCase(const std::string& directory, const std::string& name) {
-  DIR* dir = ::opendir(directory.c_str());
-  if (dir == nullptr) return std::nullopt;
   std::optional<std::string> best;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view candidate = entry->d_name;
-    if (SameLetters(candidate, name) && (!best || NameBefore(candidate, *best)))
-      best = std::string(candidate);
+  std::error_code failure;
+  for (fs::directory_iterator entry(directory, failure);
+       !failure && entry != fs::directory_iterator(); entry.increment(failure)) {
+    const std::string candidate = entry->path().filename().string();
+    if (SameLetters(candidate, name) && (!best || NameBefore(candidate, *best))) best = candidate;
   }
-  ::closedir(dir);
   return best;
 }
 
@@ -98,22 +103,13 @@ std::string LastComponent(const std::string& path) {
 
 std::string ResolvePath(const std::string& base, const std::string& text) {
   const std::string joined = !text.empty() && text[0] == '/' ? text : base + "/" + text;
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (start <= joined.size()) {
-    std::size_t end = joined.find('/', start);
-    if (end == std::string::npos) end = joined.size();
-    const std::string part = joined.substr(start, end - start);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    start = end + 1;
-  }
+  // "." and ".." resolved by the text alone; ".." at the root stays there.
+  const fs::path tidy = (fs::path("/") / joined).lexically_normal().relative_path();
   std::string path = "/";
   bool existing = true;  // the path so far exists, so its directory can be searched
-  for (const std::string& part : parts) {
+  for (const fs::path& component : tidy) {
+    const std::string part = component.string();
+    if (part.empty()) continue;  // what follows a trailing separator
     std::string next = JoinPath(path, part);
     if (existing && !Exists(next)) {
       if (auto other = NameInOtherCase(path, part)) {
@@ -128,35 +124,27 @@ std::string ResolvePath(const std::string& base, const std::string& text) {
 }
 
 bool IsDirectory(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  std::error_code unknown;
+  return fs::is_directory(path, unknown);
 }
 
 DirectoryEntries ReadDirectory(const std::string& directory) {
-  DIR* dir = ::opendir(directory.c_str());
-  if (dir == nullptr) ThrowErrno(errno, directory);
   DirectoryEntries found;
-  for (;;) {
-    errno = 0;
-    const dirent* entry = ::readdir(dir);
-    if (entry == nullptr) break;
-    const std::string name = entry->d_name;
+  std::error_code failure;
+  for (fs::directory_iterator entry(directory, failure);
+       !failure && entry != fs::directory_iterator(); entry.increment(failure)) {
+    std::string name = entry->path().filename().string();
     if (name.empty() || name[0] == '.') continue;
-    bool is_dir = entry->d_type == DT_DIR;
-    bool is_file = entry->d_type == DT_REG;
-    if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-      struct stat st {};
-      if (::stat(JoinPath(directory, name).c_str(), &st) == 0) {
-        is_dir = S_ISDIR(st.st_mode);
-        is_file = S_ISREG(st.st_mode);
-      }
+    // A symbolic link counts as what it leads to; one that leads nowhere counts as neither.
+    std::error_code unknown;
+    if (entry->is_directory(unknown)) {
+      found.directories.push_back(std::move(name));
+    } else if (entry->is_regular_file(unknown)) {
+      found.files.push_back(std::move(name));
     }
-    if (is_dir) found.directories.push_back(name);
-    if (is_file) found.files.push_back(name);
   }
-  const int failure = errno;
-  ::closedir(dir);
-  if (failure != 0) ThrowErrno(failure, directory);
+  // The errors of the file system are errno values: they become platform errors as any do.
+  if (failure) ThrowErrno(failure.value(), directory);
   std::sort(found.files.begin(), found.files.end(), NameBefore);
   std::sort(found.directories.begin(), found.directories.end(), NameBefore);
   return found;
