@@ -12,14 +12,18 @@ struct BrowserButton {
   char letter;
   int column;
   const char* caption;
-  int min_x;  // the pointer's x range on the face, inclusive
-  int max_x;
+  int first_column;  // a press counts for the button in these columns
+  int last_column;
+
+  bool Hit(int pointer_column) const {
+    return pointer_column >= first_column && pointer_column <= last_column;
+  }
 };
 constexpr BrowserButton kButtons[] = {
-    {'N', 1, "[N]ext", 0, 72},
-    {'R', 15, "[R]emove", 112, 200},
-    {'E', 31, "[E]dit", 240, 312},
-    {'Q', 45, "[Q]uit", 352, 424},
+    {'N', 1, "[N]ext", 1, 10},
+    {'R', 15, "[R]emove", 15, 26},
+    {'E', 31, "[E]dit", 31, 40},
+    {'Q', 45, "[Q]uit", 45, 54},
 };
 constexpr int kButtonRow = 17;
 
@@ -58,35 +62,34 @@ void ShowRecord(ProgramState& state, std::int64_t RecordNumber, const FieldTexts
   for (const BrowserButton& b : kButtons) {
     PushButton(state, kButtonRow, b.column, b.caption, 0, 1, 7, 8, 0, 0);
   }
-  state.mouse.MouseShow();
+  state.console.MouseShow();
 }
 
-/// Waits for N, R, E or Q, typed or clicked; gives the command letter.
-char WaitForCommand(ProgramState& state, std::int16_t& LeftDown) {
+/// Waits for N, R, E or Q, typed (either case) or clicked; gives the command letter and
+/// whether the left button is still held.
+char WaitForCommand(Console& con, bool& left_held) {
   for (;;) {
-    std::int16_t PointerY = 0, PointerX = 0, RightDown = 0;
-    state.mouse.MouseStatus(PointerY, PointerX, LeftDown, RightDown);
-    std::string key;
-    if (LeftDown == 0) key = state.console.PollKey();
-    if (LeftDown == -1 && PointerY == (kButtonRow - 1) * 8) {
+    const PointerStatus pointer = con.MouseStatus();
+    left_held = pointer.left;
+    char command = 0;
+    if (!pointer.left) {
+      const std::optional<Key> key = con.PollKey();
+      if (key && key->IsCharacter()) command = static_cast<char>(key->Character());
+    }
+    if (pointer.left && pointer.row == kButtonRow) {
       for (const BrowserButton& b : kButtons) {
-        if (PointerX >= b.min_x && PointerX <= b.max_x) key = std::string(1, b.letter);
+        if (b.Hit(pointer.column)) command = b.letter;
       }
     }
-    if (key.size() == 1) {
-      char c = key[0];
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-      if (c == 'N' || c == 'E' || c == 'Q' || c == 'R') return c;
-    }
+    if (command >= 'a' && command <= 'z') command = static_cast<char>(command - 'a' + 'A');
+    if (command == 'N' || command == 'E' || command == 'Q' || command == 'R') return command;
   }
 }
 
-void PressAnimation(ProgramState& state, const BrowserButton& b, std::int16_t& LeftDown) {
+/// The button of the command shown pushed in until the left button is up, then raised.
+void PressAnimation(ProgramState& state, const BrowserButton& b, bool left_held) {
   PushButton(state, kButtonRow, b.column, b.caption, 0, 1, 15, 8, 1, 0);
-  while (LeftDown != 0) {
-    std::int16_t y = 0, x = 0, right = 0;
-    state.mouse.MouseStatus(y, x, LeftDown, right);
-  }
+  while (left_held) left_held = state.console.MouseStatus().left;
   PushButton(state, kButtonRow, b.column, b.caption, 0, 1, 7, 8, 0, 0);
 }
 
@@ -110,11 +113,11 @@ BrowseOutcome BrowseMatch(ProgramState& state, std::int64_t RecordNumber, FieldT
                           Currency ViewedTotal) {
   Console& con = state.console;
   ShowRecord(state, RecordNumber, fields, ViewedTotal);
-  std::int16_t LeftDown = 0;
-  const char command = WaitForCommand(state, LeftDown);
-  state.mouse.MouseHide();
+  bool left_held = false;
+  const char command = WaitForCommand(con, left_held);
+  con.MouseHide();
   con.SetColour(std::nullopt, 0);
-  PressAnimation(state, ButtonFor(command), LeftDown);
+  PressAnimation(state, ButtonFor(command), left_held);
 
   switch (command) {
     case 'E': {

@@ -103,13 +103,8 @@ void Search::Prepare() {
   OpenDataFile(state_);
   SlotCount = CountSlots(state_);
   CloseDataFile(state_);
-  con_.ArmKeyTrap(keys::kF10, [this] {
-    // The console gives the interrupted code its screen back; the pointer's state comes
-    // back here (a message box shows it when it closes).
-    const bool pointer_shown = state_.mouse.PointerShown;
-    PrintCurrentRecord(state_);
-    state_.mouse.PointerShown = pointer_shown;
-  });
+  // The console gives the interrupted code its screen back, the pointer's state included.
+  con_.ArmKeyTrap(keys::kF10, [this] { PrintCurrentRecord(state_); });
 }
 
 void Search::ProgressLine() {
@@ -271,7 +266,7 @@ bool Search::Trap(const PlatformError& e) {
 
 void Search::Leave() {
   CloseDataFileQuietly(state_);
-  state_.mouse.MouseHide();
+  con_.MouseHide();
   // F10 prints only while records are searched, not in later activities.
   con_.DisarmKeyTrap();
 }

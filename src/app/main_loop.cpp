@@ -74,7 +74,7 @@ void RunMainLoop(ProgramState& state) {
       state.SetMessage("Quit?");
       MessageBox(state, 10, 14, 15, 3, 0, 1, 0);
       if (state.BoxAnswer == "N") continue;
-      state.mouse.MouseHide();
+      con.MouseHide();
       con.ClearViewport();
       return;
     } else {

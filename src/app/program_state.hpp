@@ -5,7 +5,6 @@
 #include <string>
 
 #include "console/console.hpp"
-#include "console/mouse.hpp"
 #include "store/data_file.hpp"
 #include "store/item_record.hpp"
 
@@ -15,14 +14,12 @@ namespace reelbox {
 /// Its public fields carry the names the program's documents give them. Arrays indexed from
 /// 1 in those documents keep element 0 unused, so that `FieldLabels[1]` is "Title".
 struct ProgramState {
-  explicit ProgramState(Console& screen) : console(screen), mouse(screen) {}
+  explicit ProgramState(Console& screen) : console(screen) {}
   ProgramState(const ProgramState&) = delete;
   ProgramState& operator=(const ProgramState&) = delete;
 
   /// The console every screen is drawn with.
   Console& console;
-  /// The pointing device, with its presence test and button mask.
-  MouseServices mouse;
   /// The data file handle; each activity opens it by `CurrentPath` and closes it again.
   DataFile data_file;
 

@@ -1,6 +1,5 @@
 #include "reports/instructions.hpp"
 
-#include <cctype>
 #include <initializer_list>
 
 #include "widgets/cp437_text.hpp"
@@ -53,8 +52,8 @@ void ShowInstructions(ProgramState& state) {
           {5, 1, "video collection. It's easy to use and prompts you as you go."},
       });
   Prompt(con, "More (Y/n)?");
-  const std::string key = con.WaitKey();
-  if (key.size() == 1 && std::toupper(static_cast<unsigned char>(key[0])) == 'N') return;
+  const Key key = con.WaitKey();
+  if (key == Key::Char('N') || key == Key::Char('n')) return;
 
   con.ClearViewport();
   Banner(con);

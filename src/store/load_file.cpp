@@ -36,7 +36,7 @@ void CheckDataFile(ProgramState& state, const std::string& SavedFile,
 }
 
 void LoadDataFile(ProgramState& state) {
-  state.mouse.MouseHide();
+  state.console.MouseHide();
   forms::Desktop desktop(state);
   desktop.TakeBackdrop();
   const std::string SavedFile = state.CurrentFile;

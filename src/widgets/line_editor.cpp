@@ -31,34 +31,36 @@ void LineEditor(ProgramState& state, int row, int start, int limit,
       begin_field();
       continue;
     }
-    std::string key;
-    while (key.empty()) key = con.PollKey();
-    const char first = key[0];
-    if (first == 8) {
+    std::optional<Key> read;
+    while (!read) read = con.PollKey();
+    const Key key = *read;
+    if (key == keys::kBackspace) {
       const int p = con.CursorColumn() == start ? start : con.CursorColumn() - 1;
       con.MoveCursor(row, p);
       con.WriteLine(Chars(1, 0));
       if (!state.LineBuffer.empty()) state.LineBuffer.pop_back();
       con.MoveCursor(row, p);
-    } else if (first == 9) {
+    } else if (key == keys::kTab) {
       blank_field();
       begin_field();
-    } else if (first == 27) {
+    } else if (key == keys::kEsc) {
       state.EditAborted = 1;
       break;
-    } else if (first == 13) {
+    } else if (key == keys::kEnter) {
       if (state.LineBuffer.empty()) con.Tone(1400, 0.25);
       break;
-    } else if (first == 0) {
-      // An arrow, Home, End, Delete or function key would put character 0 and a scan-code
-      // letter into the field, and so into the record.
+    } else if (key.IsExtended()) {
+      // An arrow, Home, End, Delete or function key is no text of a field.
       con.Beep();
-    } else if (refused_first && static_cast<std::uint8_t>(first) == *refused_first &&
+    } else if (refused_first && key.Character() == *refused_first &&
                state.LineBuffer.find_first_not_of(' ') == std::string::npos) {
       con.Beep();
     } else {
-      con.WriteText(key);
-      state.LineBuffer += key;
+      // A character, a glyph of a control code included, goes into the field as it was
+      // typed; so does any other control key a terminal sends (Ctrl-A is the byte 1).
+      const std::string typed(1, static_cast<char>(key.Character()));
+      con.WriteText(typed);
+      state.LineBuffer += typed;
     }
   }
   con.SetCursor(false);
@@ -67,7 +69,7 @@ void LineEditor(ProgramState& state, int row, int start, int limit,
 void RecordEditor(ProgramState& state) {
   Console& con = state.console;
   for (std::string& text : state.EditedFields) text.clear();
-  state.mouse.MouseHide();
+  state.console.MouseHide();
   con.SetColour(12, 0);
   con.WriteAt(17, 1,
               "Enter new data, Press [ENTER] to move to next field / [ESC] to Abort                  ");
@@ -80,7 +82,7 @@ void RecordEditor(ProgramState& state) {
     if (state.EditAborted == 1) {
       state.EditAborted = 0;
       state.BoxAnswer = "N";
-      state.mouse.MouseShow();
+      state.console.MouseShow();
       return;
     }
     if (!state.LineBuffer.empty()) {
@@ -93,7 +95,7 @@ void RecordEditor(ProgramState& state) {
   state.LineBuffer.clear();
   state.SetMessage("Save Edited Record?");
   MessageBox(state, 10, 14, 15, 3, 0, 1, 0);
-  state.mouse.MouseHide();
+  state.console.MouseHide();
 }
 
 }  // namespace reelbox

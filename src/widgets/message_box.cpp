@@ -10,7 +10,7 @@
 namespace reelbox {
 namespace {
 
-// The pause of a button pressed from the keyboard; the original counted empty loop turns.
+// A button pressed from the keyboard stays pushed in this long, so that the press is seen.
 constexpr std::chrono::milliseconds kPressPause{100};
 
 // The widest line that, centred, stays inside the frame of columns 20 and 60.
@@ -23,18 +23,23 @@ constexpr int kPushedFace = 7, kPushedText = 14, kPushedShadow = 0;
 struct BoxButton {
   int column;
   const char* caption;
-  int min_x;  // the pointer's x must lie strictly between these
-  int max_x;
-};
-constexpr BoxButton kYes{30, "[Y]es", 231, 297};
-constexpr BoxButton kNo{43, "[N]o", 335, 393};
-constexpr BoxButton kOk{37, "OK?", 287, 344};
+  int first_column;  // a press counts for the button in these columns
+  int last_column;
 
-std::string UpperCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  bool Hit(int pointer_column) const {
+    return pointer_column >= first_column && pointer_column <= last_column;
   }
-  return text;
+};
+constexpr BoxButton kYes{30, "[Y]es", 30, 38};
+constexpr BoxButton kNo{43, "[N]o", 43, 50};
+constexpr BoxButton kOk{37, "OK?", 37, 43};
+
+/// The answer a key gives: Y and Enter yes, N no (either case); nothing for other keys.
+std::optional<Answer> AnswerOf(std::optional<Key> key) {
+  if (!key) return std::nullopt;
+  if (*key == keys::kEnter || *key == Key::Char('Y') || *key == Key::Char('y')) return Answer::kYes;
+  if (*key == Key::Char('N') || *key == Key::Char('n')) return Answer::kNo;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -63,10 +68,8 @@ void PushButton(ProgramState& state, int ButtonRow, int ButtonColumn, const std:
   con.SetColour(TextColour, FaceColour);
   con.WriteAt(ButtonRow, ButtonColumn + 1, face);
   if (WaitRelease == 1) {
-    std::int16_t y = 0, x = 0, left = 0, right = 0;
-    do {
-      state.mouse.MouseStatus(y, x, left, right);
-    } while (left != 0);
+    while (con.MouseStatus().left) {
+    }
   } else {
     con.Delay(kPressPause);
   }
@@ -84,11 +87,8 @@ void PressButton(ProgramState& state, int ButtonRow, int ButtonColumn, const std
 void MessageBox(ProgramState& state, int TopRow, int BottomRow, int TextFore, int TextBack,
                 int ShadowColour, int ButtonKind, int NoShadow) {
   Console& con = state.console;
-  MouseServices& mouse = state.mouse;
-  std::string PendingAnswer;
-  int Clicked = 0;
 
-  mouse.MouseHide();
+  con.MouseHide();
   state.BoxAnswer.clear();
   con.Tone(150, 1);
   con.CopyPage(0, 1);
@@ -128,52 +128,51 @@ void MessageBox(ProgramState& state, int TopRow, int BottomRow, int TextFore, in
   }
   con.SetPages(1, 1);
 
+  std::optional<Answer> answer;
+  // The left button went down on the button row: from then on only a button answers, and
+  // keys are no longer read.
+  bool pressed_on_buttons = false;
   for (;;) {
-    mouse.MouseShow();
-    std::int16_t PointerY = 0, PointerX = 0, LeftDown = 0, RightDown = 0;
-    mouse.MouseStatus(PointerY, PointerX, LeftDown, RightDown);
-    if (LeftDown && PointerY == (BottomRow - 1) * 8) {
-      Clicked = 1;
-      auto hit = [&](const BoxButton& b) { return PointerX > b.min_x && PointerX < b.max_x; };
+    con.MouseShow();
+    const PointerStatus pointer = con.MouseStatus();
+    if (pointer.left && pointer.row == BottomRow) {
+      pressed_on_buttons = true;
       if (ButtonKind == 1) {
-        if (hit(kYes)) {
+        if (kYes.Hit(pointer.column)) {
           press(kYes, 1);
-          mouse.MouseHide();
-          PendingAnswer = "Y";
+          con.MouseHide();
+          answer = Answer::kYes;
         }
-        if (hit(kNo)) {
+        if (kNo.Hit(pointer.column)) {
           press(kNo, 1);
-          mouse.MouseHide();
-          PendingAnswer = "N";
+          con.MouseHide();
+          answer = Answer::kNo;
         }
-      } else if (hit(kOk)) {
+      } else if (kOk.Hit(pointer.column)) {
         press(kOk, 1);
-        mouse.MouseHide();
-        PendingAnswer = "Y";
+        con.MouseHide();
+        answer = Answer::kYes;
       }
     }
-    if (!LeftDown && Clicked == 0) {
-      if (PendingAnswer == "\r") PendingAnswer = "Y";
-      if (PendingAnswer == "Y" || PendingAnswer == "N") break;
-      PendingAnswer = UpperCase(con.PollKey());
+    if (!pointer.left && !pressed_on_buttons) {
+      if (answer) break;
+      answer = AnswerOf(con.PollKey());
     }
-    if (Clicked == 1 && !PendingAnswer.empty() && !LeftDown) break;
+    if (pressed_on_buttons && answer && !pointer.left) break;
   }
-  state.BoxAnswer = PendingAnswer;
-  if (Clicked == 0) {
+  if (!pressed_on_buttons) {
+    // Answered from the keyboard: the button answered is shown pressed for a moment.
     if (ButtonKind == 0) {
       press(kOk, 0);
-      state.BoxAnswer = "Y";
-    } else if (state.BoxAnswer == "Y") {
-      press(kYes, 0);
-    } else if (state.BoxAnswer == "N") {
-      press(kNo, 0);
+      answer = Answer::kYes;
+    } else {
+      press(*answer == Answer::kYes ? kYes : kNo, 0);
     }
   }
-  state.BoxAnswer = UpperCase(state.BoxAnswer);
-  mouse.MouseHide();
+  state.BoxAnswer = *answer == Answer::kYes ? "Y" : "N";
+  con.MouseHide();
   con.SetPages(0, 0);
-  mouse.MouseShow();
+  con.MouseShow();
 }
 
 void ShowMessage(ProgramState& state, const std::string& text, int TextFore, int TextBack,

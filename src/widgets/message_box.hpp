@@ -8,6 +8,9 @@
 
 namespace reelbox {
 
+/// The answer of a message box.
+enum class Answer { kYes, kNo };
+
 /// Draws one push button at (`ButtonRow`, `ButtonColumn`), its face reading
 /// "<triangle> caption <triangle>" (caption length + 4 cells), raised (`Pressed` 0: face,
 /// and a half-block shadow below and to the right) or pushed in (`Pressed` 1: moved one

@@ -92,8 +92,14 @@ TEST(InputDecoder, SingleKeys) {
       {"\xE2\x96\x88", K(Key::Char(219))},
       {"\xC2\xA0", K(Key::Char(255))},
       {"\xE2\x82\xAC", InputEvent::Refused()},  // euro sign
-      {"\xE2\x98\xBA", InputEvent::Refused()},  // the glyph of byte 1 is not typed as a key
-      {"\xE2\x86\x90", InputEvent::Refused()},  // the glyph of byte 27 would act as Esc
+      // the glyphs of control codes are characters, never control keys
+      {"\xE2\x98\xBA", K(Key::Glyph(1))},    // ☺
+      {"\xC2\xA7", K(Key::Glyph(21))},        // §
+      {"\xE2\x86\x90", K(Key::Glyph(27))},   // ←, not Esc
+      {"\xE2\x99\xAA", K(Key::Glyph(13))},   // ♪, not Enter
+      {"\xE2\x97\x98", K(Key::Glyph(8))},    // ◘, not Backspace
+      {"\xE2\x97\x8B", K(Key::Glyph(9))},    // ○, not Tab
+      {"\xE2\x8C\x82", K(Key::Glyph(127))},  // ⌂
       {"\xFF", InputEvent::Refused()},
       // mouse
       {"\x1b[<0;10;5M", M(A::kPress, B::kLeft, 10, 5)},

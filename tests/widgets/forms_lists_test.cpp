@@ -164,7 +164,7 @@ TEST(FileList, KeysMoveThroughIt) {
     EXPECT_EQ(files.ListIndex(), c.index);
     EXPECT_EQ(clicks, c.clicks);
     EXPECT_EQ(pressed,
-              std::count_if(c.keys.begin(), c.keys.end(), [](Key key) { return !key.extended(); }));
+              std::count_if(c.keys.begin(), c.keys.end(), [](Key key) { return !key.IsExtended(); }));
   }
 }
 

@@ -172,7 +172,7 @@ TEST(MenuBox, ScreenComesBackAsItWas) {
   EXPECT_EQ(con.ViewportTop(), 1);
   EXPECT_EQ(con.ViewportBottom(), 24);
   EXPECT_EQ(con.ForeColour(), 7);
-  EXPECT_FALSE(p.state.mouse.PointerShown);
+  EXPECT_FALSE(p.console().PointerShown());
 }
 
 TEST(MenuBox, ShortItemsArePaddedAndLongOnesWrittenAsTheyAre) {

@@ -77,7 +77,7 @@ TEST(MessageBox, QuitBox) {
   EXPECT_EQ(p.console().ViewportBottom(), 24);
   EXPECT_EQ(p.console().ForeColour(), 7);
   EXPECT_EQ(p.console().BackColour(), 8);
-  EXPECT_TRUE(p.state.mouse.PointerShown);
+  EXPECT_TRUE(p.console().PointerShown());
   ASSERT_FALSE(p.terminal().Tones().empty());
   EXPECT_EQ(p.terminal().Tones()[0].hertz, 150);
   EXPECT_EQ(p.terminal().Tones()[0].duration, std::chrono::milliseconds(55));
@@ -196,6 +196,21 @@ TEST(MessageBox, ClickAnswers) {
     MessageBox(p.state, 10, 14, 15, 3, 0, c.kind, 0);
     EXPECT_EQ(p.state.BoxAnswer, std::string(c.answer).empty() ? (c.kind == 1 ? "N" : "Y") : c.answer);
   }
+}
+
+TEST(MessageBox, AKeyThatIsNoAnswerIsNotTakenForOneByAPressBesideTheButtons) {
+  // "q" is read, and in the same moment the left button goes down beside the buttons: the
+  // box then waits for a button, as after any press on the button row, and never closes
+  // with the key as its answer.
+  ProgramHarness p;
+  p.terminal().Settle().Type("q").MousePress(14, 29).MouseRelease(14, 29).Then([&] {
+    EXPECT_EQ(p.console().VisiblePage(), 1);  // still open
+  });
+  p.terminal().Click(14, 44);
+  p.state.SetMessage("Remove Entry?");
+  MessageBox(p.state, 10, 14, 15, 3, 0, 1, 0);
+  EXPECT_EQ(p.state.BoxAnswer, "N");
+  EXPECT_TRUE(p.terminal().ScriptUsedUp());
 }
 
 TEST(MessageBox, ClickedButtonStaysPushedInUntilTheMouseButtonIsReleased) {

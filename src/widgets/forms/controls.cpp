@@ -11,10 +11,6 @@ namespace {
 // How long a button pressed from the keyboard is shown pushed in.
 constexpr std::chrono::milliseconds kPressPause{100};
 
-bool Typed(Key key) {
-  return !key.extended() && key.code >= 32;
-}
-
 void PaintFrame(const Painter& painter, int row, int column, int rows, int columns,
                 bool double_line, Colours colours) {
   const int h = double_line ? 205 : 196, v = double_line ? 186 : 179;
@@ -65,8 +61,8 @@ void TextBox::KeepCaretInView() {
 }
 
 void TextBox::KeyDown(Key key) {
-  if (Typed(key)) {
-    int ascii = key.code;
+  if (key.IsCharacter()) {
+    int ascii = key.Character();
     if (on_key_press) on_key_press(ascii);
     if (ascii <= 0 || ascii > 255) return;
     std::string text = all_selected_ ? std::string() : text_;

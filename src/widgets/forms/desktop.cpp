@@ -115,7 +115,7 @@ void Desktop::Open(Form& form) {
     saved_fore_ = con.ForeColour();
     saved_back_ = con.BackColour();
     saved_cursor_ = con.CursorVisible();
-    saved_pointer_ = mouse().PointerShown;
+    saved_pointer_ = con.PointerShown();
     left_down = false;
   }
   shown_.push_back(&form);
@@ -129,9 +129,9 @@ void Desktop::Close(Form& form) {
   con.SetColour(saved_fore_, saved_back_);
   con.SetCursor(saved_cursor_);
   if (saved_pointer_) {
-    mouse().MouseShow();
+    con.MouseShow();
   } else {
-    mouse().MouseHide();
+    con.MouseHide();
   }
 }
 

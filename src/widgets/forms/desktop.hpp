@@ -30,7 +30,6 @@ class Desktop {
 
   ProgramState& state() { return state_; }
   Console& console() { return state_.console; }
-  MouseServices& mouse() { return state_.mouse; }
   int ScreenRows() const { return kScreenRows; }
   int ScreenColumns() const { return kScreenColumns; }
 
@@ -60,9 +59,9 @@ class Desktop {
   bool left_down = false;
   /// Something changed since the windows were last drawn.
   bool needs_draw = true;
-  /// Where the pointer was last seen, in the driver's units.
-  std::int16_t pointer_y = 0;
-  std::int16_t pointer_x = 0;
+  /// The cell where the pointer was last seen.
+  int pointer_row = 1;
+  int pointer_column = 1;
 
  private:
   void LoadDrives();

@@ -15,10 +15,6 @@ char Folded(int c) {
   return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
 }
 
-bool Typed(Key key) {
-  return !key.extended() && key.code >= 32;
-}
-
 }  // namespace
 
 // --- The framed list ------------------------------------------------------------------------
@@ -170,8 +166,8 @@ void FileListBox::HighlightMoved() {
 }
 
 void FileListBox::KeyDown(Key key) {
-  if (MoveKey(key) || !Typed(key)) return;
-  int ascii = key.code;
+  if (MoveKey(key) || !key.IsCharacter()) return;
+  int ascii = key.Character();
   if (on_key_press) on_key_press(ascii);
   if (ascii <= 0 || ascii > 255) return;
   // The next name that begins with the character typed, going round.
