@@ -93,14 +93,13 @@ void AddUntilDone(ProgramState& state) {
     // None of the first 32000 slots is free and the file does not end before them: nothing
     // more goes in.
     if (TargetSlot == 0 && !PastEnd(state)) {
-      ShowMessage(state, "File at capacity.", 15, 4, 0);
+      ShowMessage(con, "File at capacity.", 15, 4, Buttons::kOk);
       return;
     }
 
     ShowForm(state, count);
     if (AskFields(state) == Form::kQuitAsked) {
-      ShowMessage(state, "Quit Adding? (Y/n)", 15, 3, 1);
-      if (state.BoxAnswer != "N") return;
+      if (ShowMessage(con, "Quit Adding? (Y/n)", 15, 3, Buttons::kYesNo) != Answer::kNo) return;
       con.SetViewport(5, 23);
       con.ClearViewport();
       con.ResetViewport();
@@ -112,7 +111,7 @@ void AddUntilDone(ProgramState& state) {
     if (TargetSlot == 0) TargetSlot = ScanPosition;
     WriteSlot(state, TargetSlot);
     if (ScanPosition >= kMaxSlots) {
-      ShowMessage(state, "File at capacity.", 15, 4, 0);
+      ShowMessage(con, "File at capacity.", 15, 4, Buttons::kOk);
       return;
     }
     con.Tone(100, 0.5);
@@ -132,7 +131,7 @@ void AddRecords(ProgramState& state) {
     // A file that cannot be opened, read or written ends the adding, never the program;
     // the records stored before stay stored.
     CloseDataFileQuietly(state);
-    ShowMessage(state, FileErrorMessage(e.number()), 14, 4, 0);
+    ShowError(con, FileErrorMessage(e.number()));
   }
   con.ResetViewport();
   con.SetColour(7, 1);

@@ -21,15 +21,8 @@ void PrintCurrentRecord(ProgramState& state) {
     }
     con.PrinterEndJob();
   } catch (const PlatformError& e) {
-    switch (e.number()) {
-      case error::kDeviceFault:
-      case error::kOutOfPaper:
-      case error::kDeviceIoError:
-      case error::kDeviceUnavailable:
-        ShowFailure(state, "Error! Printer not ready ", e, 14, 4);
-        break;
-      default:
-        break;
+    if (IsPrinterError(e.number())) {
+      ShowError(state.console, "Error! Printer not ready ", e.DeviceMessage());
     }
   }
   con.SetViewport(5, 23);

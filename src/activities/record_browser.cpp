@@ -27,6 +27,18 @@ constexpr BrowserButton kButtons[] = {
 };
 constexpr int kButtonRow = 17;
 
+/// A button of the browser's row, raised or pushed in.
+ButtonLook Look(const BrowserButton& b, bool pushed) {
+  return ButtonLook{.row = kButtonRow,
+                    .column = b.column,
+                    .caption = b.caption,
+                    .surface_colour = 0,
+                    .face_colour = 1,
+                    .text_colour = pushed ? 15 : 7,
+                    .shadow_colour = 8,
+                    .pressed = pushed};
+}
+
 const BrowserButton& ButtonFor(char letter) {
   for (const BrowserButton& b : kButtons) {
     if (b.letter == letter) return b;
@@ -59,9 +71,7 @@ void ShowRecord(ProgramState& state, std::int64_t RecordNumber, const FieldTexts
   con.SetColour(13);
   con.MoveCursor(16, 1);
   con.WriteLine(Chars(80, 205));
-  for (const BrowserButton& b : kButtons) {
-    PushButton(state, kButtonRow, b.column, b.caption, 0, 1, 7, 8, 0, 0);
-  }
+  for (const BrowserButton& b : kButtons) PushButton(con, Look(b, false));
   state.console.MouseShow();
 }
 
@@ -87,10 +97,10 @@ char WaitForCommand(Console& con, bool& left_held) {
 }
 
 /// The button of the command shown pushed in until the left button is up, then raised.
-void PressAnimation(ProgramState& state, const BrowserButton& b, bool left_held) {
-  PushButton(state, kButtonRow, b.column, b.caption, 0, 1, 15, 8, 1, 0);
-  while (left_held) left_held = state.console.MouseStatus().left;
-  PushButton(state, kButtonRow, b.column, b.caption, 0, 1, 7, 8, 0, 0);
+void PressAnimation(Console& con, const BrowserButton& b, bool left_held) {
+  PushButton(con, Look(b, true));
+  while (left_held) left_held = con.MouseStatus().left;
+  PushButton(con, Look(b, false));
 }
 
 void StoreFields(ProgramState& state, const FieldTexts& fields) {
@@ -117,15 +127,16 @@ BrowseOutcome BrowseMatch(ProgramState& state, std::int64_t RecordNumber, FieldT
   const char command = WaitForCommand(con, left_held);
   con.MouseHide();
   con.SetColour(std::nullopt, 0);
-  PressAnimation(state, ButtonFor(command), left_held);
+  PressAnimation(con, ButtonFor(command), left_held);
 
   switch (command) {
     case 'E': {
-      RecordEditor(state);
+      // A Title beginning with the mark would store a record that reads as removed.
+      const RecordEdit edit = RecordEditor(con, EmptyMarker);
       con.SetViewport(5, 23);
-      if (state.BoxAnswer == "N") return BrowseOutcome::Skip;
+      if (!edit.save) return BrowseOutcome::Skip;
       for (int i = 1; i <= kFieldCount; ++i) {
-        const std::string& typed = state.EditedFields[static_cast<std::size_t>(i)];
+        const std::string& typed = edit.EditedFields[static_cast<std::size_t>(i)];
         if (!typed.empty() && typed != fields[static_cast<std::size_t>(i)]) {
           fields[static_cast<std::size_t>(i)] = typed;
         }
@@ -135,17 +146,15 @@ BrowseOutcome BrowseMatch(ProgramState& state, std::int64_t RecordNumber, FieldT
       con.MoveCursor(19, 1);
       con.WriteLine("Saving . . .");
       SaveSlot(state, RecordNumber, /*close_after=*/true);
-      for (std::string& text : state.EditedFields) text.clear();
       for (std::string& text : fields) text.clear();
       return BrowseOutcome::Rescan;
     }
     case 'Q':
       return BrowseOutcome::Quit;
     case 'R': {
-      state.SetMessage("Remove Entry?");
-      MessageBox(state, 10, 14, 15, 3, 0, 1, 0);
+      const Answer answer = ShowMessage(con, "Remove Entry?", 15, 3, Buttons::kYesNo);
       con.SetViewport(5, 23);
-      if (state.BoxAnswer == "N") return BrowseOutcome::Skip;
+      if (answer == Answer::kNo) return BrowseOutcome::Skip;
       con.SetColour(14);
       con.MoveCursor(19, 1);
       con.WriteLine("Saving Changes . . .");

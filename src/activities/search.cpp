@@ -66,15 +66,17 @@ bool Search::Ask() {
   con_.WriteAt(25, 1, Chars(80, 0));
   con_.SetColour(0, 7);
   con_.WriteAt(25, 1, "Select a search category");
-  const MenuItems items = {state_.FieldLabels[1], state_.FieldLabels[2], state_.FieldLabels[3],
-                           state_.FieldLabels[4], state_.FieldLabels[5], "QUIT to Main",
-                           "", "", "", "", "", "", ""};
-  std::int16_t title_flag = 1;
-  MenuBox(state_, 6, 10, title_flag, "Search Menu", 15, 1, items);
-  if (state_.MenuChoice == 6) return false;
+  const Menu menu{.first_row = 10,
+                  .title = "Search Menu",
+                  .highlight_fore = 15,
+                  .highlight_back = 1,
+                  .items = {state_.FieldLabels[1], state_.FieldLabels[2], state_.FieldLabels[3],
+                            state_.FieldLabels[4], state_.FieldLabels[5], "QUIT to Main"}};
+  const int choice = MenuBox(con_, menu);
+  if (choice == 6) return false;
   con_.SetColour(std::nullopt, 7);
   con_.WriteAt(25, 1, Chars(80, 0));
-  SearchCategory = state_.MenuChoice;
+  SearchCategory = choice;
 
   con_.SetColour(14, 1);
   con_.MoveCursor(19, 1);
@@ -120,8 +122,11 @@ void Search::ProgressLine() {
 bool Search::LimitReached() {
   if (!over_limit_ && totals_.ViewedWholeTotal < kWholeTotalLimit) return false;
   matched_ = false;
-  state_.SetMessage("Numeric Limit Exceeded");
-  MessageBox(state_, 10, 14, 14, 4, 0, 0, 1);
+  MessageBox(con_, {.lines = OneLine("Numeric Limit Exceeded"),
+                    .fore = 14,
+                    .back = 4,
+                    .buttons = Buttons::kOk,
+                    .shadow = false});
   return true;
 }
 
@@ -230,36 +235,34 @@ bool Search::Trap(const PlatformError& e) {
   if (dynamic_cast<const SlotReadFailed*>(&e) != nullptr) {
     // A slot that cannot be read is reported in the words of the file, not of the printer,
     // and the scan goes on with the next one.
-    ShowMessage(state_, FileErrorMessage(number), 14, 4, 0);
+    ShowError(con_, FileErrorMessage(number));
     return true;
   }
   if (dynamic_cast<const SlotWriteFailed*>(&e) != nullptr) {
     // A change that could not be saved is always reported.
     if (number == error::kDiskFull) con_.Tone(100, 1);
-    ShowMessage(state_, FileErrorMessage(number), 14, 4, 0);
+    ShowError(con_, FileErrorMessage(number));
     return false;
   }
+  if (IsPrinterError(number)) {
+    ShowError(con_, "Error! Printer not ready ", e.DeviceMessage());
+    return true;
+  }
   switch (number) {
-    case error::kDeviceFault:
-    case error::kOutOfPaper:
-    case error::kDeviceIoError:
-    case error::kDeviceUnavailable:
-      ShowFailure(state_, "Error! Printer not ready ", e, 14, 4);
-      return true;
     case error::kDiskFull:
       con_.Tone(100, 1);
-      ShowMessage(state_, "Insufficient Drive Space", 14, 4, 0);
+      ShowError(con_, "Insufficient Drive Space");
       return false;
     case error::kInputPastEnd:
-      ShowMessage(state_, "Error! File Corrupted", 14, 4, 0);
+      ShowError(con_, "Error! File Corrupted");
       return false;
     case error::kBadFileName:
-      ShowMessage(state_, "Error! Bad file mode", 14, 4, 0);
+      ShowError(con_, "Error! Bad file mode");
       return false;
     default:
       // A data file that cannot be opened or used (no permission, in use by another
       // program, ...) is said so before the menu comes back.
-      ShowMessage(state_, FileErrorMessage(number), 14, 4, 0);
+      ShowError(con_, FileErrorMessage(number));
       return false;
   }
 }

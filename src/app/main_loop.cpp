@@ -15,11 +15,13 @@
 namespace reelbox {
 namespace {
 
-const MenuItems kMainMenu = {"ADD to Database",    "SEARCH/VIEW/EDIT Database",
-                             "PRINT Database",     "LOAD Database File",
-                             "CREATE new data-file", "SHELL to DOS",
-                             "Instructions",       "QUIT",
-                             "", "", "", "", ""};
+const Menu kMainMenu{.first_row = 10,
+                     .title = "Main Menu",
+                     .highlight_fore = 15,
+                     .highlight_back = 1,
+                     .items = {"ADD to Database", "SEARCH/VIEW/EDIT Database", "PRINT Database",
+                               "LOAD Database File", "CREATE new data-file", "SHELL to DOS",
+                               "Instructions", "QUIT"}};
 
 void WriteModeTag(Console& con, const char* tag) {
   con.SetColour(7, 1);
@@ -48,8 +50,7 @@ void RunMainLoop(ProgramState& state) {
     con.SetPages(0, 0);
     DrawMainFrame(state);
     WriteModeTag(con, "MAIN   ");
-    std::int16_t title_flag = 0;
-    MenuBox(state, 8, 10, title_flag, "Main Menu", 15, 1, kMainMenu);
+    const int choice = MenuBox(con, kMainMenu);
 
     struct Activity {
       const char* tag;
@@ -59,7 +60,6 @@ void RunMainLoop(ProgramState& state) {
         {"ADD   ", AddRecords},        {"SEARCH", SearchActivity}, {"PRINT ", PrintDatabase},
         {"LOAD  ", LoadDataFile},      {"NEWFILE", CreateNewDataFile},
     };
-    const int choice = state.MenuChoice;
     if (choice >= 1 && choice <= 5) {
       const Activity& activity = kActivities[choice - 1];
       WriteModeTag(con, activity.tag);
@@ -71,9 +71,7 @@ void RunMainLoop(ProgramState& state) {
       ShowInstructions(state);
     } else if (choice == 8) {
       WriteModeTag(con, "QUIT   ");
-      state.SetMessage("Quit?");
-      MessageBox(state, 10, 14, 15, 3, 0, 1, 0);
-      if (state.BoxAnswer == "N") continue;
+      if (ShowMessage(con, "Quit?", 15, 3, Buttons::kYesNo) == Answer::kNo) continue;
       con.MouseHide();
       con.ClearViewport();
       return;

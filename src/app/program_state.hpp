@@ -42,35 +42,13 @@ struct ProgramState {
   std::string StartDirectory;
   std::string StartDrive;
 
-  /// Item number returned by the menu box.
-  std::int16_t MenuChoice = 0;
-  /// Answer returned by the message box ("Y" or "N").
-  std::string BoxAnswer;
-  /// Text lines for the message box; elements 1 to 10 are shown.
-  std::array<std::string, 11> MessageLines{};
-
   /// The one record in memory: every slot read fills it, every slot write stores it.
   ItemRecord RecordBuffer{};
-  /// -1 when the file-selection dialog chose a file, else 0.
-  std::int16_t FileChosen = 0;
   /// What last filled the file-selection dialog's filename box; kept between openings.
   std::int16_t TextSource = 0;
   /// The slot the search read last (slot numbers stay within 32000 in files of this
   /// program, but a file made elsewhere may hold more).
   std::int64_t RecordNumber = 0;
-
-  /// Results of the line and record editors: the text typed so far, whether Esc was
-  /// pressed, and the text typed for each field (elements 1 to 6; empty when unchanged).
-  std::string LineBuffer;
-  std::int16_t EditAborted = 0;
-  std::array<std::string, 7> EditedFields{};
-
-  /// Empties all of `MessageLines`, sets element 2 to `text` (the place of a one-line
-  /// message).
-  void SetMessage(const std::string& text) {
-    MessageLines.fill(std::string());
-    MessageLines[2] = text;
-  }
 };
 
 }  // namespace reelbox

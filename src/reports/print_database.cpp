@@ -19,13 +19,13 @@ class PrinterPages : public CatalogueOutput {
   void NextZone() override { state_.console.PrinterNextZone(); }
   bool PageDone() override {
     state_.console.PrinterFlush();
-    state_.MessageLines.fill(std::string());
-    state_.MessageLines[1] = "After page is done";
-    state_.MessageLines[2] = "Choose [Y]es for next page";
-    state_.MessageLines[3] = "and insert new page,";
-    state_.MessageLines[4] = "or [N]o to cancel printing";
-    MessageBox(state_, 10, 15, 15, 3, 0, 1, 0);
-    return state_.BoxAnswer != "N";
+    const MessageLines lines = {"", "After page is done", "Choose [Y]es for next page",
+                                "and insert new page,", "or [N]o to cancel printing"};
+    return MessageBox(state_.console, {.lines = lines,
+                                       .bottom = 15,
+                                       .fore = 15,
+                                       .back = 3,
+                                       .buttons = Buttons::kYesNo}) != Answer::kNo;
   }
 
  private:
@@ -37,11 +37,10 @@ void PrintCatalogue(ProgramState& state) {
   OpenDataFile(state, FileLock::kShared);  // only read: other readers may print at once
   const std::int64_t slot_count = CountSlots(state);
 
-  state.MessageLines.fill(std::string());
-  state.MessageLines[2] = "Choose [Y]es if printer is ready";
-  state.MessageLines[3] = "Or [N]o to cancel";
-  MessageBox(state, 10, 14, 14, 3, 0, 1, 0);
-  if (state.BoxAnswer != "Y") {
+  const MessageLines question = {"", "", "Choose [Y]es if printer is ready", "Or [N]o to cancel"};
+  if (MessageBox(state.console,
+                 {.lines = question, .fore = 14, .back = 3, .buttons = Buttons::kYesNo}) !=
+      Answer::kYes) {
     CloseDataFile(state);
     return;
   }
@@ -61,27 +60,27 @@ void PrintCatalogue(ProgramState& state) {
 }
 
 void ShowPrintError(ProgramState& state, const PlatformError& e) {
+  if (IsPrinterError(e.number())) {
+    // White on red, with what the spooler said on the row below.
+    MessageLines lines = OneLine("Printer error, Please Check");
+    lines[3] = DeviceMessageLine(e.DeviceMessage());
+    MessageBox(state.console, {.lines = lines, .fore = 15, .back = 4, .buttons = Buttons::kOk});
+    return;
+  }
   switch (e.number()) {
-    case error::kOutOfPaper:
-    case error::kDeviceFault:
-    case error::kDeviceIoError:
-    case error::kDeviceUnavailable:
-      ShowFailure(state, "Printer error, Please Check", e, 15, 4);
-      break;
     case error::kInputPastEnd:
-      ShowMessage(state, "Error! File Corrupted", 14, 4, 0);
+      ShowError(state.console, "Error! File Corrupted");
       break;
     case error::kBadFileName:
-      ShowMessage(state, "Error! Bad File mode ", 14, 4, 0);
+      ShowError(state.console, "Error! Bad File mode ");
       break;
     case error::kPermissionDenied:
     case error::kFileInUse:
     case error::kFileChanged:
       // The data file could not be opened for reading: said so, never passed over.
-      ShowMessage(state, FileErrorMessage(e.number()), 14, 4, 0);
+      ShowError(state.console, FileErrorMessage(e.number()));
       break;
     default:
-      state.MessageLines.fill(std::string());
       break;
   }
 }

@@ -62,13 +62,13 @@ std::string FilenameProblem(const std::string& answer) {
 void CreateNewDataFile(ProgramState& state) {
   const std::string previous_file = state.CurrentFile;
   const std::string previous_path = state.CurrentPath;
-  forms::Desktop desktop(state);
+  forms::Desktop desktop(state.console);
   desktop.TakeBackdrop();
   std::string answer = forms::InputBox(desktop, kPrompt, "Create New File");
   try {
     const std::string problem = FilenameProblem(answer);
     if (!problem.empty()) {
-      ShowMessage(state, problem, 14, 3, 0);
+      ShowMessage(state.console, problem, 14, 3, Buttons::kOk);
       answer.clear();
     }
     state.CurrentFile = answer.empty() ? "VIDEO1.DAT" : WithoutBlanksAround(UpperCase(answer));

@@ -11,7 +11,7 @@ namespace reelbox {
 
 void ReportOpenFailure(ProgramState& state, int number) {
   if (number == error::kInputPastEnd || number == error::kBadFileName) {
-    ShowMessage(state, FileErrorMessage(number), 14, 4, 0);
+    ShowError(state.console, FileErrorMessage(number));
   }
 }
 
@@ -24,7 +24,7 @@ void CheckDataFile(ProgramState& state, const std::string& SavedFile,
       state.console.WriteAt(25, 1, Chars(80, 0));
       state.CurrentFile = "VIDEO1.DAT";
       state.CurrentPath = "VIDEO1.DAT";
-      ShowMessage(state, "File too large", 14, 3, 0);
+      ShowMessage(state.console, "File too large", 14, 3, Buttons::kOk);
     }
   } catch (const PlatformError& e) {
     ReportOpenFailure(state, e.number());
@@ -37,25 +37,23 @@ void CheckDataFile(ProgramState& state, const std::string& SavedFile,
 
 void LoadDataFile(ProgramState& state) {
   state.console.MouseHide();
-  forms::Desktop desktop(state);
+  forms::Desktop desktop(state.console);
   desktop.TakeBackdrop();
   const std::string SavedFile = state.CurrentFile;
   const std::string SavedPath = state.CurrentPath;
+  std::optional<std::string> chosen;
   try {
     Getfile dialog(state, desktop);
-    dialog.Show();
+    chosen = dialog.Show();
     dialog.Unload();
   } catch (const PlatformError&) {
     // Not even the current directory can be read: the window cannot open, as if cancelled.
-    state.FileChosen = 0;
+    chosen.reset();
   }
-  if (state.FileChosen == 0) {
-    state.CurrentFile = SavedFile;
-    state.CurrentPath = SavedPath;
-  }
+  if (chosen) state.CurrentPath = *chosen;
   const std::size_t slash = state.CurrentPath.rfind('/');
   if (slash != std::string::npos) state.CurrentFile = state.CurrentPath.substr(slash + 1);
-  if (state.FileChosen == -1) CheckDataFile(state, SavedFile, SavedPath);
+  if (chosen) CheckDataFile(state, SavedFile, SavedPath);
 }
 
 }  // namespace reelbox

@@ -48,50 +48,48 @@ struct Choice {
 
 }  // namespace
 
-void MenuBox(ProgramState& state, std::int16_t ItemCount, std::int16_t FirstRow,
-             std::int16_t& TitleFlag, const std::string& MenuTitle, std::int16_t HighlightFore,
-             std::int16_t HighlightBack, const MenuItems& Items) {
-  Console& con = state.console;
+int MenuBox(Console& con, const Menu& menu) {
+  const int count = static_cast<int>(menu.items.size());
+  const int first_row = menu.first_row;
 
   // Opening.
   con.SetPages(0, 0);
-  MenuItems items = Items;
+  std::vector<std::string> items = menu.items;
   int current = 1;
-  TitleFlag = 1;
   con.CopyPage(0, 1);
   con.SetPages(1, 0);
 
-  const int bottom_row = FirstRow + ItemCount;
-  const int title_row = FirstRow - 3;
+  const int bottom_row = first_row + count;
+  const int title_row = first_row - 3;
   con.SetColour(15, 4);
-  for (int row = FirstRow; row <= bottom_row; ++row) {
+  for (int row = first_row; row <= bottom_row; ++row) {
     con.WriteAt(row, kLeft, Chars(1, 186));
     con.WriteAt(row, kRight, Chars(1, 186));
   }
-  con.WriteAt(FirstRow - 1, kLeft, Chars(1, 214) + Chars(kInner, 196) + Chars(1, 183));
+  con.WriteAt(first_row - 1, kLeft, Chars(1, 214) + Chars(kInner, 196) + Chars(1, 183));
   con.WriteAt(bottom_row, kLeft, Chars(1, 211) + Chars(kInner, 196) + Chars(1, 189));
   con.WriteAt(bottom_row, 29, Chars(1, 24) + " " + Chars(1, 25) + " + [ENTER] to Select");
   con.WriteAt(title_row, kLeft, Chars(1, 214) + Chars(kInner, 196) + Chars(1, 183));
   con.WriteAt(title_row + 1, kLeft, Chars(1, 186) + Chars(kInner, 0) + Chars(1, 186));
   con.WriteAt(title_row + 2, kLeft, Chars(1, 199));
   con.WriteAt(title_row + 2, kRight, Chars(1, 182));
-  con.SetColour(HighlightFore, 4);
-  con.WriteAt(title_row + 1, CentreColumn(MenuTitle.size()), MenuTitle);
+  con.SetColour(menu.highlight_fore, 4);
+  con.WriteAt(title_row + 1, CentreColumn(menu.title.size()), menu.title);
   con.SetColour(0);
   for (int row = title_row + 1; row <= bottom_row + 1; ++row) con.WriteAt(row, 60, Chars(2, 219));
   con.WriteAt(bottom_row + 1, 24, Chars(kInner, 219));
   con.SetPages(1, 1);
 
   auto draw_items = [&] {
-    for (int k = 1; k <= ItemCount; ++k) {
+    for (int k = 1; k <= count; ++k) {
       std::string& text = items[static_cast<std::size_t>(k - 1)];
       if (text.size() < 28) text.resize(kPaddedWidth, ' ');
       if (k == current) {
-        con.SetColour(HighlightFore, HighlightBack);
+        con.SetColour(menu.highlight_fore, menu.highlight_back);
       } else {
         con.SetColour(0, 7);
       }
-      con.WriteAt(FirstRow + k - 1, 23, ItemLine(k, text));
+      con.WriteAt(first_row + k - 1, 23, ItemLine(k, text));
     }
   };
 
@@ -110,8 +108,8 @@ void MenuBox(ProgramState& state, std::int16_t ItemCount, std::int16_t FirstRow,
           pressed_on_menu = true;
         }
         if (pressed_on_menu) {
-          for (int k = 1; k <= ItemCount; ++k) {
-            if (pointer.row == FirstRow + k - 1) choice.PointAt(k);
+          for (int k = 1; k <= count; ++k) {
+            if (pointer.row == first_row + k - 1) choice.PointAt(k);
           }
           current = choice.Value();
           draw_items();
@@ -125,14 +123,14 @@ void MenuBox(ProgramState& state, std::int16_t ItemCount, std::int16_t FirstRow,
     }
     con.MouseHide();
     const int value = choice.Value();
-    if (value > 0 && value <= ItemCount) current = value;
+    if (value > 0 && value <= count) current = value;
     if (choice.key == keys::kUp) {
       if (current >= 1) --current;
-      if (current < 1) current = ItemCount;
+      if (current < 1) current = count;
     }
     if (choice.key == keys::kDown) {
-      if (current <= ItemCount) ++current;
-      if (current > ItemCount) current = 1;
+      if (current <= count) ++current;
+      if (current > count) current = 1;
     }
     if (pressed_on_menu || choice.key == keys::kEnter) break;
   }
@@ -140,7 +138,7 @@ void MenuBox(ProgramState& state, std::int16_t ItemCount, std::int16_t FirstRow,
   // Closing.
   con.SetPages(0, 0);
   con.SetColour(7);
-  state.MenuChoice = static_cast<std::int16_t>(current);
+  return current;
 }
 
 }  // namespace reelbox

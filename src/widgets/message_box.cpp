@@ -44,30 +44,27 @@ std::optional<Answer> AnswerOf(std::optional<Key> key) {
 
 }  // namespace
 
-void PushButton(ProgramState& state, int ButtonRow, int ButtonColumn, const std::string& ButtonCaption,
-                int SurfaceColour, int FaceColour, int TextColour, int ShadowColour, int Pressed,
-                int WaitRelease) {
-  Console& con = state.console;
-  const int width = static_cast<int>(ButtonCaption.size()) + 4;
-  const std::string face = Chars(1, 17) + " " + ButtonCaption + " " + Chars(1, 16);
-  if (Pressed == 0) {
-    con.SetColour(ShadowColour, SurfaceColour);
-    con.WriteAt(ButtonRow + 1, ButtonColumn + 1, Chars(width, 223));
-    con.WriteAt(ButtonRow, ButtonColumn + width, Chars(1, 220));
-    con.SetColour(FaceColour);
-    con.WriteAt(ButtonRow, ButtonColumn, Chars(width, 219));
-    con.SetColour(TextColour, FaceColour);
-    con.WriteAt(ButtonRow, ButtonColumn, face);
+void PushButton(Console& con, const ButtonLook& look) {
+  const int width = static_cast<int>(look.caption.size()) + 4;
+  const std::string face = Chars(1, 17) + " " + look.caption + " " + Chars(1, 16);
+  if (!look.pressed) {
+    con.SetColour(look.shadow_colour, look.surface_colour);
+    con.WriteAt(look.row + 1, look.column + 1, Chars(width, 223));
+    con.WriteAt(look.row, look.column + width, Chars(1, 220));
+    con.SetColour(look.face_colour);
+    con.WriteAt(look.row, look.column, Chars(width, 219));
+    con.SetColour(look.text_colour, look.face_colour);
+    con.WriteAt(look.row, look.column, face);
     return;
   }
-  con.SetColour(SurfaceColour);
-  con.WriteAt(ButtonRow, ButtonColumn, Chars(width + 1, 219));
-  con.WriteAt(ButtonRow + 1, ButtonColumn + 1, Chars(width, 219));
-  con.SetColour(FaceColour);
-  con.WriteAt(ButtonRow, ButtonColumn + 1, Chars(width, 219));
-  con.SetColour(TextColour, FaceColour);
-  con.WriteAt(ButtonRow, ButtonColumn + 1, face);
-  if (WaitRelease == 1) {
+  con.SetColour(look.surface_colour);
+  con.WriteAt(look.row, look.column, Chars(width + 1, 219));
+  con.WriteAt(look.row + 1, look.column + 1, Chars(width, 219));
+  con.SetColour(look.face_colour);
+  con.WriteAt(look.row, look.column + 1, Chars(width, 219));
+  con.SetColour(look.text_colour, look.face_colour);
+  con.WriteAt(look.row, look.column + 1, face);
+  if (look.wait_release) {
     while (con.MouseStatus().left) {
     }
   } else {
@@ -75,52 +72,53 @@ void PushButton(ProgramState& state, int ButtonRow, int ButtonColumn, const std:
   }
 }
 
-void PressButton(ProgramState& state, int ButtonRow, int ButtonColumn, const std::string& ButtonCaption,
-                 int SurfaceColour, int RaisedFace, int RaisedText, int RaisedShadow, int PushedFace,
-                 int PushedText, int PushedShadow, int WaitRelease) {
-  PushButton(state, ButtonRow, ButtonColumn, ButtonCaption, SurfaceColour, PushedFace, PushedText,
-             PushedShadow, 1, WaitRelease);
-  PushButton(state, ButtonRow, ButtonColumn, ButtonCaption, SurfaceColour, RaisedFace, RaisedText,
-             RaisedShadow, 0, 0);
-}
-
-void MessageBox(ProgramState& state, int TopRow, int BottomRow, int TextFore, int TextBack,
-                int ShadowColour, int ButtonKind, int NoShadow) {
-  Console& con = state.console;
-
+Answer MessageBox(Console& con, const MessageBoxOptions& options) {
+  const int top = options.top;
+  const int bottom = options.bottom;
   con.MouseHide();
-  state.BoxAnswer.clear();
   con.Tone(150, 1);
   con.CopyPage(0, 1);
   con.SetPages(1, 0);
 
-  con.SetColour(TextFore, TextBack);
-  for (int row = TopRow; row <= BottomRow; ++row) {
+  con.SetColour(options.fore, options.back);
+  for (int row = top; row <= bottom; ++row) {
     con.WriteAt(row, 20, Chars(40, 0));
     con.WriteAt(row, 20, Chars(1, 179));
     con.WriteAt(row, 60, Chars(1, 179));
   }
-  con.WriteAt(TopRow - 1, 20, Chars(1, 218) + Chars(39, 196) + Chars(1, 191));
-  con.WriteAt(BottomRow + 1, 20, Chars(1, 192) + Chars(39, 196) + Chars(1, 217));
-  if (NoShadow == 0) {
-    con.SetColour(ShadowColour);
-    for (int row = TopRow; row <= BottomRow + 2; ++row) con.WriteAt(row, 61, Chars(2, 219));
-    con.WriteAt(BottomRow + 2, 22, Chars(40, 219));
+  con.WriteAt(top - 1, 20, Chars(1, 218) + Chars(39, 196) + Chars(1, 191));
+  con.WriteAt(bottom + 1, 20, Chars(1, 192) + Chars(39, 196) + Chars(1, 217));
+  if (options.shadow) {
+    con.SetColour(options.shadow_colour);
+    for (int row = top; row <= bottom + 2; ++row) con.WriteAt(row, 61, Chars(2, 219));
+    con.WriteAt(bottom + 2, 22, Chars(40, 219));
   }
-  con.SetColour(TextFore, TextBack);
+  con.SetColour(options.fore, options.back);
   for (int k = 1; k <= 10; ++k) {
-    const std::string& line = state.MessageLines[static_cast<std::size_t>(k)];
-    con.WriteAt(TopRow + k - 1, CentreColumn(line.size()), line);
+    const std::string& line = options.lines[static_cast<std::size_t>(k)];
+    con.WriteAt(top + k - 1, CentreColumn(line.size()), line);
   }
-  auto draw_raised = [&](const BoxButton& b) {
-    PushButton(state, BottomRow, b.column, b.caption, TextBack, kRaisedFace, kRaisedText,
-               kRaisedShadow, 0, 0);
+  auto look = [&](const BoxButton& b, bool pushed) {
+    return ButtonLook{.row = bottom,
+                      .column = b.column,
+                      .caption = b.caption,
+                      .surface_colour = options.back,
+                      .face_colour = pushed ? kPushedFace : kRaisedFace,
+                      .text_colour = pushed ? kPushedText : kRaisedText,
+                      .shadow_colour = pushed ? kPushedShadow : kRaisedShadow,
+                      .pressed = pushed};
   };
-  auto press = [&](const BoxButton& b, int wait_release) {
-    PressButton(state, BottomRow, b.column, b.caption, TextBack, kRaisedFace, kRaisedText,
-                kRaisedShadow, kPushedFace, kPushedText, kPushedShadow, wait_release);
+  auto draw_raised = [&](const BoxButton& b) { PushButton(con, look(b, false)); };
+  // The press of a button: pushed in (until the left button is up, or for a moment), then
+  // raised again.
+  auto press = [&](const BoxButton& b, bool wait_release) {
+    ButtonLook pushed = look(b, true);
+    pushed.wait_release = wait_release;
+    PushButton(con, pushed);
+    draw_raised(b);
   };
-  if (ButtonKind == 1) {
+  const bool yes_no = options.buttons == Buttons::kYesNo;
+  if (yes_no) {
     draw_raised(kYes);
     draw_raised(kNo);
   } else {
@@ -135,21 +133,21 @@ void MessageBox(ProgramState& state, int TopRow, int BottomRow, int TextFore, in
   for (;;) {
     con.MouseShow();
     const PointerStatus pointer = con.MouseStatus();
-    if (pointer.left && pointer.row == BottomRow) {
+    if (pointer.left && pointer.row == bottom) {
       pressed_on_buttons = true;
-      if (ButtonKind == 1) {
+      if (yes_no) {
         if (kYes.Hit(pointer.column)) {
-          press(kYes, 1);
+          press(kYes, true);
           con.MouseHide();
           answer = Answer::kYes;
         }
         if (kNo.Hit(pointer.column)) {
-          press(kNo, 1);
+          press(kNo, true);
           con.MouseHide();
           answer = Answer::kNo;
         }
       } else if (kOk.Hit(pointer.column)) {
-        press(kOk, 1);
+        press(kOk, true);
         con.MouseHide();
         answer = Answer::kYes;
       }
@@ -162,23 +160,27 @@ void MessageBox(ProgramState& state, int TopRow, int BottomRow, int TextFore, in
   }
   if (!pressed_on_buttons) {
     // Answered from the keyboard: the button answered is shown pressed for a moment.
-    if (ButtonKind == 0) {
-      press(kOk, 0);
+    if (!yes_no) {
+      press(kOk, false);
       answer = Answer::kYes;
     } else {
-      press(*answer == Answer::kYes ? kYes : kNo, 0);
+      press(*answer == Answer::kYes ? kYes : kNo, false);
     }
   }
-  state.BoxAnswer = *answer == Answer::kYes ? "Y" : "N";
   con.MouseHide();
   con.SetPages(0, 0);
   con.MouseShow();
+  return *answer;
 }
 
-void ShowMessage(ProgramState& state, const std::string& text, int TextFore, int TextBack,
-                 int ButtonKind, int NoShadow) {
-  state.SetMessage(text);
-  MessageBox(state, 10, 14, TextFore, TextBack, 0, ButtonKind, NoShadow);
+MessageLines OneLine(const std::string& text) {
+  MessageLines lines{};
+  lines[2] = text;
+  return lines;
+}
+
+Answer ShowMessage(Console& con, const std::string& text, int fore, int back, Buttons buttons) {
+  return MessageBox(con, {.lines = OneLine(text), .fore = fore, .back = back, .buttons = buttons});
 }
 
 std::string DeviceMessageLine(std::string_view said) {
@@ -204,11 +206,10 @@ std::string DeviceMessageLine(std::string_view said) {
   return line;
 }
 
-void ShowFailure(ProgramState& state, const std::string& text, const PlatformError& failure,
-                 int TextFore, int TextBack) {
-  state.SetMessage(text);
-  state.MessageLines[3] = DeviceMessageLine(failure.DeviceMessage());
-  MessageBox(state, 10, 14, TextFore, TextBack, 0, 0, 0);
+void ShowError(Console& con, const std::string& text, std::string_view device_said) {
+  MessageLines lines = OneLine(text);
+  lines[3] = DeviceMessageLine(device_said);
+  MessageBox(con, {.lines = lines, .fore = 14, .back = 4, .buttons = Buttons::kOk});
 }
 
 }  // namespace reelbox

@@ -118,20 +118,16 @@ using testing::FileBytes;
 using testing::MakeRecord;
 using testing::RecordBytes;
 
-/// The one-line message of the box open now (as the program put it, when row 11 shows it;
-/// otherwise what row 11 shows) and its colours.
+/// The one-line message of the box open now (as the program put it, when a box stands on
+/// row 11; otherwise what row 11 shows) and its colours.
 struct Shown {
   std::string text;
   std::uint8_t attr = 0;
 };
-Shown MessageOn(const ProgramState& state) {
-  const CellGrid& cells = state.console.PageCells(state.console.VisiblePage());
-  const std::string row = testing::ScreenText(cells, 11, 11);
-  std::string message = state.MessageLines[2];
-  const std::size_t end = message.find_last_not_of(' ');
-  const std::string trimmed = end == std::string::npos ? "" : message.substr(0, end + 1);
-  if (trimmed.empty() || row.find(trimmed) == std::string::npos) message = row;
-  return {message, cells[CellIndex(11, 30)].attr};
+Shown MessageOn(const Console& con) {
+  const CellGrid& cells = con.PageCells(con.VisiblePage());
+  const std::optional<std::string> line = testing::BoxLine(cells, 11);
+  return {line ? *line : testing::ScreenText(cells, 11, 11), cells[CellIndex(11, 30)].attr};
 }
 
 /// An activity run on the data file at `path`, with the keys it takes before the failure.
@@ -195,7 +191,7 @@ TEST(HostileFiles, PathsThatAreNotRegularFilesAreRefusedByEveryActivity) {
       Shown seen;
       p.terminal()
           .Type(activity.keys(path.name))
-          .Then([&] { seen = MessageOn(p.state); })
+          .Then([&] { seen = MessageOn(p.console()); })
           .Press(keys::kEnter);
       activity.run(p, path.name);
       EXPECT_EQ(seen.text, activity.message);
@@ -230,7 +226,7 @@ std::string SecondProgramMeets(const fs::path& file, const std::string& name) {
   if (name == "PRINT") {
     // Printed when the file can be read; otherwise the message.
     b.h.terminal.Then([&] {
-      seen = MessageOn(b.state).text;
+      seen = MessageOn(b.h.console).text;
       if (seen == "Choose [Y]es if printer is ready") seen = "asked";
     });
     b.h.terminal.Press(keys::kEnter);
@@ -240,7 +236,7 @@ std::string SecondProgramMeets(const fs::path& file, const std::string& name) {
       seen = b.h.printer.All().find("Data-Base contents:") != std::string::npos ? "printed" : "";
     return seen;
   }
-  b.h.terminal.Then([&] { seen = MessageOn(b.state).text; }).Press(keys::kEnter);
+  b.h.terminal.Then([&] { seen = MessageOn(b.h.console).text; }).Press(keys::kEnter);
   if (name == "ADD") AddRecords(b.state);
   if (name == "SEARCH") SearchActivity(b.state);
   EXPECT_TRUE(b.h.terminal.ScriptUsedUp()) << name;
@@ -365,7 +361,7 @@ TEST(HostileFiles, AFileReplacedOrCutShortMeanwhileTakesNothing) {
     testing::WriteNumberedFile("VIDEO1.DAT", 3);
     Shown seen;
     p.terminal().Type(c.keys_to_hold).Then(c.meanwhile).Type(c.keys_after);
-    p.terminal().Then([&] { seen = MessageOn(p.state); }).Press(keys::kEnter);
+    p.terminal().Then([&] { seen = MessageOn(p.console()); }).Press(keys::kEnter);
     c.run(p);
     EXPECT_EQ(seen.text, "File changed by another program");
     EXPECT_EQ(seen.attr, MakeAttr(14, 4));
@@ -395,7 +391,7 @@ TEST(HostileFiles, SparseFilesOfBillionsOfSlots) {
       p.terminal()
           .Type("huge.dat\r")
           .Settle()
-          .Then([&] { seen = MessageOn(p.state); })
+          .Then([&] { seen = MessageOn(p.console()); })
           .Press(keys::kEnter);
       p.EnterActivity("LOAD  ");
       LoadDataFile(p.state);
@@ -408,7 +404,7 @@ TEST(HostileFiles, SparseFilesOfBillionsOfSlots) {
       ProgramHarness p;
       testing::SizedFile("HUGE.DAT", size.bytes);
       Shown seen;
-      p.terminal().Type("huge.dat\r").Then([&] { seen = MessageOn(p.state); }).Press(keys::kEnter);
+      p.terminal().Type("huge.dat\r").Then([&] { seen = MessageOn(p.console()); }).Press(keys::kEnter);
       p.EnterActivity("NEWFILE");
       CreateNewDataFile(p.state);
       EXPECT_EQ(seen.text, "File too large");
@@ -421,7 +417,7 @@ TEST(HostileFiles, SparseFilesOfBillionsOfSlots) {
       testing::SizedFile("HUGE.DAT", size.bytes);
       p.state.CurrentPath = "HUGE.DAT";
       Shown seen;
-      p.terminal().Then([&] { seen = MessageOn(p.state); }).Press(keys::kEnter);
+      p.terminal().Then([&] { seen = MessageOn(p.console()); }).Press(keys::kEnter);
       p.EnterActivity("ADD   ");
       AddRecords(p.state);
       // Its first 32000 slots are zero bytes, records in use: no slot takes another one.

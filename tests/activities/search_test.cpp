@@ -743,8 +743,8 @@ TEST(PrintRecordKey, SpoolerThatHangsIsSlowOrFails) {
     std::vector<std::string> box;
     if (c.below) {
       p.terminal().Then([&] {
-        box = {p.state.MessageLines[2], p.state.MessageLines[3], p.Screen(11, 11),
-               p.Screen(12, 12)};
+        box = {testing::BoxLine(p.Visible(), 11).value_or("?"),
+               testing::BoxLine(p.Visible(), 12).value_or("?"), p.Screen(11, 11), p.Screen(12, 12)};
       });
       p.terminal().Press(keys::kEnter);
     }

@@ -281,7 +281,7 @@ TEST(PrintDatabase, ErrorsShowTheirMessageAndGoBackToTheMenu) {
     if (c.message) {
       p.terminal().Then([&] {
         ++messages;
-        EXPECT_EQ(p.state.MessageLines[2], c.message);
+        EXPECT_EQ(testing::BoxLine(p.Visible(), 11), c.message);
         EXPECT_NE(p.Screen(11, 11).find(c.message), std::string::npos) << p.Screen(11, 11);
         EXPECT_EQ(p.Visible()[CellIndex(11, 30)].attr, MakeAttr(c.fore, 4));
         EXPECT_EQ(p.Screen(14, 14).find("[N]o"), std::string::npos);  // one OK button
@@ -364,8 +364,8 @@ TEST(PrintDatabase, SpoolerThatHangsIsSlowOrFails) {
     std::vector<std::string> box;
     if (c.below) {
       p.terminal().Then([&] {
-        box = {p.state.MessageLines[2], p.state.MessageLines[3], p.Screen(11, 11),
-               p.Screen(12, 12)};
+        box = {testing::BoxLine(p.Visible(), 11).value_or("?"),
+               testing::BoxLine(p.Visible(), 12).value_or("?"), p.Screen(11, 11), p.Screen(12, 12)};
       });
       p.terminal().Press(keys::kEnter);
     }

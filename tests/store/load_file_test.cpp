@@ -72,7 +72,6 @@ TEST(LoadDataFile, CancelKeepsTheFileInUse) {
       }
       RunLoad(p);
       EXPECT_TRUE(shown);
-      EXPECT_EQ(p.state.FileChosen, 0);
       EXPECT_EQ(p.state.CurrentFile, c.file_after);
       EXPECT_EQ(p.state.CurrentPath, path);
       EXPECT_EQ(p.console().VisiblePage(), 0);
@@ -88,7 +87,6 @@ TEST(LoadDataFile, AFileInAnotherDirectory) {
   p.terminal().Type("films/a.dat\r");
   RunLoad(p);
   const std::string full = (p.dir.path() / "films/A.DAT").string();
-  EXPECT_EQ(p.state.FileChosen, -1);
   EXPECT_EQ(p.state.CurrentFile, "A.DAT");
   EXPECT_EQ(p.state.CurrentPath, full);
   EXPECT_EQ(fs::current_path(), p.dir.path());  // the dialog moved no directory
@@ -190,7 +188,6 @@ TEST(LoadDataFile, ADirectoryThatCannotBeReadIsLikeCancel) {
   p.state.CurrentFile = p.state.CurrentPath = "VIDEO1.DAT";
   RunLoad(p);
   fs::current_path(p.dir.path());
-  EXPECT_EQ(p.state.FileChosen, 0);
   EXPECT_EQ(p.state.CurrentFile, "VIDEO1.DAT");
   EXPECT_EQ(p.state.CurrentPath, "VIDEO1.DAT");
   EXPECT_EQ(p.console().VisiblePage(), 0);

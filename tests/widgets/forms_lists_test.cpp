@@ -34,7 +34,7 @@ const FormTemplate kListsWindow{
 
 /// A window of lists over a fresh temporary directory, not shown.
 struct Lists {
-  explicit Lists(const std::string& mount_table = "") : desktop(p.state) {
+  explicit Lists(const std::string& mount_table = "") : desktop(p.console()) {
     desktop.SetMountTable(mount_table);
   }
   ProgramHarness p;

@@ -66,7 +66,7 @@ std::vector<std::string> DrivesFromMountTable(std::string_view table) {
   return drives;
 }
 
-Desktop::Desktop(ProgramState& state) : state_(state) {}
+Desktop::Desktop(Console& console) : console_(console) {}
 
 void Desktop::SetMountTable(std::string table) {
   mount_table_ = std::move(table);

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/program_state.hpp"
+#include "console/console.hpp"
 
 namespace reelbox::forms {
 
@@ -24,12 +24,11 @@ std::vector<std::string> DrivesFromMountTable(std::string_view table);
 /// the pointer that the windows shown one over the other share.
 class Desktop {
  public:
-  explicit Desktop(ProgramState& state);
+  explicit Desktop(Console& console);
   Desktop(const Desktop&) = delete;
   Desktop& operator=(const Desktop&) = delete;
 
-  ProgramState& state() { return state_; }
-  Console& console() { return state_.console; }
+  Console& console() { return console_; }
   int ScreenRows() const { return kScreenRows; }
   int ScreenColumns() const { return kScreenColumns; }
 
@@ -66,7 +65,7 @@ class Desktop {
  private:
   void LoadDrives();
 
-  ProgramState& state_;
+  Console& console_;
   bool backdrop_ = false;
   std::optional<std::string> mount_table_;
   std::optional<std::vector<std::string>> drives_;
