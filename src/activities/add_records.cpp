@@ -24,8 +24,7 @@ bool AllBlanks(std::string_view text) { return text.find_first_not_of(' ') == st
 enum class Form { kStored, kQuitAsked };
 
 /// Asks the six fields into `RecordBuffer`; gives kQuitAsked when the Title was left blank.
-Form AskFields(ProgramState& state) {
-  Console& con = state.console;
+Form AskFields(Console& con, ProgramState& state) {
   for (int k = 1; k <= kFieldCount; ++k) {
     for (;;) {
       if (k == 1) con.SetColour(15);
@@ -54,8 +53,7 @@ Form AskFields(ProgramState& state) {
   return Form::kStored;
 }
 
-void ShowForm(ProgramState& state, std::int64_t count) {
-  Console& con = state.console;
+void ShowForm(Console& con, std::int64_t count) {
   con.SetColour(0, 7);
   con.WriteAt(25, 1, "Enter data.  Press [ENTER] alone to quit...");
   con.SetColour(7, 0);
@@ -69,22 +67,21 @@ void ShowForm(ProgramState& state, std::int64_t count) {
 }
 
 /// Adds records until the user quits or the file is full.
-void AddUntilDone(ProgramState& state) {
-  Console& con = state.console;
+void AddUntilDone(Console& con, ProgramState& state, DataFile& file) {
   std::int64_t ScanPosition = 0;
   for (;;) {
     std::int64_t TargetSlot = 0;
     con.SetColour(16, 7);
     con.WriteAt(25, 1, "One moment...");
     con.Present();  // shown while a long file is scanned
-    CloseDataFile(state);
+    CloseDataFile(file);
     // A file that cannot be written is found now, before a record is typed for it.
-    OpenDataFileForWriting(state);
-    const std::int64_t count = CountSlots(state);
+    OpenDataFileForWriting(file, state);
+    const std::int64_t count = CountSlots(file);
     // Only the first 32000 slots take records, also in a longer file made elsewhere.
-    while (!PastEnd(state) && ScanPosition < kMaxSlots) {
+    while (!PastEnd(file) && ScanPosition < kMaxSlots) {
       ++ScanPosition;
-      ReadSlot(state, ScanPosition);
+      ReadSlot(file, state, ScanPosition);
       if (IsFreeSlot(state.RecordBuffer)) {
         TargetSlot = ScanPosition;
         break;
@@ -92,24 +89,24 @@ void AddUntilDone(ProgramState& state) {
     }
     // None of the first 32000 slots is free and the file does not end before them: nothing
     // more goes in.
-    if (TargetSlot == 0 && !PastEnd(state)) {
+    if (TargetSlot == 0 && !PastEnd(file)) {
       ShowMessage(con, "File at capacity.", 15, 4, Buttons::kOk);
       return;
     }
 
-    ShowForm(state, count);
-    if (AskFields(state) == Form::kQuitAsked) {
+    ShowForm(con, count);
+    if (AskFields(con, state) == Form::kQuitAsked) {
       if (ShowMessage(con, "Quit Adding? (Y/n)", 15, 3, Buttons::kYesNo) != Answer::kNo) return;
       con.SetViewport(5, 23);
       con.ClearViewport();
       con.ResetViewport();
-      CloseDataFile(state);
+      CloseDataFile(file);
       --ScanPosition;  // the record typed next goes into the same slot
       continue;
     }
     con.WriteLine("");
     if (TargetSlot == 0) TargetSlot = ScanPosition;
-    WriteSlot(state, TargetSlot);
+    WriteSlot(file, state, TargetSlot);
     if (ScanPosition >= kMaxSlots) {
       ShowMessage(con, "File at capacity.", 15, 4, Buttons::kOk);
       return;
@@ -120,17 +117,16 @@ void AddUntilDone(ProgramState& state) {
 
 }  // namespace
 
-void AddRecords(ProgramState& state) {
-  Console& con = state.console;
+void AddRecords(Console& con, ProgramState& state, DataFile& file) {
   con.SetColour(0, 7);
   con.WriteAt(25, 1, Chars(80, 0));
   try {
-    AddUntilDone(state);
-    CloseDataFile(state);
+    AddUntilDone(con, state, file);
+    CloseDataFile(file);
   } catch (const PlatformError& e) {
     // A file that cannot be opened, read or written ends the adding, never the program;
     // the records stored before stay stored.
-    CloseDataFileQuietly(state);
+    CloseDataFileQuietly(file);
     ShowError(con, FileErrorMessage(e.number()));
   }
   con.ResetViewport();

@@ -5,8 +5,7 @@
 
 namespace reelbox {
 
-void PrintCurrentRecord(ProgramState& state) {
-  Console& con = state.console;
+void PrintCurrentRecord(Console& con, const ProgramState& state) {
   try {
     con.SetPrinterDevice(state.PrinterDevice);
     con.PrinterWriteLine("");
@@ -22,7 +21,7 @@ void PrintCurrentRecord(ProgramState& state) {
     con.PrinterEndJob();
   } catch (const PlatformError& e) {
     if (IsPrinterError(e.number())) {
-      ShowError(state.console, "Error! Printer not ready ", e.DeviceMessage());
+      ShowError(con, "Error! Printer not ready ", e.DeviceMessage());
     }
   }
   con.SetViewport(5, 23);

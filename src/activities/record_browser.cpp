@@ -46,9 +46,8 @@ const BrowserButton& ButtonFor(char letter) {
   return kButtons[0];
 }
 
-void ShowRecord(ProgramState& state, std::int64_t RecordNumber, const FieldTexts& fields,
-                Currency total) {
-  Console& con = state.console;
+void ShowRecord(Console& con, const ProgramState& state, std::int64_t RecordNumber,
+                const FieldTexts& fields, Currency total) {
   con.SetViewport(5, 23);
   con.SetColour(7, 0);
   con.ClearViewport();
@@ -72,7 +71,7 @@ void ShowRecord(ProgramState& state, std::int64_t RecordNumber, const FieldTexts
   con.MoveCursor(16, 1);
   con.WriteLine(Chars(80, 205));
   for (const BrowserButton& b : kButtons) PushButton(con, Look(b, false));
-  state.console.MouseShow();
+  con.MouseShow();
 }
 
 /// Waits for N, R, E or Q, typed (either case) or clicked; gives the command letter and
@@ -108,10 +107,10 @@ void StoreFields(ProgramState& state, const FieldTexts& fields) {
 }
 
 /// Writes `RecordBuffer` into the slot; a failure is the change not saved.
-void SaveSlot(ProgramState& state, std::int64_t slot, bool close_after) {
+void SaveSlot(DataFile& file, const ProgramState& state, std::int64_t slot, bool close_after) {
   try {
-    WriteSlot(state, slot);
-    if (close_after) CloseDataFile(state);
+    WriteSlot(file, state, slot);
+    if (close_after) CloseDataFile(file);
   } catch (const PlatformError& e) {
     throw SlotWriteFailed(e.number(), e.what());
   }
@@ -119,10 +118,9 @@ void SaveSlot(ProgramState& state, std::int64_t slot, bool close_after) {
 
 }  // namespace
 
-BrowseOutcome BrowseMatch(ProgramState& state, std::int64_t RecordNumber, FieldTexts& fields,
-                          Currency ViewedTotal) {
-  Console& con = state.console;
-  ShowRecord(state, RecordNumber, fields, ViewedTotal);
+BrowseOutcome BrowseMatch(Console& con, ProgramState& state, DataFile& file,
+                          std::int64_t RecordNumber, FieldTexts& fields, Currency ViewedTotal) {
+  ShowRecord(con, state, RecordNumber, fields, ViewedTotal);
   bool left_held = false;
   const char command = WaitForCommand(con, left_held);
   con.MouseHide();
@@ -145,7 +143,7 @@ BrowseOutcome BrowseMatch(ProgramState& state, std::int64_t RecordNumber, FieldT
       con.SetColour(14);
       con.MoveCursor(19, 1);
       con.WriteLine("Saving . . .");
-      SaveSlot(state, RecordNumber, /*close_after=*/true);
+      SaveSlot(file, state, RecordNumber, /*close_after=*/true);
       for (std::string& text : fields) text.clear();
       return BrowseOutcome::Rescan;
     }
@@ -161,7 +159,7 @@ BrowseOutcome BrowseMatch(ProgramState& state, std::int64_t RecordNumber, FieldT
       fields = FieldTexts{};
       fields[1] = std::string(1, static_cast<char>(EmptyMarker)) + " Empty";
       StoreFields(state, fields);
-      SaveSlot(state, RecordNumber, /*close_after=*/false);
+      SaveSlot(file, state, RecordNumber, /*close_after=*/false);
       con.WriteAt(10, 1, Chars(80, 0));
       return BrowseOutcome::Continue;
     }

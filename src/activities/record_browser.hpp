@@ -1,7 +1,9 @@
 #pragma once
 
-#include "activities/search_scan.hpp"
-#include "app/program_state.hpp"
+#include "activities/search_match.hpp"
+#include "console/console.hpp"
+#include "store/data_file.hpp"
+#include "store/program_state.hpp"
 #include "console/platform_error.hpp"
 
 namespace reelbox {
@@ -22,9 +24,9 @@ class SlotWriteFailed : public PlatformError {
 
 /// Shows record `RecordNumber` with the running total of the amounts viewed and waits for
 /// Next, Remove, Edit or Quit by key (either case) or by a click on its push button. Remove
-/// and Edit ask first and write the slot (the data file is open); `fields` then holds what
-/// was stored.
-BrowseOutcome BrowseMatch(ProgramState& state, std::int64_t RecordNumber, FieldTexts& fields,
-                          Currency ViewedTotal);
+/// and Edit ask first and write the slot into `file` (open); `fields` then holds what was
+/// stored.
+BrowseOutcome BrowseMatch(Console& con, ProgramState& state, DataFile& file,
+                          std::int64_t RecordNumber, FieldTexts& fields, Currency ViewedTotal);
 
 }  // namespace reelbox

@@ -4,7 +4,7 @@
 
 #include "activities/print_record.hpp"
 #include "activities/record_browser.hpp"
-#include "activities/search_scan.hpp"
+#include "activities/search_match.hpp"
 #include "console/amount.hpp"
 #include "console/platform_error.hpp"
 #include "store/file_operations.hpp"
@@ -26,7 +26,8 @@ constexpr std::int32_t kWholeTotalLimit = 2000000000;
 /// The search activity's state and steps.
 class Search {
  public:
-  explicit Search(ProgramState& state) : state_(state), con_(state.console) {}
+  Search(Console& con, ProgramState& state, DataFile& file)
+      : con_(con), state_(state), file_(file) {}
 
   /// Asks the category and the text; false when the user chose "QUIT to Main".
   bool Ask();
@@ -48,13 +49,16 @@ class Search {
   void FinalScreen();
   bool LimitReached();
 
-  ProgramState& state_;
   Console& con_;
+  ProgramState& state_;
+  DataFile& file_;
   int SearchCategory = 0;
   std::string SearchText;
   std::optional<SearchMatcher> matcher_;  // the rule for SearchCategory and SearchText
   std::string progress_;                  // the progress line, its storage kept from slot to slot
   std::int64_t SlotCount = 0;
+  /// The slot read last.
+  std::int64_t RecordNumber = 0;
   FieldTexts fields_;
   bool matched_ = false;
   bool over_limit_ = false;  // an amount did not fit the totals
@@ -102,11 +106,11 @@ void Search::Prepare() {
   con_.WriteAt(19, 1, "Searching . . .");
   con_.WriteText(NumberText(0));
   con_.WriteText("   ");
-  OpenDataFile(state_);
-  SlotCount = CountSlots(state_);
-  CloseDataFile(state_);
+  OpenDataFile(file_, state_);
+  SlotCount = CountSlots(file_);
+  CloseDataFile(file_);
   // The console gives the interrupted code its screen back, the pointer's state included.
-  con_.ArmKeyTrap(keys::kF10, [this] { PrintCurrentRecord(state_); });
+  con_.ArmKeyTrap(keys::kF10, [this] { PrintCurrentRecord(con_, state_); });
 }
 
 void Search::ProgressLine() {
@@ -114,7 +118,7 @@ void Search::ProgressLine() {
   // from column 1, so it lands exactly as its three parts written one after the other).
   con_.SetColour(14, 0);
   progress_.assign("Searching . . .");
-  AppendNumberText(progress_, state_.RecordNumber);
+  AppendNumberText(progress_, RecordNumber);
   progress_ += "  ";
   con_.WriteAt(19, 1, progress_);
 }
@@ -133,11 +137,11 @@ bool Search::LimitReached() {
 Search::End Search::ScanSlots() {
   for (;;) {
     con_.ServiceKeyTrap();
-    if (state_.RecordNumber == SlotCount) return End::kFinalScreen;
+    if (RecordNumber == SlotCount) return End::kFinalScreen;
     matched_ = false;
-    ++state_.RecordNumber;
+    ++RecordNumber;
     try {
-      ReadSlot(state_, state_.RecordNumber);
+      ReadSlot(file_, state_, RecordNumber);
     } catch (const PlatformError& e) {
       throw SlotReadFailed(e.number(), e.what());
     }
@@ -153,7 +157,8 @@ Search::End Search::ScanSlots() {
       if (!totals_.Add(AmountOf(fields_[6]))) {
         over_limit_ = true;
       } else {
-        const BrowseOutcome outcome = BrowseMatch(state_, state_.RecordNumber, fields_, totals_.ViewedTotal);
+        const BrowseOutcome outcome =
+            BrowseMatch(con_, state_, file_, RecordNumber, fields_, totals_.ViewedTotal);
         if (outcome == BrowseOutcome::Quit) return End::kQuit;
         if (outcome == BrowseOutcome::Skip) continue;
         if (outcome == BrowseOutcome::Rescan) {
@@ -168,9 +173,9 @@ Search::End Search::ScanSlots() {
 }
 
 /// Closes the data file; after a removal, a failure to flush is a change not saved.
-void CloseAfterScan(ProgramState& state) {
+void CloseAfterScan(DataFile& file) {
   try {
-    CloseDataFile(state);
+    CloseDataFile(file);
   } catch (const PlatformError& e) {
     throw SlotWriteFailed(e.number(), e.what());
   }
@@ -179,7 +184,7 @@ void CloseAfterScan(ProgramState& state) {
 void Search::EndOfFile() {
   con_.SetColour(std::nullopt, 0);
   con_.WriteAt(19, 1, Chars(80, 0));
-  CloseAfterScan(state_);
+  CloseAfterScan(file_);
   if (!matched_) {
     con_.SetColour(12);
     con_.WriteText("   ");
@@ -201,7 +206,7 @@ void Search::FinalScreen() {
     con_.MoveCursor(18, 1);
     con_.WriteLine("** No More Matches **");
   }
-  CloseAfterScan(state_);
+  CloseAfterScan(file_);
   con_.ResetViewport();
   con_.Tone(1500, 1);
   con_.SetColour(16, 7);
@@ -214,16 +219,16 @@ void Search::FinalScreen() {
 void Search::StartScan() {
   totals_ = ViewedTotals{};
   over_limit_ = false;
-  state_.RecordNumber = 0;
+  RecordNumber = 0;
   // Held under an exclusive lock while the records are browsed: the browser may write.
-  OpenDataFile(state_, FileLock::kExclusive);
+  OpenDataFile(file_, state_, FileLock::kExclusive);
 }
 
 void Search::Scan(bool go_on) {
   if (!go_on) StartScan();
   const End end = ScanSlots();
   if (end == End::kQuit) {
-    CloseAfterScan(state_);  // a removal that cannot be flushed is reported here too
+    CloseAfterScan(file_);  // a removal that cannot be flushed is reported here too
     return;
   }
   if (end == End::kFinalScreen) EndOfFile();
@@ -268,7 +273,7 @@ bool Search::Trap(const PlatformError& e) {
 }
 
 void Search::Leave() {
-  CloseDataFileQuietly(state_);
+  CloseDataFileQuietly(file_);
   con_.MouseHide();
   // F10 prints only while records are searched, not in later activities.
   con_.DisarmKeyTrap();
@@ -276,8 +281,8 @@ void Search::Leave() {
 
 }  // namespace
 
-void SearchActivity(ProgramState& state) {
-  Search search(state);
+void SearchActivity(Console& con, ProgramState& state, DataFile& file) {
+  Search search(con, state, file);
   bool scanning = false;
   bool go_on = false;
   for (;;) {
@@ -293,7 +298,7 @@ void SearchActivity(ProgramState& state) {
       const bool next_slot = search.Trap(e);
       if (!scanning || !next_slot) break;
       go_on = true;  // the scan goes on with the next slot
-      state.console.SetViewport(5, 23);
+      con.SetViewport(5, 23);
     }
   }
   search.Leave();

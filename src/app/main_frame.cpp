@@ -4,8 +4,7 @@
 
 namespace reelbox {
 
-void DrawMainFrame(ProgramState& state) {
-  Console& con = state.console;
+void DrawMainFrame(Console& con, const ProgramState& state) {
   con.ResetViewport();
   con.SetColour(13, 1);
   con.ClearViewport();

@@ -28,8 +28,7 @@ void WriteModeTag(Console& con, const char* tag) {
   con.WriteAt(3, 44, tag);
 }
 
-void CommandShell(ProgramState& state) {
-  Console& con = state.console;
+void CommandShell(Console& con, const ProgramState& state) {
   con.SetColour(7, 0);
   con.ClearViewport();
   con.WriteLine("Type 'EXIT' to return to Program");
@@ -44,17 +43,16 @@ void CommandShell(ProgramState& state) {
 
 }  // namespace
 
-void RunMainLoop(ProgramState& state) {
-  Console& con = state.console;
+void RunMainLoop(Console& con, ProgramState& state, DataFile& file) {
   for (;;) {
     con.SetPages(0, 0);
-    DrawMainFrame(state);
+    DrawMainFrame(con, state);
     WriteModeTag(con, "MAIN   ");
     const int choice = MenuBox(con, kMainMenu);
 
     struct Activity {
       const char* tag;
-      void (*run)(ProgramState&);
+      void (*run)(Console&, ProgramState&, DataFile&);
     };
     static constexpr Activity kActivities[] = {
         {"ADD   ", AddRecords},        {"SEARCH", SearchActivity}, {"PRINT ", PrintDatabase},
@@ -64,11 +62,11 @@ void RunMainLoop(ProgramState& state) {
       const Activity& activity = kActivities[choice - 1];
       WriteModeTag(con, activity.tag);
       con.SetColour(std::nullopt, 0);
-      activity.run(state);
+      activity.run(con, state, file);
     } else if (choice == 6) {
-      CommandShell(state);
+      CommandShell(con, state);
     } else if (choice == 7) {
-      ShowInstructions(state);
+      ShowInstructions(con);
     } else if (choice == 8) {
       WriteModeTag(con, "QUIT   ");
       if (ShowMessage(con, "Quit?", 15, 3, Buttons::kYesNo) == Answer::kNo) continue;
@@ -83,11 +81,12 @@ void RunMainLoop(ProgramState& state) {
 
 void RunProgram(Console& console) {
   ShowTitleScreen(console);
-  ProgramState state(console);
+  ProgramState state;
   state.StartDirectory = console.CurrentDirectory();
   state.StartDrive = "/";  // the root plays the part of the start-up drive
   console.SetCursor(false);
-  RunMainLoop(state);
+  DataFile file;
+  RunMainLoop(console, state, file);
   ShowExitScreen(console);
 }
 

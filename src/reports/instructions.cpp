@@ -39,9 +39,7 @@ void Prompt(Console& con, const char* text) {
 
 }  // namespace
 
-void ShowInstructions(ProgramState& state) {
-  Console& con = state.console;
-
+void ShowInstructions(Console& con) {
   con.SetColour(std::nullopt, 0);
   con.ClearViewport();
   Banner(con);

@@ -59,29 +59,29 @@ std::string FilenameProblem(const std::string& answer) {
   return std::string();
 }
 
-void CreateNewDataFile(ProgramState& state) {
+void CreateNewDataFile(Console& con, ProgramState& state, DataFile& file) {
   const std::string previous_file = state.CurrentFile;
   const std::string previous_path = state.CurrentPath;
-  forms::Desktop desktop(state.console);
+  forms::Desktop desktop(con);
   desktop.TakeBackdrop();
   std::string answer = forms::InputBox(desktop, kPrompt, "Create New File");
   try {
     const std::string problem = FilenameProblem(answer);
     if (!problem.empty()) {
-      ShowMessage(state.console, problem, 14, 3, Buttons::kOk);
+      ShowMessage(con, problem, 14, 3, Buttons::kOk);
       answer.clear();
     }
     state.CurrentFile = answer.empty() ? "VIDEO1.DAT" : WithoutBlanksAround(UpperCase(answer));
     state.CurrentPath = state.CurrentFile;
     RefuseUnportableName(state.CurrentPath);
   } catch (const PlatformError& e) {
-    ReportOpenFailure(state, e.number());
+    ReportOpenFailure(con, e.number());
     state.CurrentFile = previous_file;
     state.CurrentPath = previous_path;
     return;
   }
   // Opening creates the file when it is missing; the size check is that of a loaded file.
-  CheckDataFile(state, previous_file, previous_path);
+  CheckDataFile(con, state, file, previous_file, previous_path);
 }
 
 }  // namespace reelbox

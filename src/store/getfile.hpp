@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "app/program_state.hpp"
+#include "store/program_state.hpp"
 #include "widgets/forms/controls.hpp"
 #include "widgets/forms/desktop.hpp"
 #include "widgets/forms/file_lists.hpp"

@@ -9,35 +9,35 @@
 
 namespace reelbox {
 
-void ReportOpenFailure(ProgramState& state, int number) {
+void ReportOpenFailure(Console& con, int number) {
   if (number == error::kInputPastEnd || number == error::kBadFileName) {
-    ShowError(state.console, FileErrorMessage(number));
+    ShowError(con, FileErrorMessage(number));
   }
 }
 
-void CheckDataFile(ProgramState& state, const std::string& SavedFile,
+void CheckDataFile(Console& con, ProgramState& state, DataFile& file, const std::string& SavedFile,
                    const std::string& SavedPath) {
   try {
-    CloseDataFile(state);
-    OpenDataFile(state);
-    if (CountSlots(state) > kMaxSlots) {
-      state.console.WriteAt(25, 1, Chars(80, 0));
+    CloseDataFile(file);
+    OpenDataFile(file, state);
+    if (CountSlots(file) > kMaxSlots) {
+      con.WriteAt(25, 1, Chars(80, 0));
       state.CurrentFile = "VIDEO1.DAT";
       state.CurrentPath = "VIDEO1.DAT";
-      ShowMessage(state.console, "File too large", 14, 3, Buttons::kOk);
+      ShowMessage(con, "File too large", 14, 3, Buttons::kOk);
     }
   } catch (const PlatformError& e) {
-    ReportOpenFailure(state, e.number());
+    ReportOpenFailure(con, e.number());
     // The next activity would meet the same failure: the file in use before comes back.
     state.CurrentFile = SavedFile;
     state.CurrentPath = SavedPath;
   }
-  CloseDataFileQuietly(state);
+  CloseDataFileQuietly(file);
 }
 
-void LoadDataFile(ProgramState& state) {
-  state.console.MouseHide();
-  forms::Desktop desktop(state.console);
+void LoadDataFile(Console& con, ProgramState& state, DataFile& file) {
+  con.MouseHide();
+  forms::Desktop desktop(con);
   desktop.TakeBackdrop();
   const std::string SavedFile = state.CurrentFile;
   const std::string SavedPath = state.CurrentPath;
@@ -53,7 +53,7 @@ void LoadDataFile(ProgramState& state) {
   if (chosen) state.CurrentPath = *chosen;
   const std::size_t slash = state.CurrentPath.rfind('/');
   if (slash != std::string::npos) state.CurrentFile = state.CurrentPath.substr(slash + 1);
-  if (chosen) CheckDataFile(state, SavedFile, SavedPath);
+  if (chosen) CheckDataFile(con, state, file, SavedFile, SavedPath);
 }
 
 }  // namespace reelbox

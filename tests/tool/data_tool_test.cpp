@@ -430,7 +430,7 @@ TEST(DataTool, ReportIsThePrintedCatalogue) {
     testing::WriteDataFile("VIDEO1.DAT", c.slots);
     p.terminal().Type("yyy");
     p.EnterActivity("PRINT ");
-    PrintDatabase(p.state);
+    PrintDatabase(p.console(), p.state, p.file);
     ASSERT_EQ(p.h.printer.Jobs().size(), 1u);
     const Result r = Tool({"report", "--date", "12-23-2026", "VIDEO1.DAT"});
     EXPECT_EQ(r.status, 0) << r.err;

@@ -1,4 +1,4 @@
-#include "activities/search_scan.hpp"
+#include "activities/search_match.hpp"
 
 #include <cmath>
 #include <cstring>

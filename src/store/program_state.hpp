@@ -4,25 +4,16 @@
 #include <cstdint>
 #include <string>
 
-#include "console/console.hpp"
-#include "store/data_file.hpp"
 #include "store/item_record.hpp"
 
 namespace reelbox {
 
-/// The program-wide state, created at start-up and handed by reference to every activity.
-/// Its public fields carry the names the program's documents give them. Arrays indexed from
-/// 1 in those documents keep element 0 unused, so that `FieldLabels[1]` is "Title".
+/// The program-wide state, created at start-up and handed to every activity: the data file
+/// in use, the start-up directory, the one record in memory, what the file dialog keeps from
+/// one opening to the next, and the fixed captions and names. Its fields carry the names the
+/// program's documents give them. Arrays indexed from 1 in those documents keep element 0
+/// unused, so that `FieldLabels[1]` is "Title".
 struct ProgramState {
-  explicit ProgramState(Console& screen) : console(screen) {}
-  ProgramState(const ProgramState&) = delete;
-  ProgramState& operator=(const ProgramState&) = delete;
-
-  /// The console every screen is drawn with.
-  Console& console;
-  /// The data file handle; each activity opens it by `CurrentPath` and closes it again.
-  DataFile data_file;
-
   /// Captions of the six fields of a record (elements 1 to 6).
   std::array<std::string, 7> FieldLabels{
       std::string(kFieldCaptions[0]), std::string(kFieldCaptions[1]), std::string(kFieldCaptions[2]),
@@ -46,9 +37,6 @@ struct ProgramState {
   ItemRecord RecordBuffer{};
   /// What last filled the file-selection dialog's filename box; kept between openings.
   std::int16_t TextSource = 0;
-  /// The slot the search read last (slot numbers stay within 32000 in files of this
-  /// program, but a file made elsewhere may hold more).
-  std::int64_t RecordNumber = 0;
 };
 
 }  // namespace reelbox
