@@ -4,22 +4,16 @@
 
 #include "console/number_form.hpp"
 #include "console/platform_error.hpp"
+#include "console/text.hpp"
 #include "store/data_file.hpp"
 #include "store/file_operations.hpp"
-#include "widgets/cp437_text.hpp"
 #include "widgets/message_box.hpp"
+#include "widgets/work_area.hpp"
 
 namespace reelbox {
 namespace {
 
 constexpr std::size_t kLongestValue = 7;
-
-std::string_view WithoutTrailingBlanks(std::string_view text) {
-  const std::size_t end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
-}
-
-bool AllBlanks(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
 
 enum class Form { kStored, kQuitAsked };
 
@@ -33,10 +27,10 @@ Form AskFields(Console& con, ProgramState& state) {
       con.NextZone();
       state.RecordBuffer.SetField(k, con.ReadLine(": "));
       const std::string_view kept = state.RecordBuffer.Field(k);
-      if (k == 1 && AllBlanks(kept)) return Form::kQuitAsked;
+      if (k == 1 && Trim(kept).empty()) return Form::kQuitAsked;
       std::string_view checked = kept;
       if (k == kFieldCount) {
-        checked = WithoutTrailingBlanks(kept);
+        checked = TrimTrailing(kept);
         if (checked.size() > kLongestValue) {
           con.Beep();
           continue;
@@ -55,9 +49,9 @@ Form AskFields(Console& con, ProgramState& state) {
 
 void ShowForm(Console& con, std::int64_t count) {
   con.SetColour(0, 7);
-  con.WriteAt(25, 1, "Enter data.  Press [ENTER] alone to quit...");
+  con.WriteAt(kStatusRow, 1, "Enter data.  Press [ENTER] alone to quit...");
   con.SetColour(7, 0);
-  con.SetViewport(5, 23);
+  con.SetViewport(kWorkTop, kWorkBottom);
   con.ClearViewport();
   con.WriteText(NumberText(count));
   con.WriteLine(" Records in current file");
@@ -72,7 +66,7 @@ void AddUntilDone(Console& con, ProgramState& state, DataFile& file) {
   for (;;) {
     std::int64_t TargetSlot = 0;
     con.SetColour(16, 7);
-    con.WriteAt(25, 1, "One moment...");
+    con.WriteAt(kStatusRow, 1, "One moment...");
     con.Present();  // shown while a long file is scanned
     CloseDataFile(file);
     // A file that cannot be written is found now, before a record is typed for it.
@@ -97,7 +91,7 @@ void AddUntilDone(Console& con, ProgramState& state, DataFile& file) {
     ShowForm(con, count);
     if (AskFields(con, state) == Form::kQuitAsked) {
       if (ShowMessage(con, "Quit Adding? (Y/n)", 15, 3, Buttons::kYesNo) != Answer::kNo) return;
-      con.SetViewport(5, 23);
+      con.SetViewport(kWorkTop, kWorkBottom);
       con.ClearViewport();
       con.ResetViewport();
       CloseDataFile(file);
@@ -119,7 +113,7 @@ void AddUntilDone(Console& con, ProgramState& state, DataFile& file) {
 
 void AddRecords(Console& con, ProgramState& state, DataFile& file) {
   con.SetColour(0, 7);
-  con.WriteAt(25, 1, Chars(80, 0));
+  con.WriteAt(kStatusRow, 1, Chars(80, 0));
   try {
     AddUntilDone(con, state, file);
     CloseDataFile(file);

@@ -2,6 +2,7 @@
 
 #include "console/platform_error.hpp"
 #include "widgets/message_box.hpp"
+#include "widgets/work_area.hpp"
 
 namespace reelbox {
 
@@ -24,7 +25,7 @@ void PrintCurrentRecord(Console& con, const ProgramState& state) {
       ShowError(con, "Error! Printer not ready ", e.DeviceMessage());
     }
   }
-  con.SetViewport(5, 23);
+  con.SetViewport(kWorkTop, kWorkBottom);
 }
 
 }  // namespace reelbox

@@ -1,9 +1,10 @@
 #include "activities/record_browser.hpp"
 
+#include "console/text.hpp"
 #include "store/file_operations.hpp"
-#include "widgets/cp437_text.hpp"
 #include "widgets/line_editor.hpp"
 #include "widgets/message_box.hpp"
+#include "widgets/work_area.hpp"
 
 namespace reelbox {
 namespace {
@@ -48,7 +49,7 @@ const BrowserButton& ButtonFor(char letter) {
 
 void ShowRecord(Console& con, const ProgramState& state, std::int64_t RecordNumber,
                 const FieldTexts& fields, Currency total) {
-  con.SetViewport(5, 23);
+  con.SetViewport(kWorkTop, kWorkBottom);
   con.SetColour(7, 0);
   con.ClearViewport();
   con.WriteAt(8, 1, "Record Number : ");
@@ -90,7 +91,7 @@ char WaitForCommand(Console& con, bool& left_held) {
         if (b.Hit(pointer.column)) command = b.letter;
       }
     }
-    if (command >= 'a' && command <= 'z') command = static_cast<char>(command - 'a' + 'A');
+    command = UpperAscii(command);
     if (command == 'N' || command == 'E' || command == 'Q' || command == 'R') return command;
   }
 }
@@ -131,7 +132,7 @@ BrowseOutcome BrowseMatch(Console& con, ProgramState& state, DataFile& file,
     case 'E': {
       // A Title beginning with the mark would store a record that reads as removed.
       const RecordEdit edit = RecordEditor(con, EmptyMarker);
-      con.SetViewport(5, 23);
+      con.SetViewport(kWorkTop, kWorkBottom);
       if (!edit.save) return BrowseOutcome::Skip;
       for (int i = 1; i <= kFieldCount; ++i) {
         const std::string& typed = edit.EditedFields[static_cast<std::size_t>(i)];
@@ -151,7 +152,7 @@ BrowseOutcome BrowseMatch(Console& con, ProgramState& state, DataFile& file,
       return BrowseOutcome::Quit;
     case 'R': {
       const Answer answer = ShowMessage(con, "Remove Entry?", 15, 3, Buttons::kYesNo);
-      con.SetViewport(5, 23);
+      con.SetViewport(kWorkTop, kWorkBottom);
       if (answer == Answer::kNo) return BrowseOutcome::Skip;
       con.SetColour(14);
       con.MoveCursor(19, 1);
@@ -164,7 +165,7 @@ BrowseOutcome BrowseMatch(Console& con, ProgramState& state, DataFile& file,
       return BrowseOutcome::Continue;
     }
     default:
-      con.SetViewport(5, 23);
+      con.SetViewport(kWorkTop, kWorkBottom);
       return BrowseOutcome::Continue;
   }
 }

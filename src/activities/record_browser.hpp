@@ -2,9 +2,9 @@
 
 #include "activities/search_match.hpp"
 #include "console/console.hpp"
+#include "console/platform_error.hpp"
 #include "store/data_file.hpp"
 #include "store/program_state.hpp"
-#include "console/platform_error.hpp"
 
 namespace reelbox {
 

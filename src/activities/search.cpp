@@ -7,10 +7,11 @@
 #include "activities/search_match.hpp"
 #include "console/amount.hpp"
 #include "console/platform_error.hpp"
+#include "console/text.hpp"
 #include "store/file_operations.hpp"
-#include "widgets/cp437_text.hpp"
 #include "widgets/menu_box.hpp"
 #include "widgets/message_box.hpp"
+#include "widgets/work_area.hpp"
 
 namespace reelbox {
 namespace {
@@ -67,9 +68,9 @@ class Search {
 
 bool Search::Ask() {
   con_.SetColour(15, 7);
-  con_.WriteAt(25, 1, Chars(80, 0));
+  con_.WriteAt(kStatusRow, 1, Chars(80, 0));
   con_.SetColour(0, 7);
-  con_.WriteAt(25, 1, "Select a search category");
+  con_.WriteAt(kStatusRow, 1, "Select a search category");
   const Menu menu{.first_row = 10,
                   .title = "Search Menu",
                   .highlight_fore = 15,
@@ -79,7 +80,7 @@ bool Search::Ask() {
   const int choice = MenuBox(con_, menu);
   if (choice == 6) return false;
   con_.SetColour(std::nullopt, 7);
-  con_.WriteAt(25, 1, Chars(80, 0));
+  con_.WriteAt(kStatusRow, 1, Chars(80, 0));
   SearchCategory = choice;
 
   con_.SetColour(14, 1);
@@ -98,8 +99,8 @@ bool Search::Ask() {
 
 void Search::Prepare() {
   con_.SetColour(0, 7);
-  con_.WriteAt(25, 26, "[F10] to print current record");
-  con_.SetViewport(5, 23);
+  con_.WriteAt(kStatusRow, 26, "[F10] to print current record");
+  con_.SetViewport(kWorkTop, kWorkBottom);
   con_.SetColour(0, 0);
   con_.ClearViewport();
   con_.SetColour(14, 0);
@@ -210,8 +211,8 @@ void Search::FinalScreen() {
   con_.ResetViewport();
   con_.Tone(1500, 1);
   con_.SetColour(16, 7);
-  con_.WriteAt(25, 1, Chars(80, 0));
-  con_.WriteAt(25, 1, "Press Any Key to return to main menu...");
+  con_.WriteAt(kStatusRow, 1, Chars(80, 0));
+  con_.WriteAt(kStatusRow, 1, "Press Any Key to return to main menu...");
   con_.WaitKey();
 }
 
@@ -298,7 +299,7 @@ void SearchActivity(Console& con, ProgramState& state, DataFile& file) {
       const bool next_slot = search.Trap(e);
       if (!scanning || !next_slot) break;
       go_on = true;  // the scan goes on with the next slot
-      con.SetViewport(5, 23);
+      con.SetViewport(kWorkTop, kWorkBottom);
     }
   }
   search.Leave();

@@ -1,6 +1,7 @@
 #include "app/main_frame.hpp"
 
-#include "widgets/cp437_text.hpp"
+#include "console/text.hpp"
+#include "widgets/work_area.hpp"
 
 namespace reelbox {
 
@@ -25,7 +26,7 @@ void DrawMainFrame(Console& con, const ProgramState& state) {
   con.WriteAt(4, 1, Chars(80, 205));
   con.WriteAt(24, 1, Chars(80, 196));
   con.SetColour(0, 7);
-  con.WriteAt(25, 1, Chars(80, 0));
+  con.WriteAt(kStatusRow, 1, Chars(80, 0));
 }
 
 }  // namespace reelbox

@@ -2,7 +2,8 @@
 
 #include <initializer_list>
 
-#include "widgets/cp437_text.hpp"
+#include "console/text.hpp"
+#include "widgets/work_area.hpp"
 
 namespace reelbox {
 namespace {
@@ -33,7 +34,7 @@ void Banner(Console& con) {
 /// A prompt on row 25, over the grey bar of the main screen, without a line end.
 void Prompt(Console& con, const char* text) {
   con.SetColour(14, 0);
-  con.MoveCursor(25, 1);
+  con.MoveCursor(kStatusRow, 1);
   con.WriteText(text);
 }
 
@@ -51,7 +52,7 @@ void ShowInstructions(Console& con) {
       });
   Prompt(con, "More (Y/n)?");
   const Key key = con.WaitKey();
-  if (key == Key::Char('N') || key == Key::Char('n')) return;
+  if (key.IsCharacter() && UpperAscii(static_cast<char>(key.Character())) == 'N') return;
 
   con.ClearViewport();
   Banner(con);

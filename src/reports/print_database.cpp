@@ -4,6 +4,7 @@
 #include "reports/catalogue.hpp"
 #include "store/file_operations.hpp"
 #include "widgets/message_box.hpp"
+#include "widgets/work_area.hpp"
 
 namespace reelbox {
 namespace {
@@ -44,7 +45,7 @@ void PrintCatalogue(Console& con, ProgramState& state, DataFile& file) {
     return;
   }
 
-  con.SetViewport(5, 23);
+  con.SetViewport(kWorkTop, kWorkBottom);
   const CatalogueHeading heading{state.DatabaseTitle, con.DateText(), state.CurrentFile,
                                  state.FieldLabels};
   PrinterPages printer(con);
@@ -88,7 +89,7 @@ void ShowPrintError(Console& con, const PlatformError& e) {
 
 void PrintDatabase(Console& con, ProgramState& state, DataFile& file) {
   con.SetPrinterDevice(state.PrinterDevice);
-  con.SetViewport(5, 23);
+  con.SetViewport(kWorkTop, kWorkBottom);
   con.SetColour(15, 1);
   con.WriteLine("");
   con.WriteText("This option sends the contents of ");

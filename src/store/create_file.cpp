@@ -3,10 +3,10 @@
 #include <string_view>
 
 #include "console/platform_error.hpp"
+#include "console/text.hpp"
 #include "store/data_file.hpp"
 #include "store/file_operations.hpp"
 #include "store/load_file.hpp"
-#include "widgets/cp437_text.hpp"
 #include "widgets/forms/desktop.hpp"
 #include "widgets/forms/dialogs.hpp"
 #include "widgets/message_box.hpp"
@@ -15,19 +15,6 @@ namespace reelbox {
 namespace {
 
 const std::string kPrompt = "Please input valid NEW\rDOS filename:\r\r[ENTER] alone to cancel";
-
-std::string UpperCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
-std::string WithoutBlanksAround(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return std::string();
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 // Names keep to what the platform the program was made for accepts in a file name, so that
 // data files can be carried between systems.
@@ -71,7 +58,7 @@ void CreateNewDataFile(Console& con, ProgramState& state, DataFile& file) {
       ShowMessage(con, problem, 14, 3, Buttons::kOk);
       answer.clear();
     }
-    state.CurrentFile = answer.empty() ? "VIDEO1.DAT" : WithoutBlanksAround(UpperCase(answer));
+    state.CurrentFile = answer.empty() ? "VIDEO1.DAT" : std::string(Trim(UpperAscii(answer)));
     state.CurrentPath = state.CurrentFile;
     RefuseUnportableName(state.CurrentPath);
   } catch (const PlatformError& e) {

@@ -1,6 +1,7 @@
 #include "store/getfile.hpp"
 
 #include "console/platform_error.hpp"
+#include "console/text.hpp"
 #include "widgets/forms/dialogs.hpp"
 #include "widgets/forms/paths.hpp"
 
@@ -71,7 +72,7 @@ Getfile::Getfile(ProgramState& state, forms::Desktop& desktop)
   form_.on_load = [this] { Opening(); };
   Text1.on_change = [this] { state_.TextSource = 0; };
   Text1.on_key_press = [](int& KeyAscii) {
-    if (KeyAscii >= 'a' && KeyAscii <= 'z') KeyAscii = KeyAscii - 'a' + 'A';
+    KeyAscii = static_cast<unsigned char>(UpperAscii(static_cast<char>(KeyAscii)));
   };
   File1.on_click = [this] { FileClicked(); };
   File1.on_double_click = [this] { FileDoubleClicked(); };

@@ -1,11 +1,12 @@
 #include "store/load_file.hpp"
 
 #include "console/platform_error.hpp"
+#include "console/text.hpp"
 #include "store/data_file.hpp"
 #include "store/file_operations.hpp"
 #include "store/getfile.hpp"
-#include "widgets/cp437_text.hpp"
 #include "widgets/message_box.hpp"
+#include "widgets/work_area.hpp"
 
 namespace reelbox {
 
@@ -21,7 +22,7 @@ void CheckDataFile(Console& con, ProgramState& state, DataFile& file, const std:
     CloseDataFile(file);
     OpenDataFile(file, state);
     if (CountSlots(file) > kMaxSlots) {
-      con.WriteAt(25, 1, Chars(80, 0));
+      con.WriteAt(kStatusRow, 1, Chars(80, 0));
       state.CurrentFile = "VIDEO1.DAT";
       state.CurrentPath = "VIDEO1.DAT";
       ShowMessage(con, "File too large", 14, 3, Buttons::kOk);

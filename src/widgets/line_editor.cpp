@@ -1,6 +1,6 @@
 #include "widgets/line_editor.hpp"
 
-#include "widgets/cp437_text.hpp"
+#include "console/text.hpp"
 #include "widgets/message_box.hpp"
 
 namespace reelbox {
@@ -53,7 +53,7 @@ LineEdit LineEditor(Console& con, int row, int start, int limit,
       // An arrow, Home, End, Delete or function key is no text of a field.
       con.Beep();
     } else if (refused_first && key.Character() == *refused_first &&
-               edit.text.find_first_not_of(' ') == std::string::npos) {
+               TrimLeading(edit.text).empty()) {
       con.Beep();
     } else {
       // A character, a glyph of a control code included, goes into the field as it was

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "widgets/cp437_text.hpp"
+#include "console/text.hpp"
 
 namespace reelbox {
 namespace {

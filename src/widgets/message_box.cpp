@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "console/cp437.hpp"
-#include "widgets/cp437_text.hpp"
+#include "console/text.hpp"
 
 namespace reelbox {
 namespace {
@@ -37,8 +37,11 @@ constexpr BoxButton kOk{37, "OK?", 37, 43};
 /// The answer a key gives: Y and Enter yes, N no (either case); nothing for other keys.
 std::optional<Answer> AnswerOf(std::optional<Key> key) {
   if (!key) return std::nullopt;
-  if (*key == keys::kEnter || *key == Key::Char('Y') || *key == Key::Char('y')) return Answer::kYes;
-  if (*key == Key::Char('N') || *key == Key::Char('n')) return Answer::kNo;
+  if (*key == keys::kEnter) return Answer::kYes;
+  if (!key->IsCharacter()) return std::nullopt;
+  const char letter = UpperAscii(static_cast<char>(key->Character()));
+  if (letter == 'Y') return Answer::kYes;
+  if (letter == 'N') return Answer::kNo;
   return std::nullopt;
 }
 
@@ -199,9 +202,7 @@ std::string DeviceMessageLine(std::string_view said) {
     const std::optional<std::uint8_t> byte = UnicodeToCp437(ch);
     line += byte ? static_cast<char>(*byte) : '?';
   }
-  const std::size_t first = line.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  line = line.substr(first, line.find_last_not_of(' ') - first + 1);
+  line = std::string(Trim(line));
   if (line.size() > kDeviceMessageWidth) line.resize(kDeviceMessageWidth);
   return line;
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "widgets/cp437_text.hpp"
+#include "console/text.hpp"
 
 namespace reelbox::forms {
 namespace {

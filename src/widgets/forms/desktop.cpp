@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "widgets/cp437_text.hpp"
+#include "console/text.hpp"
 #include "widgets/forms/form.hpp"
 #include "widgets/forms/paths.hpp"
 

@@ -3,17 +3,13 @@
 #include <algorithm>
 
 #include "console/platform_error.hpp"
-#include "widgets/cp437_text.hpp"
+#include "console/text.hpp"
 #include "widgets/forms/paths.hpp"
 
 namespace reelbox::forms {
 namespace {
 
 constexpr int kLongestIndent = 8;  // deep directories stay readable in a narrow list
-
-char Folded(int c) {
-  return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-}
 
 }  // namespace
 
@@ -174,7 +170,7 @@ void FileListBox::KeyDown(Key key) {
   const int count = ListCount();
   for (int step = 1; step <= count; ++step) {
     const int i = (std::max(ListIndex(), -1) + step) % count;
-    if (!List(i).empty() && Folded(static_cast<unsigned char>(List(i)[0])) == Folded(ascii)) {
+    if (!List(i).empty() && UpperAscii(List(i)[0]) == UpperAscii(static_cast<char>(ascii))) {
       Highlight(i);
       HighlightMoved();
       return;
