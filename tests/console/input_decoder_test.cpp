@@ -191,5 +191,31 @@ TEST(InputDecoder, RunawaySequenceIsDropped) {
   EXPECT_EQ(events.back(), C('a'));
 }
 
+TEST(Key, KindsAndHowAKeyPrints) {
+  struct Case {
+    Key key;
+    const char* printed;
+    bool character;
+  };
+  const Case cases[] = {
+      {Key::Char('a'), "'a'", true},          {Key::Char(130), "char 130", true},
+      {Key::Glyph(21), "glyph 21", true},     {Key::Glyph(13), "glyph 13", true},
+      {Key::Glyph(127), "glyph 127", true},   {keys::kEnter, "Enter", false},
+      {keys::kBackspace, "Backspace", false}, {keys::kTab, "Tab", false},
+      {keys::kEsc, "Esc", false},             {Key::Char(1), "^A", false},
+      {keys::kF10, "F10", false},             {keys::kUp, "Up", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.printed);
+    EXPECT_EQ(::testing::PrintToString(c.key), c.printed);
+    EXPECT_EQ(c.key.IsCharacter(), c.character);
+  }
+  // A raw byte below 32 is the control key; the same code typed as its glyph is text.
+  EXPECT_EQ(Key::Char(13), keys::kEnter);
+  EXPECT_NE(Key::Glyph(13), keys::kEnter);
+  EXPECT_EQ(Key::Glyph('a'), Key::Char('a'));
+  EXPECT_EQ(Key::Glyph(21).Character(), 21);
+}
+
 }  // namespace
 }  // namespace reelbox
