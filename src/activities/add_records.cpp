@@ -62,9 +62,9 @@ void ShowForm(Console& con, std::int64_t count) {
 
 /// Adds records until the user quits or the file is full.
 void AddUntilDone(Console& con, ProgramState& state, DataFile& file) {
-  std::int64_t ScanPosition = 0;
+  std::int64_t scan_slot = 0;
   for (;;) {
-    std::int64_t TargetSlot = 0;
+    std::int64_t target_slot = 0;
     con.SetColour(16, 7);
     con.WriteAt(kStatusRow, 1, "One moment...");
     con.Present();  // shown while a long file is scanned
@@ -73,17 +73,17 @@ void AddUntilDone(Console& con, ProgramState& state, DataFile& file) {
     OpenDataFileForWriting(file, state);
     const std::int64_t count = CountSlots(file);
     // Only the first 32000 slots take records, also in a longer file made elsewhere.
-    while (!PastEnd(file) && ScanPosition < kMaxSlots) {
-      ++ScanPosition;
-      ReadSlot(file, state, ScanPosition);
+    while (!PastEnd(file) && scan_slot < kMaxSlots) {
+      ++scan_slot;
+      ReadSlot(file, state, scan_slot);
       if (IsFreeSlot(state.RecordBuffer)) {
-        TargetSlot = ScanPosition;
+        target_slot = scan_slot;
         break;
       }
     }
     // None of the first 32000 slots is free and the file does not end before them: nothing
     // more goes in.
-    if (TargetSlot == 0 && !PastEnd(file)) {
+    if (target_slot == 0 && !PastEnd(file)) {
       ShowMessage(con, "File at capacity.", 15, 4, Buttons::kOk);
       return;
     }
@@ -95,13 +95,13 @@ void AddUntilDone(Console& con, ProgramState& state, DataFile& file) {
       con.ClearViewport();
       con.ResetViewport();
       CloseDataFile(file);
-      --ScanPosition;  // the record typed next goes into the same slot
+      --scan_slot;  // the record typed next goes into the same slot
       continue;
     }
     con.WriteLine("");
-    if (TargetSlot == 0) TargetSlot = ScanPosition;
-    WriteSlot(file, state, TargetSlot);
-    if (ScanPosition >= kMaxSlots) {
+    if (target_slot == 0) target_slot = scan_slot;
+    WriteSlot(file, state, target_slot);
+    if (scan_slot >= kMaxSlots) {
       ShowMessage(con, "File at capacity.", 15, 4, Buttons::kOk);
       return;
     }

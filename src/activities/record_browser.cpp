@@ -47,13 +47,13 @@ const BrowserButton& ButtonFor(char letter) {
   return kButtons[0];
 }
 
-void ShowRecord(Console& con, const ProgramState& state, std::int64_t RecordNumber,
+void ShowRecord(Console& con, const ProgramState& state, std::int64_t slot,
                 const FieldTexts& fields, Currency total) {
   con.SetViewport(kWorkTop, kWorkBottom);
   con.SetColour(7, 0);
   con.ClearViewport();
   con.WriteAt(8, 1, "Record Number : ");
-  con.WriteLine(NumberText(RecordNumber));
+  con.WriteLine(NumberText(slot));
   con.SetColour(14);
   con.WriteAt(8, 30, "Total " + state.FieldLabels[6] + " viewed records: ");
   con.SetColour(11);
@@ -120,8 +120,8 @@ void SaveSlot(DataFile& file, const ProgramState& state, std::int64_t slot, bool
 }  // namespace
 
 BrowseOutcome BrowseMatch(Console& con, ProgramState& state, DataFile& file,
-                          std::int64_t RecordNumber, FieldTexts& fields, Currency ViewedTotal) {
-  ShowRecord(con, state, RecordNumber, fields, ViewedTotal);
+                          std::int64_t slot, FieldTexts& fields, Currency viewed_total) {
+  ShowRecord(con, state, slot, fields, viewed_total);
   bool left_held = false;
   const char command = WaitForCommand(con, left_held);
   con.MouseHide();
@@ -144,7 +144,7 @@ BrowseOutcome BrowseMatch(Console& con, ProgramState& state, DataFile& file,
       con.SetColour(14);
       con.MoveCursor(19, 1);
       con.WriteLine("Saving . . .");
-      SaveSlot(file, state, RecordNumber, /*close_after=*/true);
+      SaveSlot(file, state, slot, /*close_after=*/true);
       for (std::string& text : fields) text.clear();
       return BrowseOutcome::Rescan;
     }
@@ -160,7 +160,7 @@ BrowseOutcome BrowseMatch(Console& con, ProgramState& state, DataFile& file,
       fields = FieldTexts{};
       fields[1] = std::string(1, static_cast<char>(EmptyMarker)) + " Empty";
       StoreFields(state, fields);
-      SaveSlot(file, state, RecordNumber, /*close_after=*/false);
+      SaveSlot(file, state, slot, /*close_after=*/false);
       con.WriteAt(10, 1, Chars(80, 0));
       return BrowseOutcome::Continue;
     }

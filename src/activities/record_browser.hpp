@@ -22,11 +22,11 @@ class SlotWriteFailed : public PlatformError {
   using PlatformError::PlatformError;
 };
 
-/// Shows record `RecordNumber` with the running total of the amounts viewed and waits for
+/// Shows the record of `slot` with the running total of the amounts viewed and waits for
 /// Next, Remove, Edit or Quit by key (either case) or by a click on its push button. Remove
 /// and Edit ask first and write the slot into `file` (open); `fields` then holds what was
 /// stored.
 BrowseOutcome BrowseMatch(Console& con, ProgramState& state, DataFile& file,
-                          std::int64_t RecordNumber, FieldTexts& fields, Currency ViewedTotal);
+                          std::int64_t slot, FieldTexts& fields, Currency viewed_total);
 
 }  // namespace reelbox

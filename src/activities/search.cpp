@@ -53,13 +53,13 @@ class Search {
   Console& con_;
   ProgramState& state_;
   DataFile& file_;
-  int SearchCategory = 0;
-  std::string SearchText;
-  std::optional<SearchMatcher> matcher_;  // the rule for SearchCategory and SearchText
+  int category_ = 0;
+  std::string text_;
+  std::optional<SearchMatcher> matcher_;  // the rule for category_ and text_
   std::string progress_;                  // the progress line, its storage kept from slot to slot
-  std::int64_t SlotCount = 0;
+  std::int64_t slot_count_ = 0;
   /// The slot read last.
-  std::int64_t RecordNumber = 0;
+  std::int64_t record_number_ = 0;
   FieldTexts fields_;
   bool matched_ = false;
   bool over_limit_ = false;  // an amount did not fit the totals
@@ -81,7 +81,7 @@ bool Search::Ask() {
   if (choice == 6) return false;
   con_.SetColour(std::nullopt, 7);
   con_.WriteAt(kStatusRow, 1, Chars(80, 0));
-  SearchCategory = choice;
+  category_ = choice;
 
   con_.SetColour(14, 1);
   con_.MoveCursor(19, 1);
@@ -92,8 +92,8 @@ bool Search::Ask() {
   con_.WriteAt(18, 1, "Enter string to be searched for:  ");
   con_.SetColour(14, 0);
   con_.MoveCursor(18, 35);
-  SearchText = con_.ReadLine("");
-  matcher_.emplace(SearchCategory, SearchText);
+  text_ = con_.ReadLine("");
+  matcher_.emplace(category_, text_);
   return true;
 }
 
@@ -108,7 +108,7 @@ void Search::Prepare() {
   con_.WriteText(NumberText(0));
   con_.WriteText("   ");
   OpenDataFile(file_, state_);
-  SlotCount = CountSlots(file_);
+  slot_count_ = CountSlots(file_);
   CloseDataFile(file_);
   // The console gives the interrupted code its screen back, the pointer's state included.
   con_.ArmKeyTrap(keys::kF10, [this] { PrintCurrentRecord(con_, state_); });
@@ -119,7 +119,7 @@ void Search::ProgressLine() {
   // from column 1, so it lands exactly as its three parts written one after the other).
   con_.SetColour(14, 0);
   progress_.assign("Searching . . .");
-  AppendNumberText(progress_, RecordNumber);
+  AppendNumberText(progress_, record_number_);
   progress_ += "  ";
   con_.WriteAt(19, 1, progress_);
 }
@@ -138,11 +138,11 @@ bool Search::LimitReached() {
 Search::End Search::ScanSlots() {
   for (;;) {
     con_.ServiceKeyTrap();
-    if (RecordNumber == SlotCount) return End::kFinalScreen;
+    if (record_number_ == slot_count_) return End::kFinalScreen;
     matched_ = false;
-    ++RecordNumber;
+    ++record_number_;
     try {
-      ReadSlot(file_, state_, RecordNumber);
+      ReadSlot(file_, state_, record_number_);
     } catch (const PlatformError& e) {
       throw SlotReadFailed(e.number(), e.what());
     }
@@ -159,7 +159,7 @@ Search::End Search::ScanSlots() {
         over_limit_ = true;
       } else {
         const BrowseOutcome outcome =
-            BrowseMatch(con_, state_, file_, RecordNumber, fields_, totals_.ViewedTotal);
+            BrowseMatch(con_, state_, file_, record_number_, fields_, totals_.ViewedTotal);
         if (outcome == BrowseOutcome::Quit) return End::kQuit;
         if (outcome == BrowseOutcome::Skip) continue;
         if (outcome == BrowseOutcome::Rescan) {
@@ -190,7 +190,7 @@ void Search::EndOfFile() {
     con_.SetColour(12);
     con_.WriteText("   ");
     con_.SetColour(10);
-    con_.WriteText(SearchText);
+    con_.WriteText(text_);
     con_.SetColour(12);
     con_.WriteText(" = no more matches in ");
     con_.WriteText(state_.CurrentFile);
@@ -220,7 +220,7 @@ void Search::FinalScreen() {
 void Search::StartScan() {
   totals_ = ViewedTotals{};
   over_limit_ = false;
-  RecordNumber = 0;
+  record_number_ = 0;
   // Held under an exclusive lock while the records are browsed: the browser may write.
   OpenDataFile(file_, state_, FileLock::kExclusive);
 }

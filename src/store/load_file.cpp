@@ -16,8 +16,8 @@ void ReportOpenFailure(Console& con, int number) {
   }
 }
 
-void CheckDataFile(Console& con, ProgramState& state, DataFile& file, const std::string& SavedFile,
-                   const std::string& SavedPath) {
+void CheckDataFile(Console& con, ProgramState& state, DataFile& file, const std::string& previous_file,
+                   const std::string& previous_path) {
   try {
     CloseDataFile(file);
     OpenDataFile(file, state);
@@ -30,8 +30,8 @@ void CheckDataFile(Console& con, ProgramState& state, DataFile& file, const std:
   } catch (const PlatformError& e) {
     ReportOpenFailure(con, e.number());
     // The next activity would meet the same failure: the file in use before comes back.
-    state.CurrentFile = SavedFile;
-    state.CurrentPath = SavedPath;
+    state.CurrentFile = previous_file;
+    state.CurrentPath = previous_path;
   }
   CloseDataFileQuietly(file);
 }
@@ -40,8 +40,8 @@ void LoadDataFile(Console& con, ProgramState& state, DataFile& file) {
   con.MouseHide();
   forms::Desktop desktop(con);
   desktop.TakeBackdrop();
-  const std::string SavedFile = state.CurrentFile;
-  const std::string SavedPath = state.CurrentPath;
+  const std::string previous_file = state.CurrentFile;
+  const std::string previous_path = state.CurrentPath;
   std::optional<std::string> chosen;
   try {
     Getfile dialog(state, desktop);
@@ -54,7 +54,7 @@ void LoadDataFile(Console& con, ProgramState& state, DataFile& file) {
   if (chosen) state.CurrentPath = *chosen;
   const std::size_t slash = state.CurrentPath.rfind('/');
   if (slash != std::string::npos) state.CurrentFile = state.CurrentPath.substr(slash + 1);
-  if (chosen) CheckDataFile(con, state, file, SavedFile, SavedPath);
+  if (chosen) CheckDataFile(con, state, file, previous_file, previous_path);
 }
 
 }  // namespace reelbox
