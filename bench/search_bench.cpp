@@ -11,12 +11,12 @@
 
 #include "activities/search.hpp"
 #include "app/main_frame.hpp"
-#include "app/program_state.hpp"
 #include "bench_support.hpp"
 #include "console/console.hpp"
 #include "console/posix_platform.hpp"
 #include "console/posix_terminal.hpp"
 #include "store/data_file.hpp"
+#include "store/program_state.hpp"
 
 namespace reelbox::bench {
 namespace {
@@ -40,7 +40,8 @@ struct SearchRig {
   SpoolerPrinter printer;
   PosixShell shell;
   Console console{terminal, clock, printer, shell};
-  ProgramState state{console};
+  ProgramState state;
+  DataFile data_file;
 
   SearchRig() {
     WriteNumberedFile(file, kMaxSlots);
@@ -57,7 +58,7 @@ struct SearchRig {
   /// key on the final screen.
   Times Search() {
     console.SetPages(0, 0);
-    DrawMainFrame(state);
+    DrawMainFrame(console, state);
     console.SetColour(std::nullopt, 0);
     Times times{};
     std::thread user([&] {
@@ -75,9 +76,8 @@ struct SearchRig {
       times.to_final_screen_ms = Milliseconds(final_screen - enter).count();
       peer.Type(" ");
     });
-    SearchActivity(state);
+    SearchActivity(console, state, data_file);
     user.join();
-    Require(state.RecordNumber == kMaxSlots, "the search did not read every slot");
     return times;
   }
 };

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "activities/search_scan.hpp"
+#include "activities/search_match.hpp"
 #include "console/amount.hpp"
 #include "console/number_form.hpp"
 

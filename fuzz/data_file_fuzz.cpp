@@ -9,12 +9,12 @@
 #include <string>
 
 #include "activities/record_browser.hpp"
-#include "activities/search_scan.hpp"
-#include "app/program_state.hpp"
+#include "activities/search_match.hpp"
 #include "console/amount.hpp"
 #include "console/headless.hpp"
 #include "store/data_file.hpp"
 #include "store/file_operations.hpp"
+#include "store/program_state.hpp"
 #include "support/terminal_bytes.hpp"
 
 namespace {
@@ -40,21 +40,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   reelbox::HeadlessConsole h;
   h.terminal.RecordOutput(true);
-  reelbox::ProgramState state(h.console);
+  reelbox::ProgramState state;
   state.CurrentPath = FilePath();
-  reelbox::OpenDataFile(state);
-  const std::int64_t slots = reelbox::CountSlots(state);
+  reelbox::DataFile file;
+  reelbox::OpenDataFile(file, state);
+  const std::int64_t slots = reelbox::CountSlots(file);
   if (slots < 0 || slots > 9) std::abort();
   reelbox::ViewedTotals totals;
   for (std::int64_t k = 1; k <= slots; ++k) {
-    reelbox::ReadSlot(state, k);
+    reelbox::ReadSlot(file, state, k);
     reelbox::FieldTexts fields = reelbox::SearchFieldTexts(state.RecordBuffer);
     for (int category = 0; category <= 6; ++category) reelbox::MatchesSearch(fields, category, "a");
     totals.Add(reelbox::AmountOf(fields[6]));
     h.terminal.Type("q");
-    reelbox::BrowseMatch(state, k, fields, totals.ViewedTotal);
+    reelbox::BrowseMatch(h.console, state, file, k, fields, totals.ViewedTotal);
   }
-  reelbox::CloseDataFile(state);
+  reelbox::CloseDataFile(file);
   if (!reelbox::testing::FirstStrayControlByte(h.terminal.Output()).empty()) std::abort();
   return 0;
 }

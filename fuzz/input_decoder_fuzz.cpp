@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   decoder.Flush(events);
   if (decoder.HasPartial()) std::abort();
   for (const reelbox::InputEvent& e : events) {
-    if (e.kind == reelbox::InputEvent::Kind::kKey && e.key.code == 0 && e.key.scan == 0) std::abort();
+    if (e.kind == reelbox::InputEvent::Kind::kKey && e.key == reelbox::Key()) std::abort();
     if (e.kind == reelbox::InputEvent::Kind::kMouse && (e.mouse.row < 1 || e.mouse.column < 1)) std::abort();
   }
   return 0;

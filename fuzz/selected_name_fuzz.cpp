@@ -11,7 +11,6 @@
 #include <memory>
 #include <string>
 
-#include "app/program_state.hpp"
 #include "console/headless.hpp"
 #include "console/platform_error.hpp"
 #include "widgets/forms/desktop.hpp"
@@ -52,8 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (text.find('\0') != std::string::npos) return 0;
 
   HeadlessConsole h;
-  ProgramState state(h.console);
-  Desktop desktop(state);
+  Desktop desktop(h.console);
   desktop.SetMountTable("");
   Form form(desktop, kWindow);
   FileListBox& files = form.Get<FileListBox>("Files");

@@ -4,28 +4,21 @@
 
 #include "console/number_form.hpp"
 #include "console/platform_error.hpp"
+#include "console/text.hpp"
 #include "store/data_file.hpp"
 #include "store/file_operations.hpp"
-#include "widgets/cp437_text.hpp"
 #include "widgets/message_box.hpp"
+#include "widgets/work_area.hpp"
 
 namespace reelbox {
 namespace {
 
 constexpr std::size_t kLongestValue = 7;
 
-std::string_view WithoutTrailingBlanks(std::string_view text) {
-  const std::size_t end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
-}
-
-bool AllBlanks(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
-
 enum class Form { kStored, kQuitAsked };
 
 /// Asks the six fields into `RecordBuffer`; gives kQuitAsked when the Title was left blank.
-Form AskFields(ProgramState& state) {
-  Console& con = state.console;
+Form AskFields(Console& con, ProgramState& state) {
   for (int k = 1; k <= kFieldCount; ++k) {
     for (;;) {
       if (k == 1) con.SetColour(15);
@@ -34,10 +27,10 @@ Form AskFields(ProgramState& state) {
       con.NextZone();
       state.RecordBuffer.SetField(k, con.ReadLine(": "));
       const std::string_view kept = state.RecordBuffer.Field(k);
-      if (k == 1 && AllBlanks(kept)) return Form::kQuitAsked;
+      if (k == 1 && Trim(kept).empty()) return Form::kQuitAsked;
       std::string_view checked = kept;
       if (k == kFieldCount) {
-        checked = WithoutTrailingBlanks(kept);
+        checked = TrimTrailing(kept);
         if (checked.size() > kLongestValue) {
           con.Beep();
           continue;
@@ -54,12 +47,11 @@ Form AskFields(ProgramState& state) {
   return Form::kStored;
 }
 
-void ShowForm(ProgramState& state, std::int64_t count) {
-  Console& con = state.console;
+void ShowForm(Console& con, std::int64_t count) {
   con.SetColour(0, 7);
-  con.WriteAt(25, 1, "Enter data.  Press [ENTER] alone to quit...");
+  con.WriteAt(kStatusRow, 1, "Enter data.  Press [ENTER] alone to quit...");
   con.SetColour(7, 0);
-  con.SetViewport(5, 23);
+  con.SetViewport(kWorkTop, kWorkBottom);
   con.ClearViewport();
   con.WriteText(NumberText(count));
   con.WriteLine(" Records in current file");
@@ -69,50 +61,48 @@ void ShowForm(ProgramState& state, std::int64_t count) {
 }
 
 /// Adds records until the user quits or the file is full.
-void AddUntilDone(ProgramState& state) {
-  Console& con = state.console;
-  std::int64_t ScanPosition = 0;
+void AddUntilDone(Console& con, ProgramState& state, DataFile& file) {
+  std::int64_t scan_slot = 0;
   for (;;) {
-    std::int64_t TargetSlot = 0;
+    std::int64_t target_slot = 0;
     con.SetColour(16, 7);
-    con.WriteAt(25, 1, "One moment...");
+    con.WriteAt(kStatusRow, 1, "One moment...");
     con.Present();  // shown while a long file is scanned
-    CloseDataFile(state);
+    CloseDataFile(file);
     // A file that cannot be written is found now, before a record is typed for it.
-    OpenDataFileForWriting(state);
-    const std::int64_t count = CountSlots(state);
+    OpenDataFileForWriting(file, state);
+    const std::int64_t count = CountSlots(file);
     // Only the first 32000 slots take records, also in a longer file made elsewhere.
-    while (!PastEnd(state) && ScanPosition < kMaxSlots) {
-      ++ScanPosition;
-      ReadSlot(state, ScanPosition);
+    while (!PastEnd(file) && scan_slot < kMaxSlots) {
+      ++scan_slot;
+      ReadSlot(file, state, scan_slot);
       if (IsFreeSlot(state.RecordBuffer)) {
-        TargetSlot = ScanPosition;
+        target_slot = scan_slot;
         break;
       }
     }
     // None of the first 32000 slots is free and the file does not end before them: nothing
     // more goes in.
-    if (TargetSlot == 0 && !PastEnd(state)) {
-      ShowMessage(state, "File at capacity.", 15, 4, 0);
+    if (target_slot == 0 && !PastEnd(file)) {
+      ShowMessage(con, "File at capacity.", 15, 4, Buttons::kOk);
       return;
     }
 
-    ShowForm(state, count);
-    if (AskFields(state) == Form::kQuitAsked) {
-      ShowMessage(state, "Quit Adding? (Y/n)", 15, 3, 1);
-      if (state.BoxAnswer != "N") return;
-      con.SetViewport(5, 23);
+    ShowForm(con, count);
+    if (AskFields(con, state) == Form::kQuitAsked) {
+      if (ShowMessage(con, "Quit Adding? (Y/n)", 15, 3, Buttons::kYesNo) != Answer::kNo) return;
+      con.SetViewport(kWorkTop, kWorkBottom);
       con.ClearViewport();
       con.ResetViewport();
-      CloseDataFile(state);
-      --ScanPosition;  // the record typed next goes into the same slot
+      CloseDataFile(file);
+      --scan_slot;  // the record typed next goes into the same slot
       continue;
     }
     con.WriteLine("");
-    if (TargetSlot == 0) TargetSlot = ScanPosition;
-    WriteSlot(state, TargetSlot);
-    if (ScanPosition >= kMaxSlots) {
-      ShowMessage(state, "File at capacity.", 15, 4, 0);
+    if (target_slot == 0) target_slot = scan_slot;
+    WriteSlot(file, state, target_slot);
+    if (scan_slot >= kMaxSlots) {
+      ShowMessage(con, "File at capacity.", 15, 4, Buttons::kOk);
       return;
     }
     con.Tone(100, 0.5);
@@ -121,18 +111,17 @@ void AddUntilDone(ProgramState& state) {
 
 }  // namespace
 
-void AddRecords(ProgramState& state) {
-  Console& con = state.console;
+void AddRecords(Console& con, ProgramState& state, DataFile& file) {
   con.SetColour(0, 7);
-  con.WriteAt(25, 1, Chars(80, 0));
+  con.WriteAt(kStatusRow, 1, Chars(80, 0));
   try {
-    AddUntilDone(state);
-    CloseDataFile(state);
+    AddUntilDone(con, state, file);
+    CloseDataFile(file);
   } catch (const PlatformError& e) {
     // A file that cannot be opened, read or written ends the adding, never the program;
     // the records stored before stay stored.
-    CloseDataFileQuietly(state);
-    ShowMessage(state, FileErrorMessage(e.number()), 14, 4, 0);
+    CloseDataFileQuietly(file);
+    ShowError(con, FileErrorMessage(e.number()));
   }
   con.ResetViewport();
   con.SetColour(7, 1);

@@ -2,11 +2,11 @@
 
 #include "console/platform_error.hpp"
 #include "widgets/message_box.hpp"
+#include "widgets/work_area.hpp"
 
 namespace reelbox {
 
-void PrintCurrentRecord(ProgramState& state) {
-  Console& con = state.console;
+void PrintCurrentRecord(Console& con, const ProgramState& state) {
   try {
     con.SetPrinterDevice(state.PrinterDevice);
     con.PrinterWriteLine("");
@@ -21,18 +21,11 @@ void PrintCurrentRecord(ProgramState& state) {
     }
     con.PrinterEndJob();
   } catch (const PlatformError& e) {
-    switch (e.number()) {
-      case error::kDeviceFault:
-      case error::kOutOfPaper:
-      case error::kDeviceIoError:
-      case error::kDeviceUnavailable:
-        ShowFailure(state, "Error! Printer not ready ", e, 14, 4);
-        break;
-      default:
-        break;
+    if (IsPrinterError(e.number())) {
+      ShowError(con, "Error! Printer not ready ", e.DeviceMessage());
     }
   }
-  con.SetViewport(5, 23);
+  con.SetViewport(kWorkTop, kWorkBottom);
 }
 
 }  // namespace reelbox

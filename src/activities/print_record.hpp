@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/program_state.hpp"
+#include "console/console.hpp"
+#include "store/program_state.hpp"
 
 namespace reelbox {
 
@@ -8,6 +9,6 @@ namespace reelbox {
 /// caption, ": " in columns 15 and 16 and the field's 60 characters. A printer failure shows
 /// "Error! Printer not ready " and never ends the activity it interrupted. Sets the viewport
 /// to rows 5 to 23; the print job has reached the spooler when it returns.
-void PrintCurrentRecord(ProgramState& state);
+void PrintCurrentRecord(Console& con, const ProgramState& state);
 
 }  // namespace reelbox

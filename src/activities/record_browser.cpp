@@ -1,9 +1,10 @@
 #include "activities/record_browser.hpp"
 
+#include "console/text.hpp"
 #include "store/file_operations.hpp"
-#include "widgets/cp437_text.hpp"
 #include "widgets/line_editor.hpp"
 #include "widgets/message_box.hpp"
+#include "widgets/work_area.hpp"
 
 namespace reelbox {
 namespace {
@@ -12,16 +13,32 @@ struct BrowserButton {
   char letter;
   int column;
   const char* caption;
-  int min_x;  // the pointer's x range on the face, inclusive
-  int max_x;
+  int first_column;  // a press counts for the button in these columns
+  int last_column;
+
+  bool Hit(int pointer_column) const {
+    return pointer_column >= first_column && pointer_column <= last_column;
+  }
 };
 constexpr BrowserButton kButtons[] = {
-    {'N', 1, "[N]ext", 0, 72},
-    {'R', 15, "[R]emove", 112, 200},
-    {'E', 31, "[E]dit", 240, 312},
-    {'Q', 45, "[Q]uit", 352, 424},
+    {'N', 1, "[N]ext", 1, 10},
+    {'R', 15, "[R]emove", 15, 26},
+    {'E', 31, "[E]dit", 31, 40},
+    {'Q', 45, "[Q]uit", 45, 54},
 };
 constexpr int kButtonRow = 17;
+
+/// A button of the browser's row, raised or pushed in.
+ButtonLook Look(const BrowserButton& b, bool pushed) {
+  return ButtonLook{.row = kButtonRow,
+                    .column = b.column,
+                    .caption = b.caption,
+                    .surface_colour = 0,
+                    .face_colour = 1,
+                    .text_colour = pushed ? 15 : 7,
+                    .shadow_colour = 8,
+                    .pressed = pushed};
+}
 
 const BrowserButton& ButtonFor(char letter) {
   for (const BrowserButton& b : kButtons) {
@@ -30,14 +47,13 @@ const BrowserButton& ButtonFor(char letter) {
   return kButtons[0];
 }
 
-void ShowRecord(ProgramState& state, std::int64_t RecordNumber, const FieldTexts& fields,
-                Currency total) {
-  Console& con = state.console;
-  con.SetViewport(5, 23);
+void ShowRecord(Console& con, const ProgramState& state, std::int64_t slot,
+                const FieldTexts& fields, Currency total) {
+  con.SetViewport(kWorkTop, kWorkBottom);
   con.SetColour(7, 0);
   con.ClearViewport();
   con.WriteAt(8, 1, "Record Number : ");
-  con.WriteLine(NumberText(RecordNumber));
+  con.WriteLine(NumberText(slot));
   con.SetColour(14);
   con.WriteAt(8, 30, "Total " + state.FieldLabels[6] + " viewed records: ");
   con.SetColour(11);
@@ -55,39 +71,36 @@ void ShowRecord(ProgramState& state, std::int64_t RecordNumber, const FieldTexts
   con.SetColour(13);
   con.MoveCursor(16, 1);
   con.WriteLine(Chars(80, 205));
-  for (const BrowserButton& b : kButtons) {
-    PushButton(state, kButtonRow, b.column, b.caption, 0, 1, 7, 8, 0, 0);
-  }
-  state.mouse.MouseShow();
+  for (const BrowserButton& b : kButtons) PushButton(con, Look(b, false));
+  con.MouseShow();
 }
 
-/// Waits for N, R, E or Q, typed or clicked; gives the command letter.
-char WaitForCommand(ProgramState& state, std::int16_t& LeftDown) {
+/// Waits for N, R, E or Q, typed (either case) or clicked; gives the command letter and
+/// whether the left button is still held.
+char WaitForCommand(Console& con, bool& left_held) {
   for (;;) {
-    std::int16_t PointerY = 0, PointerX = 0, RightDown = 0;
-    state.mouse.MouseStatus(PointerY, PointerX, LeftDown, RightDown);
-    std::string key;
-    if (LeftDown == 0) key = state.console.PollKey();
-    if (LeftDown == -1 && PointerY == (kButtonRow - 1) * 8) {
+    const PointerStatus pointer = con.MouseStatus();
+    left_held = pointer.left;
+    char command = 0;
+    if (!pointer.left) {
+      const std::optional<Key> key = con.PollKey();
+      if (key && key->IsCharacter()) command = static_cast<char>(key->Character());
+    }
+    if (pointer.left && pointer.row == kButtonRow) {
       for (const BrowserButton& b : kButtons) {
-        if (PointerX >= b.min_x && PointerX <= b.max_x) key = std::string(1, b.letter);
+        if (b.Hit(pointer.column)) command = b.letter;
       }
     }
-    if (key.size() == 1) {
-      char c = key[0];
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-      if (c == 'N' || c == 'E' || c == 'Q' || c == 'R') return c;
-    }
+    command = UpperAscii(command);
+    if (command == 'N' || command == 'E' || command == 'Q' || command == 'R') return command;
   }
 }
 
-void PressAnimation(ProgramState& state, const BrowserButton& b, std::int16_t& LeftDown) {
-  PushButton(state, kButtonRow, b.column, b.caption, 0, 1, 15, 8, 1, 0);
-  while (LeftDown != 0) {
-    std::int16_t y = 0, x = 0, right = 0;
-    state.mouse.MouseStatus(y, x, LeftDown, right);
-  }
-  PushButton(state, kButtonRow, b.column, b.caption, 0, 1, 7, 8, 0, 0);
+/// The button of the command shown pushed in until the left button is up, then raised.
+void PressAnimation(Console& con, const BrowserButton& b, bool left_held) {
+  PushButton(con, Look(b, true));
+  while (left_held) left_held = con.MouseStatus().left;
+  PushButton(con, Look(b, false));
 }
 
 void StoreFields(ProgramState& state, const FieldTexts& fields) {
@@ -95,10 +108,10 @@ void StoreFields(ProgramState& state, const FieldTexts& fields) {
 }
 
 /// Writes `RecordBuffer` into the slot; a failure is the change not saved.
-void SaveSlot(ProgramState& state, std::int64_t slot, bool close_after) {
+void SaveSlot(DataFile& file, const ProgramState& state, std::int64_t slot, bool close_after) {
   try {
-    WriteSlot(state, slot);
-    if (close_after) CloseDataFile(state);
+    WriteSlot(file, state, slot);
+    if (close_after) CloseDataFile(file);
   } catch (const PlatformError& e) {
     throw SlotWriteFailed(e.number(), e.what());
   }
@@ -106,23 +119,23 @@ void SaveSlot(ProgramState& state, std::int64_t slot, bool close_after) {
 
 }  // namespace
 
-BrowseOutcome BrowseMatch(ProgramState& state, std::int64_t RecordNumber, FieldTexts& fields,
-                          Currency ViewedTotal) {
-  Console& con = state.console;
-  ShowRecord(state, RecordNumber, fields, ViewedTotal);
-  std::int16_t LeftDown = 0;
-  const char command = WaitForCommand(state, LeftDown);
-  state.mouse.MouseHide();
+BrowseOutcome BrowseMatch(Console& con, ProgramState& state, DataFile& file,
+                          std::int64_t slot, FieldTexts& fields, Currency viewed_total) {
+  ShowRecord(con, state, slot, fields, viewed_total);
+  bool left_held = false;
+  const char command = WaitForCommand(con, left_held);
+  con.MouseHide();
   con.SetColour(std::nullopt, 0);
-  PressAnimation(state, ButtonFor(command), LeftDown);
+  PressAnimation(con, ButtonFor(command), left_held);
 
   switch (command) {
     case 'E': {
-      RecordEditor(state);
-      con.SetViewport(5, 23);
-      if (state.BoxAnswer == "N") return BrowseOutcome::Skip;
+      // A Title beginning with the mark would store a record that reads as removed.
+      const RecordEdit edit = RecordEditor(con, EmptyMarker);
+      con.SetViewport(kWorkTop, kWorkBottom);
+      if (!edit.save) return BrowseOutcome::Skip;
       for (int i = 1; i <= kFieldCount; ++i) {
-        const std::string& typed = state.EditedFields[static_cast<std::size_t>(i)];
+        const std::string& typed = edit.EditedFields[static_cast<std::size_t>(i)];
         if (!typed.empty() && typed != fields[static_cast<std::size_t>(i)]) {
           fields[static_cast<std::size_t>(i)] = typed;
         }
@@ -131,30 +144,28 @@ BrowseOutcome BrowseMatch(ProgramState& state, std::int64_t RecordNumber, FieldT
       con.SetColour(14);
       con.MoveCursor(19, 1);
       con.WriteLine("Saving . . .");
-      SaveSlot(state, RecordNumber, /*close_after=*/true);
-      for (std::string& text : state.EditedFields) text.clear();
+      SaveSlot(file, state, slot, /*close_after=*/true);
       for (std::string& text : fields) text.clear();
       return BrowseOutcome::Rescan;
     }
     case 'Q':
       return BrowseOutcome::Quit;
     case 'R': {
-      state.SetMessage("Remove Entry?");
-      MessageBox(state, 10, 14, 15, 3, 0, 1, 0);
-      con.SetViewport(5, 23);
-      if (state.BoxAnswer == "N") return BrowseOutcome::Skip;
+      const Answer answer = ShowMessage(con, "Remove Entry?", 15, 3, Buttons::kYesNo);
+      con.SetViewport(kWorkTop, kWorkBottom);
+      if (answer == Answer::kNo) return BrowseOutcome::Skip;
       con.SetColour(14);
       con.MoveCursor(19, 1);
       con.WriteLine("Saving Changes . . .");
       fields = FieldTexts{};
       fields[1] = std::string(1, static_cast<char>(EmptyMarker)) + " Empty";
       StoreFields(state, fields);
-      SaveSlot(state, RecordNumber, /*close_after=*/false);
+      SaveSlot(file, state, slot, /*close_after=*/false);
       con.WriteAt(10, 1, Chars(80, 0));
       return BrowseOutcome::Continue;
     }
     default:
-      con.SetViewport(5, 23);
+      con.SetViewport(kWorkTop, kWorkBottom);
       return BrowseOutcome::Continue;
   }
 }

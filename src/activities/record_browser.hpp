@@ -1,8 +1,10 @@
 #pragma once
 
-#include "activities/search_scan.hpp"
-#include "app/program_state.hpp"
+#include "activities/search_match.hpp"
+#include "console/console.hpp"
 #include "console/platform_error.hpp"
+#include "store/data_file.hpp"
+#include "store/program_state.hpp"
 
 namespace reelbox {
 
@@ -20,11 +22,11 @@ class SlotWriteFailed : public PlatformError {
   using PlatformError::PlatformError;
 };
 
-/// Shows record `RecordNumber` with the running total of the amounts viewed and waits for
+/// Shows the record of `slot` with the running total of the amounts viewed and waits for
 /// Next, Remove, Edit or Quit by key (either case) or by a click on its push button. Remove
-/// and Edit ask first and write the slot (the data file is open); `fields` then holds what
-/// was stored.
-BrowseOutcome BrowseMatch(ProgramState& state, std::int64_t RecordNumber, FieldTexts& fields,
-                          Currency ViewedTotal);
+/// and Edit ask first and write the slot into `file` (open); `fields` then holds what was
+/// stored.
+BrowseOutcome BrowseMatch(Console& con, ProgramState& state, DataFile& file,
+                          std::int64_t slot, FieldTexts& fields, Currency viewed_total);
 
 }  // namespace reelbox

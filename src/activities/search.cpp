@@ -4,13 +4,14 @@
 
 #include "activities/print_record.hpp"
 #include "activities/record_browser.hpp"
-#include "activities/search_scan.hpp"
+#include "activities/search_match.hpp"
 #include "console/amount.hpp"
 #include "console/platform_error.hpp"
+#include "console/text.hpp"
 #include "store/file_operations.hpp"
-#include "widgets/cp437_text.hpp"
 #include "widgets/menu_box.hpp"
 #include "widgets/message_box.hpp"
+#include "widgets/work_area.hpp"
 
 namespace reelbox {
 namespace {
@@ -26,7 +27,8 @@ constexpr std::int32_t kWholeTotalLimit = 2000000000;
 /// The search activity's state and steps.
 class Search {
  public:
-  explicit Search(ProgramState& state) : state_(state), con_(state.console) {}
+  Search(Console& con, ProgramState& state, DataFile& file)
+      : con_(con), state_(state), file_(file) {}
 
   /// Asks the category and the text; false when the user chose "QUIT to Main".
   bool Ask();
@@ -48,13 +50,16 @@ class Search {
   void FinalScreen();
   bool LimitReached();
 
-  ProgramState& state_;
   Console& con_;
-  int SearchCategory = 0;
-  std::string SearchText;
-  std::optional<SearchMatcher> matcher_;  // the rule for SearchCategory and SearchText
+  ProgramState& state_;
+  DataFile& file_;
+  int category_ = 0;
+  std::string text_;
+  std::optional<SearchMatcher> matcher_;  // the rule for category_ and text_
   std::string progress_;                  // the progress line, its storage kept from slot to slot
-  std::int64_t SlotCount = 0;
+  std::int64_t slot_count_ = 0;
+  /// The slot read last.
+  std::int64_t record_number_ = 0;
   FieldTexts fields_;
   bool matched_ = false;
   bool over_limit_ = false;  // an amount did not fit the totals
@@ -63,18 +68,20 @@ class Search {
 
 bool Search::Ask() {
   con_.SetColour(15, 7);
-  con_.WriteAt(25, 1, Chars(80, 0));
+  con_.WriteAt(kStatusRow, 1, Chars(80, 0));
   con_.SetColour(0, 7);
-  con_.WriteAt(25, 1, "Select a search category");
-  const MenuItems items = {state_.FieldLabels[1], state_.FieldLabels[2], state_.FieldLabels[3],
-                           state_.FieldLabels[4], state_.FieldLabels[5], "QUIT to Main",
-                           "", "", "", "", "", "", ""};
-  std::int16_t title_flag = 1;
-  MenuBox(state_, 6, 10, title_flag, "Search Menu", 15, 1, items);
-  if (state_.MenuChoice == 6) return false;
+  con_.WriteAt(kStatusRow, 1, "Select a search category");
+  const Menu menu{.first_row = 10,
+                  .title = "Search Menu",
+                  .highlight_fore = 15,
+                  .highlight_back = 1,
+                  .items = {state_.FieldLabels[1], state_.FieldLabels[2], state_.FieldLabels[3],
+                            state_.FieldLabels[4], state_.FieldLabels[5], "QUIT to Main"}};
+  const int choice = MenuBox(con_, menu);
+  if (choice == 6) return false;
   con_.SetColour(std::nullopt, 7);
-  con_.WriteAt(25, 1, Chars(80, 0));
-  SearchCategory = state_.MenuChoice;
+  con_.WriteAt(kStatusRow, 1, Chars(80, 0));
+  category_ = choice;
 
   con_.SetColour(14, 1);
   con_.MoveCursor(19, 1);
@@ -85,31 +92,26 @@ bool Search::Ask() {
   con_.WriteAt(18, 1, "Enter string to be searched for:  ");
   con_.SetColour(14, 0);
   con_.MoveCursor(18, 35);
-  SearchText = con_.ReadLine("");
-  matcher_.emplace(SearchCategory, SearchText);
+  text_ = con_.ReadLine("");
+  matcher_.emplace(category_, text_);
   return true;
 }
 
 void Search::Prepare() {
   con_.SetColour(0, 7);
-  con_.WriteAt(25, 26, "[F10] to print current record");
-  con_.SetViewport(5, 23);
+  con_.WriteAt(kStatusRow, 26, "[F10] to print current record");
+  con_.SetViewport(kWorkTop, kWorkBottom);
   con_.SetColour(0, 0);
   con_.ClearViewport();
   con_.SetColour(14, 0);
   con_.WriteAt(19, 1, "Searching . . .");
   con_.WriteText(NumberText(0));
   con_.WriteText("   ");
-  OpenDataFile(state_);
-  SlotCount = CountSlots(state_);
-  CloseDataFile(state_);
-  con_.ArmKeyTrap(keys::kF10, [this] {
-    // The console gives the interrupted code its screen back; the pointer's state comes
-    // back here (a message box shows it when it closes).
-    const bool pointer_shown = state_.mouse.PointerShown;
-    PrintCurrentRecord(state_);
-    state_.mouse.PointerShown = pointer_shown;
-  });
+  OpenDataFile(file_, state_);
+  slot_count_ = CountSlots(file_);
+  CloseDataFile(file_);
+  // The console gives the interrupted code its screen back, the pointer's state included.
+  con_.ArmKeyTrap(keys::kF10, [this] { PrintCurrentRecord(con_, state_); });
 }
 
 void Search::ProgressLine() {
@@ -117,7 +119,7 @@ void Search::ProgressLine() {
   // from column 1, so it lands exactly as its three parts written one after the other).
   con_.SetColour(14, 0);
   progress_.assign("Searching . . .");
-  AppendNumberText(progress_, state_.RecordNumber);
+  AppendNumberText(progress_, record_number_);
   progress_ += "  ";
   con_.WriteAt(19, 1, progress_);
 }
@@ -125,19 +127,22 @@ void Search::ProgressLine() {
 bool Search::LimitReached() {
   if (!over_limit_ && totals_.ViewedWholeTotal < kWholeTotalLimit) return false;
   matched_ = false;
-  state_.SetMessage("Numeric Limit Exceeded");
-  MessageBox(state_, 10, 14, 14, 4, 0, 0, 1);
+  MessageBox(con_, {.lines = OneLine("Numeric Limit Exceeded"),
+                    .fore = 14,
+                    .back = 4,
+                    .buttons = Buttons::kOk,
+                    .shadow = false});
   return true;
 }
 
 Search::End Search::ScanSlots() {
   for (;;) {
     con_.ServiceKeyTrap();
-    if (state_.RecordNumber == SlotCount) return End::kFinalScreen;
+    if (record_number_ == slot_count_) return End::kFinalScreen;
     matched_ = false;
-    ++state_.RecordNumber;
+    ++record_number_;
     try {
-      ReadSlot(state_, state_.RecordNumber);
+      ReadSlot(file_, state_, record_number_);
     } catch (const PlatformError& e) {
       throw SlotReadFailed(e.number(), e.what());
     }
@@ -153,7 +158,8 @@ Search::End Search::ScanSlots() {
       if (!totals_.Add(AmountOf(fields_[6]))) {
         over_limit_ = true;
       } else {
-        const BrowseOutcome outcome = BrowseMatch(state_, state_.RecordNumber, fields_, totals_.ViewedTotal);
+        const BrowseOutcome outcome =
+            BrowseMatch(con_, state_, file_, record_number_, fields_, totals_.ViewedTotal);
         if (outcome == BrowseOutcome::Quit) return End::kQuit;
         if (outcome == BrowseOutcome::Skip) continue;
         if (outcome == BrowseOutcome::Rescan) {
@@ -168,9 +174,9 @@ Search::End Search::ScanSlots() {
 }
 
 /// Closes the data file; after a removal, a failure to flush is a change not saved.
-void CloseAfterScan(ProgramState& state) {
+void CloseAfterScan(DataFile& file) {
   try {
-    CloseDataFile(state);
+    CloseDataFile(file);
   } catch (const PlatformError& e) {
     throw SlotWriteFailed(e.number(), e.what());
   }
@@ -179,12 +185,12 @@ void CloseAfterScan(ProgramState& state) {
 void Search::EndOfFile() {
   con_.SetColour(std::nullopt, 0);
   con_.WriteAt(19, 1, Chars(80, 0));
-  CloseAfterScan(state_);
+  CloseAfterScan(file_);
   if (!matched_) {
     con_.SetColour(12);
     con_.WriteText("   ");
     con_.SetColour(10);
-    con_.WriteText(SearchText);
+    con_.WriteText(text_);
     con_.SetColour(12);
     con_.WriteText(" = no more matches in ");
     con_.WriteText(state_.CurrentFile);
@@ -201,12 +207,12 @@ void Search::FinalScreen() {
     con_.MoveCursor(18, 1);
     con_.WriteLine("** No More Matches **");
   }
-  CloseAfterScan(state_);
+  CloseAfterScan(file_);
   con_.ResetViewport();
   con_.Tone(1500, 1);
   con_.SetColour(16, 7);
-  con_.WriteAt(25, 1, Chars(80, 0));
-  con_.WriteAt(25, 1, "Press Any Key to return to main menu...");
+  con_.WriteAt(kStatusRow, 1, Chars(80, 0));
+  con_.WriteAt(kStatusRow, 1, "Press Any Key to return to main menu...");
   con_.WaitKey();
 }
 
@@ -214,16 +220,16 @@ void Search::FinalScreen() {
 void Search::StartScan() {
   totals_ = ViewedTotals{};
   over_limit_ = false;
-  state_.RecordNumber = 0;
+  record_number_ = 0;
   // Held under an exclusive lock while the records are browsed: the browser may write.
-  OpenDataFile(state_, FileLock::kExclusive);
+  OpenDataFile(file_, state_, FileLock::kExclusive);
 }
 
 void Search::Scan(bool go_on) {
   if (!go_on) StartScan();
   const End end = ScanSlots();
   if (end == End::kQuit) {
-    CloseAfterScan(state_);  // a removal that cannot be flushed is reported here too
+    CloseAfterScan(file_);  // a removal that cannot be flushed is reported here too
     return;
   }
   if (end == End::kFinalScreen) EndOfFile();
@@ -235,51 +241,49 @@ bool Search::Trap(const PlatformError& e) {
   if (dynamic_cast<const SlotReadFailed*>(&e) != nullptr) {
     // A slot that cannot be read is reported in the words of the file, not of the printer,
     // and the scan goes on with the next one.
-    ShowMessage(state_, FileErrorMessage(number), 14, 4, 0);
+    ShowError(con_, FileErrorMessage(number));
     return true;
   }
   if (dynamic_cast<const SlotWriteFailed*>(&e) != nullptr) {
     // A change that could not be saved is always reported.
     if (number == error::kDiskFull) con_.Tone(100, 1);
-    ShowMessage(state_, FileErrorMessage(number), 14, 4, 0);
+    ShowError(con_, FileErrorMessage(number));
     return false;
   }
+  if (IsPrinterError(number)) {
+    ShowError(con_, "Error! Printer not ready ", e.DeviceMessage());
+    return true;
+  }
   switch (number) {
-    case error::kDeviceFault:
-    case error::kOutOfPaper:
-    case error::kDeviceIoError:
-    case error::kDeviceUnavailable:
-      ShowFailure(state_, "Error! Printer not ready ", e, 14, 4);
-      return true;
     case error::kDiskFull:
       con_.Tone(100, 1);
-      ShowMessage(state_, "Insufficient Drive Space", 14, 4, 0);
+      ShowError(con_, "Insufficient Drive Space");
       return false;
     case error::kInputPastEnd:
-      ShowMessage(state_, "Error! File Corrupted", 14, 4, 0);
+      ShowError(con_, "Error! File Corrupted");
       return false;
     case error::kBadFileName:
-      ShowMessage(state_, "Error! Bad file mode", 14, 4, 0);
+      ShowError(con_, "Error! Bad file mode");
       return false;
     default:
       // A data file that cannot be opened or used (no permission, in use by another
       // program, ...) is said so before the menu comes back.
-      ShowMessage(state_, FileErrorMessage(number), 14, 4, 0);
+      ShowError(con_, FileErrorMessage(number));
       return false;
   }
 }
 
 void Search::Leave() {
-  CloseDataFileQuietly(state_);
-  state_.mouse.MouseHide();
+  CloseDataFileQuietly(file_);
+  con_.MouseHide();
   // F10 prints only while records are searched, not in later activities.
   con_.DisarmKeyTrap();
 }
 
 }  // namespace
 
-void SearchActivity(ProgramState& state) {
-  Search search(state);
+void SearchActivity(Console& con, ProgramState& state, DataFile& file) {
+  Search search(con, state, file);
   bool scanning = false;
   bool go_on = false;
   for (;;) {
@@ -295,7 +299,7 @@ void SearchActivity(ProgramState& state) {
       const bool next_slot = search.Trap(e);
       if (!scanning || !next_slot) break;
       go_on = true;  // the scan goes on with the next slot
-      state.console.SetViewport(5, 23);
+      con.SetViewport(kWorkTop, kWorkBottom);
     }
   }
   search.Leave();

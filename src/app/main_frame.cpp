@@ -1,11 +1,11 @@
 #include "app/main_frame.hpp"
 
-#include "widgets/cp437_text.hpp"
+#include "console/text.hpp"
+#include "widgets/work_area.hpp"
 
 namespace reelbox {
 
-void DrawMainFrame(ProgramState& state) {
-  Console& con = state.console;
+void DrawMainFrame(Console& con, const ProgramState& state) {
   con.ResetViewport();
   con.SetColour(13, 1);
   con.ClearViewport();
@@ -26,7 +26,7 @@ void DrawMainFrame(ProgramState& state) {
   con.WriteAt(4, 1, Chars(80, 205));
   con.WriteAt(24, 1, Chars(80, 196));
   con.SetColour(0, 7);
-  con.WriteAt(25, 1, Chars(80, 0));
+  con.WriteAt(kStatusRow, 1, Chars(80, 0));
 }
 
 }  // namespace reelbox

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/program_state.hpp"
+#include "console/console.hpp"
+#include "store/program_state.hpp"
 
 namespace reelbox {
 
@@ -8,6 +9,6 @@ namespace reelbox {
 /// bar and its banner, the header with the file in use, the mode label and the time it was
 /// drawn, double rules around the header, a single rule on row 24 and a grey bar on row 25.
 /// Leaves the colours at 0 on 7.
-void DrawMainFrame(ProgramState& state);
+void DrawMainFrame(Console& con, const ProgramState& state);
 
 }  // namespace reelbox

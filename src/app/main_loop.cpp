@@ -15,19 +15,20 @@
 namespace reelbox {
 namespace {
 
-const MenuItems kMainMenu = {"ADD to Database",    "SEARCH/VIEW/EDIT Database",
-                             "PRINT Database",     "LOAD Database File",
-                             "CREATE new data-file", "SHELL to DOS",
-                             "Instructions",       "QUIT",
-                             "", "", "", "", ""};
+const Menu kMainMenu{.first_row = 10,
+                     .title = "Main Menu",
+                     .highlight_fore = 15,
+                     .highlight_back = 1,
+                     .items = {"ADD to Database", "SEARCH/VIEW/EDIT Database", "PRINT Database",
+                               "LOAD Database File", "CREATE new data-file", "SHELL to DOS",
+                               "Instructions", "QUIT"}};
 
 void WriteModeTag(Console& con, const char* tag) {
   con.SetColour(7, 1);
   con.WriteAt(3, 44, tag);
 }
 
-void CommandShell(ProgramState& state) {
-  Console& con = state.console;
+void CommandShell(Console& con, const ProgramState& state) {
   con.SetColour(7, 0);
   con.ClearViewport();
   con.WriteLine("Type 'EXIT' to return to Program");
@@ -42,39 +43,34 @@ void CommandShell(ProgramState& state) {
 
 }  // namespace
 
-void RunMainLoop(ProgramState& state) {
-  Console& con = state.console;
+void RunMainLoop(Console& con, ProgramState& state, DataFile& file) {
   for (;;) {
     con.SetPages(0, 0);
-    DrawMainFrame(state);
+    DrawMainFrame(con, state);
     WriteModeTag(con, "MAIN   ");
-    std::int16_t title_flag = 0;
-    MenuBox(state, 8, 10, title_flag, "Main Menu", 15, 1, kMainMenu);
+    const int choice = MenuBox(con, kMainMenu);
 
     struct Activity {
       const char* tag;
-      void (*run)(ProgramState&);
+      void (*run)(Console&, ProgramState&, DataFile&);
     };
     static constexpr Activity kActivities[] = {
         {"ADD   ", AddRecords},        {"SEARCH", SearchActivity}, {"PRINT ", PrintDatabase},
         {"LOAD  ", LoadDataFile},      {"NEWFILE", CreateNewDataFile},
     };
-    const int choice = state.MenuChoice;
     if (choice >= 1 && choice <= 5) {
       const Activity& activity = kActivities[choice - 1];
       WriteModeTag(con, activity.tag);
       con.SetColour(std::nullopt, 0);
-      activity.run(state);
+      activity.run(con, state, file);
     } else if (choice == 6) {
-      CommandShell(state);
+      CommandShell(con, state);
     } else if (choice == 7) {
-      ShowInstructions(state);
+      ShowInstructions(con);
     } else if (choice == 8) {
       WriteModeTag(con, "QUIT   ");
-      state.SetMessage("Quit?");
-      MessageBox(state, 10, 14, 15, 3, 0, 1, 0);
-      if (state.BoxAnswer == "N") continue;
-      state.mouse.MouseHide();
+      if (ShowMessage(con, "Quit?", 15, 3, Buttons::kYesNo) == Answer::kNo) continue;
+      con.MouseHide();
       con.ClearViewport();
       return;
     } else {
@@ -85,11 +81,12 @@ void RunMainLoop(ProgramState& state) {
 
 void RunProgram(Console& console) {
   ShowTitleScreen(console);
-  ProgramState state(console);
+  ProgramState state;
   state.StartDirectory = console.CurrentDirectory();
   state.StartDrive = "/";  // the root plays the part of the start-up drive
   console.SetCursor(false);
-  RunMainLoop(state);
+  DataFile file;
+  RunMainLoop(console, state, file);
   ShowExitScreen(console);
 }
 

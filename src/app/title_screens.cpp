@@ -4,7 +4,7 @@
 #include <chrono>
 #include <string_view>
 
-#include "widgets/cp437_text.hpp"
+#include "console/text.hpp"
 
 namespace reelbox {
 namespace {
@@ -45,7 +45,8 @@ static_assert(kTitleNotice[0].size() == 21 && kTitleNotice[1].size() == 21 &&
 static_assert(kExitNotice[0].size() == 24 && kExitNotice[1].size() == 21 &&
               kExitNotice[2].size() == 21 && kExitNotice[3].size() == 21);
 
-// One step of the sliding bar; the original counted empty loop turns.
+// One step of the sliding bar: long enough to see the bar slide, short enough not to hold the
+// user up (14 steps in all).
 constexpr std::chrono::milliseconds kAnimationStep{40};
 
 /// A banner row in code page 437: the box-drawing characters the banners use.

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "console/text.hpp"
+
 namespace reelbox {
 namespace {
 
@@ -40,7 +42,7 @@ Reading ReadRadix(SkippingReader& in, int radix) {
     if (c >= '0' && c <= '9') {
       digit = c - '0';
     } else if (radix == 16 && std::isxdigit(static_cast<unsigned char>(c))) {
-      digit = std::toupper(static_cast<unsigned char>(c)) - 'A' + 10;
+      digit = UpperAscii(c) - 'A' + 10;
     } else {
       break;
     }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits.h>
+#include <stdexcept>
 
 #include "console/platform_error.hpp"
 
@@ -21,8 +22,10 @@ constexpr milliseconds kTrapCheckInterval{5};
 constexpr milliseconds kKeyWaitSlice{500};
 constexpr std::size_t kLongestLine = 255;
 
-void Require(bool condition) {
-  if (!condition) throw PlatformError(error::kIllegalFunctionCall);
+// A call outside the screen's pages, colours or rows is a fault of the program, never a
+// failure of the platform that an activity's error trap could take for a file error.
+void Require(bool condition, const char* what) {
+  if (!condition) throw std::logic_error(what);
 }
 
 }  // namespace
@@ -41,7 +44,7 @@ Console::~Console() {
 // --- Screen ---------------------------------------------------------------------------
 
 void Console::SetPages(int active, int visible) {
-  Require((active == 0 || active == 1) && (visible == 0 || visible == 1));
+  Require((active == 0 || active == 1) && (visible == 0 || visible == 1), "pages are 0 and 1");
   if (active == active_ && visible == visible_) return;
   if (visible != visible_) dirty_ = true;
   active_ = active;
@@ -51,22 +54,22 @@ void Console::SetPages(int active, int visible) {
 }
 
 void Console::CopyPage(int from, int to) {
-  Require((from == 0 || from == 1) && (to == 0 || to == 1));
+  Require((from == 0 || from == 1) && (to == 0 || to == 1), "pages are 0 and 1");
   pages_[static_cast<std::size_t>(to)].cells = pages_[static_cast<std::size_t>(from)].cells;
   Touch(to);
 }
 
 void Console::SetColour(std::optional<int> fore, std::optional<int> back) {
-  Require(!fore || (*fore >= 0 && *fore <= 31));
-  Require(!back || (*back >= 0 && *back <= 15));
+  Require(!fore || (*fore >= 0 && *fore <= 31), "foreground colours are 0 to 31");
+  Require(!back || (*back >= 0 && *back <= 15), "background colours are 0 to 15");
   if (fore) fore_ = *fore;
   if (back) back_ = *back;
   attr_ = MakeAttr(fore_, back_);
 }
 
 void Console::MoveCursor(std::optional<int> row, std::optional<int> column) {
-  Require(!row || (*row >= 1 && *row <= kScreenRows));
-  Require(!column || (*column >= 1 && *column <= kScreenColumns));
+  Require(!row || (*row >= 1 && *row <= kScreenRows), "rows are 1 to 25");
+  Require(!column || (*column >= 1 && *column <= kScreenColumns), "columns are 1 to 80");
   Page& page = Active();
   if (row) page.row = *row;
   if (column) page.column = *column;
@@ -83,7 +86,8 @@ int Console::CursorColumn() const { return Active().column; }
 int Console::CursorRow() const { return Active().row; }
 
 void Console::SetViewport(int top, int bottom) {
-  Require(top >= 1 && top <= bottom && bottom <= kScreenRows);
+  Require(top >= 1 && top <= bottom && bottom <= kScreenRows,
+          "a viewport lies within rows 1 to 25");
   top_ = top;
   bottom_ = bottom;
   Active().row = top;
@@ -205,8 +209,8 @@ void Console::ServeTrap() {
   while (trap_armed_ && trap_pending_ > 0 && !in_trap_) {
     --trap_pending_;
     // Whatever the handler draws (a message box over the screen the user sees), the code it
-    // interrupted finds the pages, the page shown, the viewport, the cursor and the colours
-    // exactly as it left them, an open question included.
+    // interrupted finds the pages, the page shown, the viewport, the cursor, the colours and
+    // the pointer shown or hidden exactly as it left them, an open question included.
     const ScreenState interrupted = SaveScreenState();
     struct Guard {
       Console& console;
@@ -226,7 +230,8 @@ void Console::ServeTrap() {
 }
 
 Console::ScreenState Console::SaveScreenState() const {
-  return ScreenState{pages_, active_, visible_, top_, bottom_, fore_, back_, cursor_visible_};
+  return ScreenState{pages_, active_, visible_,        top_,          bottom_,
+                     fore_,  back_,   cursor_visible_, pointer_shown_};
 }
 
 void Console::RestoreScreenState(const ScreenState& saved) {
@@ -237,6 +242,7 @@ void Console::RestoreScreenState(const ScreenState& saved) {
   bottom_ = saved.bottom;
   SetColour(saved.fore, saved.back);
   cursor_visible_ = saved.cursor_visible;
+  pointer_shown_ = saved.pointer_shown;
   dirty_ = true;
 }
 
@@ -275,7 +281,7 @@ std::optional<Key> Console::TakeKey(bool leave_mouse_events) {
   return key;
 }
 
-std::string Console::PollKey() {
+std::optional<Key> Console::PollKey() {
   const bool watched = mouse_watched_;
   mouse_watched_ = false;
   idle_pointer_looks_ = 0;
@@ -287,7 +293,7 @@ std::string Console::PollKey() {
     ServeTrap();
     key = TakeKey(watched);
   }
-  return key ? key->Text() : std::string();
+  return key;
 }
 
 std::optional<Key> Console::WaitForKey() {
@@ -299,10 +305,9 @@ std::optional<Key> Console::WaitForKey() {
   }
 }
 
-std::string Console::WaitKey() {
+Key Console::WaitKey() {
   mouse_watched_ = false;
-  const Key key = *WaitForKey();
-  return std::string(1, static_cast<char>(key.code));
+  return *WaitForKey();
 }
 
 void Console::Pause(double seconds) {
@@ -357,7 +362,7 @@ std::string Console::ReadLine(std::string_view prompt) {
 
   for (;;) {
     const Key key = *WaitForKey();
-    if (key.extended()) continue;
+    if (key.IsExtended()) continue;
     if (key == keys::kEnter) break;
     if (key == keys::kEsc) {
       while (!line.empty()) erase_last();
@@ -367,7 +372,7 @@ std::string Console::ReadLine(std::string_view prompt) {
       if (!line.empty()) erase_last();
       continue;
     }
-    if (key.code < 32 || line.size() >= kLongestLine) {
+    if (!key.IsCharacter() || line.size() >= kLongestLine) {
       Beep();
       continue;
     }
@@ -378,9 +383,9 @@ std::string Console::ReadLine(std::string_view prompt) {
     if (page.column > kScreenColumns) LineEnd(page);
     for (Position& p : echoed) p.row -= static_cast<int>(scrolls_ - scrolls_before);
     echoed.push_back({page.row, page.column});
-    const char typed = static_cast<char>(key.code);
+    const char typed = static_cast<char>(key.Character());
     WriteText(std::string_view(&typed, 1));  // one character fits the rest of the row
-    line += static_cast<char>(key.code);
+    line += typed;
   }
   SetCursor(was_visible);
   WriteLine();
@@ -417,7 +422,26 @@ void Console::ServiceKeyTrap() {
   ServeTrap();
 }
 
-Console::PointerState Console::ReadPointer() {
+bool Console::PointerPresent() {
+  if (!pointer_present_) pointer_present_ = terminal_.ReportsMouse();
+  return *pointer_present_;
+}
+
+void Console::MouseShow() {
+  if (PointerPresent()) pointer_shown_ = true;
+}
+
+void Console::MouseHide() {
+  if (PointerPresent()) pointer_shown_ = false;
+}
+
+PointerStatus Console::MouseStatus() {
+  // Without a pointer nothing is read: its buttons are never down.
+  if (!PointerPresent()) return PointerStatus{pointer_.row, pointer_.column, false, false};
+  return ReadPointer();
+}
+
+PointerStatus Console::ReadPointer() {
   mouse_watched_ = true;
   ServeTrap();
   if (!MouseEventWaiting()) Pump(milliseconds{0});

@@ -19,6 +19,14 @@
 
 namespace reelbox {
 
+/// Where the pointer stands, in 1-based text cells, and which of its buttons are held.
+struct PointerStatus {
+  int row = 1;
+  int column = 1;
+  bool left = false;
+  bool right = false;
+};
+
 /// The console every screen is drawn with: two text pages of 25x80 cells, the keyboard and
 /// pointer input, the speaker, the printer, the command shell, directories and the clock.
 /// Rows and columns are 1-based. Output reaches the terminal when the program waits (for a
@@ -92,25 +100,24 @@ class Console : private PrinterWait {
 
   // --- Keyboard -----------------------------------------------------------------------
 
-  /// The next key, waiting at most one short slice: empty, one character, or character 0
-  /// and the scan code of an extended key.
-  std::string PollKey();
-  /// Waits for one key (no echo); an extended key gives character 0 alone.
-  std::string WaitKey();
+  /// The next key, waiting at most one short slice when none has come: nothing, or the key.
+  std::optional<Key> PollKey();
+  /// Waits for one key (no echo).
+  Key WaitKey();
   /// Waits until `seconds` have passed or a key is pressed; the key stays to be read.
   void Pause(double seconds);
-  /// Writes the prompt and edits one line at the cursor: up to 255 characters, Backspace,
-  /// Esc empties the line, Enter ends it and moves to the next line. Extended keys are
-  /// ignored.
+  /// Writes the prompt and edits one line at the cursor: up to 255 characters typed as text
+  /// (the glyphs of control codes included), Backspace, Esc empties the line, Enter ends it
+  /// and moves to the next line. Extended keys are ignored; other control keys beep.
   std::string ReadLine(std::string_view prompt);
   /// Waits `duration`; keys that come meanwhile wait to be read.
   void Delay(std::chrono::milliseconds duration);
 
   /// Arms a trap for `key`: the key is taken out of the input and `handler` runs at the next
   /// point where input is read or checked for; the interrupted code then goes on with the
-  /// screen exactly as it was (both pages, the page shown, viewport, cursor and colours),
-  /// whatever the handler drew. The handler starts on page 0, shown, holding the screen
-  /// that was on display.
+  /// screen exactly as it was (both pages, the page shown, viewport, cursor and colours,
+  /// and whether the pointer is shown), whatever the handler drew. The handler starts on
+  /// page 0, shown, holding the screen that was on display.
   void ArmKeyTrap(Key key, std::function<void()> handler);
   /// Disarms the key trap; the key reaches the program as any other again.
   void DisarmKeyTrap();
@@ -121,19 +128,21 @@ class Console : private PrinterWait {
 
   // --- Pointer ------------------------------------------------------------------------
 
-  /// The pointer's cell and buttons, as the console last learned them.
-  struct PointerState {
-    int column = 1;
-    int row = 1;
-    bool left = false;
-    bool right = false;
-  };
-  /// Whether the terminal reports the pointing device.
-  bool PointerReported() const { return terminal_.ReportsMouse(); }
-  /// Reads the pointer: takes in the movements that have arrived or one button change (so a
-  /// quick click is seen as a press and then a release), waiting a short slice when nothing
-  /// came.
-  PointerState ReadPointer();
+  // The pointer is the terminal's own: it is there when the terminal reports it (decided at
+  // the first of these calls, for the whole run), and showing or hiding it only keeps the
+  // state. Without it, the status always has both buttons up and the widgets work from the
+  // keyboard alone.
+
+  /// Shows the pointer.
+  void MouseShow();
+  /// Hides the pointer.
+  void MouseHide();
+  /// Whether the pointer is shown.
+  bool PointerShown() const { return pointer_shown_; }
+  /// Where the pointer is and which buttons are held: takes in the movements that have
+  /// arrived or one button change (so a quick click is seen as a press and then a release),
+  /// waiting a short slice when nothing came.
+  PointerStatus MouseStatus();
 
   // --- Sound and time -------------------------------------------------------------------
 
@@ -209,6 +218,7 @@ class Console : private PrinterWait {
     int fore;
     int back;
     bool cursor_visible;
+    bool pointer_shown;
   };
   ScreenState SaveScreenState() const;
   void RestoreScreenState(const ScreenState& saved);
@@ -219,6 +229,8 @@ class Console : private PrinterWait {
   void TakeMouseEvents();
   std::optional<Key> WaitForKey();
   void ApplyMouse(const MouseEvent& event);
+  bool PointerPresent();
+  PointerStatus ReadPointer();
   bool MouseEventWaiting() const { return !mouse_.empty(); }
 
   void PrinterOpen();
@@ -253,7 +265,9 @@ class Console : private PrinterWait {
   std::deque<Key> keys_;
   std::deque<MouseEvent> mouse_;
   std::vector<InputEvent> arrived_;
-  PointerState pointer_;
+  PointerStatus pointer_;
+  std::optional<bool> pointer_present_;  // decided at the first pointer call
+  bool pointer_shown_ = false;
   bool mouse_watched_ = false;
   std::uint64_t activity_ = 0;  // input events that arrived or were taken
   std::uint64_t activity_seen_by_pointer_ = ~std::uint64_t{0};

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/cp437.hpp"
+#include "console/input_decoder.hpp"
 #include "console/platform_error.hpp"
 
 namespace reelbox {
@@ -47,6 +48,15 @@ HeadlessTerminal::HeadlessTerminal(VirtualClock& clock) : clock_(clock) {}
 
 HeadlessTerminal& HeadlessTerminal::Type(std::string_view text) {
   for (char c : text) Press(Key::Char(static_cast<std::uint8_t>(c)));
+  return *this;
+}
+
+HeadlessTerminal& HeadlessTerminal::TypeGlyphs(std::string_view utf8) {
+  InputDecoder decoder;
+  std::vector<InputEvent> events;
+  decoder.Feed(utf8, events);
+  decoder.Flush(events);
+  for (const InputEvent& event : events) Input(event);
   return *this;
 }
 
@@ -200,7 +210,7 @@ void CapturePrinter::Open(const std::string& device) {
 }
 
 void CapturePrinter::Write(std::string_view bytes) {
-  if (!open_) throw PlatformError(error::kBadFileNameOrNumber, "printer not open");
+  if (!open_) throw std::logic_error("printer written before a job was opened");
   if (fail_write_ != 0 && --writes_until_failure_ <= 0) {
     const int error = fail_write_;
     fail_write_ = 0;

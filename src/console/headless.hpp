@@ -56,8 +56,12 @@ class HeadlessTerminal : public Terminal {
   explicit HeadlessTerminal(VirtualClock& clock);
 
   // Script.
-  /// Types each byte of `text` as a key (code page 437 bytes; "\r" is Enter).
+  /// Types each byte of `text` as a key, as a terminal sends raw bytes (code page 437
+  /// bytes; "\r" is Enter, "\b" Backspace).
   HeadlessTerminal& Type(std::string_view text);
+  /// Types UTF-8 text as a terminal sends it, each character as the input decoder hands it
+  /// on: a glyph such as "§" or "☺" is that character (21, 1), never a control key.
+  HeadlessTerminal& TypeGlyphs(std::string_view utf8);
   HeadlessTerminal& Press(Key key);
   HeadlessTerminal& Input(InputEvent event);
   HeadlessTerminal& MouseMove(int row, int column);

@@ -220,13 +220,13 @@ Step ParseUtf8(std::string_view buf, std::size_t start, std::vector<InputEvent>&
     out.push_back(InputEvent::Refused());
     return {Status::kDone, length};
   }
-  // A glyph of a control byte (such as the arrow of byte 27) would act as that control
-  // key, so only the code page's printable characters are taken.
+  // A character typed as its glyph is text, also the glyph of a control code (the arrow of
+  // byte 27 is the character 27, never the Esc key).
   const auto byte = UnicodeToCp437(*cp);
-  if (!byte || *byte < 32 || *byte == 127) {
+  if (!byte || *byte == 0) {
     out.push_back(InputEvent::Refused());
   } else {
-    out.push_back(InputEvent::OfKey(Key::Char(*byte)));
+    out.push_back(InputEvent::OfKey(Key::Glyph(*byte)));
   }
   return {Status::kDone, length};
 }

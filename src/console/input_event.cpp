@@ -4,25 +4,24 @@
 
 namespace reelbox {
 
-std::string Key::Text() const {
-  if (code != 0) return std::string(1, static_cast<char>(code));
-  return std::string{'\0', static_cast<char>(scan)};
-}
-
 std::ostream& operator<<(std::ostream& out, Key key) {
-  if (!key.extended()) {
-    switch (key.code) {
+  const int code = key.Character();
+  if (key.IsControl()) {
+    switch (code) {
       case 8: return out << "Backspace";
       case 9: return out << "Tab";
       case 13: return out << "Enter";
       case 27: return out << "Esc";
-      default: break;
+      case 127: return out << "^?";
+      default: return out << '^' << static_cast<char>('@' + code);
     }
-    if (key.code < 32) return out << '^' << static_cast<char>('@' + key.code);
-    if (key.code < 127) return out << '\'' << static_cast<char>(key.code) << '\'';
-    return out << "char " << static_cast<int>(key.code);
   }
-  switch (key.scan) {
+  if (key.IsCharacter()) {
+    if (code < 32 || code == 127) return out << "glyph " << code;
+    if (code < 127) return out << '\'' << static_cast<char>(code) << '\'';
+    return out << "char " << code;
+  }
+  switch (key.ScanCode()) {
     case 15: return out << "Shift-Tab";
     case 71: return out << "Home";
     case 72: return out << "Up";
@@ -38,8 +37,9 @@ std::ostream& operator<<(std::ostream& out, Key key) {
     case 134: return out << "F12";
     default: break;
   }
-  if (key.scan >= 59 && key.scan <= 68) return out << 'F' << (key.scan - 58);
-  return out << "scan " << static_cast<int>(key.scan);
+  const int scan = key.ScanCode();
+  if (scan >= 59 && scan <= 68) return out << 'F' << (scan - 58);
+  return out << "scan " << scan;
 }
 
 std::ostream& operator<<(std::ostream& out, const MouseEvent& event) {

@@ -6,23 +6,47 @@
 
 namespace reelbox {
 
-/// A key as the PC keyboard reports it: a character, or character 0 with the scan code of
-/// an extended key.
-struct Key {
-  std::uint8_t code = 0;
-  std::uint8_t scan = 0;
+/// A key the user pressed, of one of three kinds: a character typed as text (any code page
+/// 437 byte, the glyphs of codes 1 to 31 and 127 included), a control key (Enter, Tab, Esc,
+/// Backspace, or another control byte a terminal sends, such as Ctrl-A), or an extended key
+/// (an arrow, a function key, ...) named by its scan code. Compared against the named keys
+/// of `keys`.
+class Key {
+ public:
+  enum class Kind : std::uint8_t { kCharacter, kControl, kExtended };
 
-  static constexpr Key Char(std::uint8_t c) { return Key{c, 0}; }
-  static constexpr Key Extended(std::uint8_t scan_code) { return Key{0, scan_code}; }
+  constexpr Key() = default;
 
-  constexpr bool extended() const { return code == 0; }
-  /// What `PollKey` hands back for the key: one character, or character 0 and the scan code.
-  std::string Text() const;
+  /// A byte as a terminal sends it: below 32 and 127 are control keys (13 is Enter, 8
+  /// Backspace, ...), every other byte the character it stands for.
+  static constexpr Key Char(std::uint8_t byte) {
+    return Key(byte < 32 || byte == 127 ? Kind::kControl : Kind::kCharacter, byte);
+  }
+  /// The character `byte` typed as text, whatever its value ("§" is the character 21).
+  static constexpr Key Glyph(std::uint8_t byte) { return Key(Kind::kCharacter, byte); }
+  /// The extended key with this scan code.
+  static constexpr Key Extended(std::uint8_t scan_code) { return Key(Kind::kExtended, scan_code); }
+
+  constexpr Kind kind() const { return kind_; }
+  /// Whether the key is text: a character, a glyph of a control code included.
+  constexpr bool IsCharacter() const { return kind_ == Kind::kCharacter; }
+  constexpr bool IsControl() const { return kind_ == Kind::kControl; }
+  constexpr bool IsExtended() const { return kind_ == Kind::kExtended; }
+  /// The code page 437 byte of a character or of a control key.
+  constexpr std::uint8_t Character() const { return IsExtended() ? 0 : code_; }
+  /// The scan code of an extended key.
+  constexpr std::uint8_t ScanCode() const { return IsExtended() ? code_ : 0; }
 
   friend bool operator==(Key, Key) = default;
+
+ private:
+  constexpr Key(Kind kind, std::uint8_t code) : kind_(kind), code_(code) {}
+
+  Kind kind_ = Kind::kControl;
+  std::uint8_t code_ = 0;
 };
 
-/// Prints a key readably ("Up", "F10", "'a'", "Enter", "^A").
+/// Prints a key readably ("Up", "F10", "'a'", "glyph 13", "Enter", "^A").
 std::ostream& operator<<(std::ostream& out, Key key);
 
 namespace keys {

@@ -49,6 +49,14 @@ class PlatformError : public std::runtime_error {
   std::string device_message_;
 };
 
+/// Whether an error number is one the printer raises and the printing activities report as
+/// a printer error: device fault, out of paper, device input/output error, device
+/// unavailable (a time-out, 24, is not reported).
+constexpr bool IsPrinterError(int number) {
+  return number == error::kDeviceFault || number == error::kOutOfPaper ||
+         number == error::kDeviceIoError || number == error::kDeviceUnavailable;
+}
+
 /// The platform error number for a C library errno value; the one place where they meet.
 int ErrorNumberFromErrno(int errno_value);
 

@@ -337,7 +337,7 @@ void PosixShell::Run() {
   std::string arg0 = program;
   char* argv[] = {arg0.data(), nullptr};
 
-  // As system() does: the keyboard's interrupt and quit are for the shell, not for us.
+  // As system() does: Ctrl-C and Ctrl-\ (SIGINT, SIGQUIT) are for the shell, not for us.
   struct sigaction ignore {}, old_int{}, old_quit{};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);

@@ -70,7 +70,7 @@ class SpoolerPrinter : public PrinterPort {
 };
 
 /// The command interpreter: `$SHELL`, or `/bin/sh` when it is not set, run interactively on
-/// the terminal. The program ignores the keyboard's interrupt while it runs.
+/// the terminal. The program ignores Ctrl-C and Ctrl-\ (SIGINT, SIGQUIT) while it runs.
 class PosixShell : public ShellRunner {
  public:
   void Run() override;

@@ -6,6 +6,7 @@
 
 #include "console/amount.hpp"
 #include "console/number_form.hpp"
+#include "console/text.hpp"
 #include "store/data_file.hpp"
 
 namespace reelbox {
@@ -13,11 +14,6 @@ namespace {
 
 constexpr int kRecordsPerPage = 7;
 const std::string kRule = " " + std::string(78, '_');
-
-std::string_view WithoutTrailingBlanks(std::string_view text) {
-  const std::size_t end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
-}
 
 /// Adds the amount of a sixth field to the single-precision total. A total beyond the range
 /// of single precision stays out of range (infinite) whatever comes after it, so that huge
@@ -59,7 +55,7 @@ class CatalogueWriter {
       if (IsFreeSlot(record)) continue;
       ++records_printed;
       ++records_on_page;
-      total = AddToTotal(total, WithoutTrailingBlanks(record.Field(kFieldCount)));
+      total = AddToTotal(total, TrimTrailing(record.Field(kFieldCount)));
       Record(record);
       if (records_on_page == kRecordsPerPage) {
         out_.Write("\f");
@@ -89,7 +85,7 @@ class CatalogueWriter {
     for (int k = 1; k <= kFieldCount; ++k) {
       out_.Write(" " + heading_.FieldLabels[static_cast<std::size_t>(k)]);
       out_.NextZone();
-      out_.WriteData(": " + std::string(WithoutTrailingBlanks(record.Field(k))));
+      out_.WriteData(": " + std::string(TrimTrailing(record.Field(k))));
       out_.WriteLine();
     }
     out_.WriteLine(kRule);

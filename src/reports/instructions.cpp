@@ -1,9 +1,9 @@
 #include "reports/instructions.hpp"
 
-#include <cctype>
 #include <initializer_list>
 
-#include "widgets/cp437_text.hpp"
+#include "console/text.hpp"
+#include "widgets/work_area.hpp"
 
 namespace reelbox {
 namespace {
@@ -34,15 +34,13 @@ void Banner(Console& con) {
 /// A prompt on row 25, over the grey bar of the main screen, without a line end.
 void Prompt(Console& con, const char* text) {
   con.SetColour(14, 0);
-  con.MoveCursor(25, 1);
+  con.MoveCursor(kStatusRow, 1);
   con.WriteText(text);
 }
 
 }  // namespace
 
-void ShowInstructions(ProgramState& state) {
-  Console& con = state.console;
-
+void ShowInstructions(Console& con) {
   con.SetColour(std::nullopt, 0);
   con.ClearViewport();
   Banner(con);
@@ -53,8 +51,8 @@ void ShowInstructions(ProgramState& state) {
           {5, 1, "video collection. It's easy to use and prompts you as you go."},
       });
   Prompt(con, "More (Y/n)?");
-  const std::string key = con.WaitKey();
-  if (key.size() == 1 && std::toupper(static_cast<unsigned char>(key[0])) == 'N') return;
+  const Key key = con.WaitKey();
+  if (key.IsCharacter() && UpperAscii(static_cast<char>(key.Character())) == 'N') return;
 
   con.ClearViewport();
   Banner(con);

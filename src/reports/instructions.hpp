@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/program_state.hpp"
+#include "console/console.hpp"
 
 namespace reelbox {
 
 /// The instruction pages.
-void ShowInstructions(ProgramState& state);
+void ShowInstructions(Console& con);
 
 }  // namespace reelbox

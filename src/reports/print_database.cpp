@@ -4,6 +4,7 @@
 #include "reports/catalogue.hpp"
 #include "store/file_operations.hpp"
 #include "widgets/message_box.hpp"
+#include "widgets/work_area.hpp"
 
 namespace reelbox {
 namespace {
@@ -12,86 +13,83 @@ namespace {
 /// the user is asked for the next one.
 class PrinterPages : public CatalogueOutput {
  public:
-  explicit PrinterPages(ProgramState& state) : state_(state) {}
-  void Write(std::string_view text) override { state_.console.PrinterWrite(text); }
-  void WriteLine(std::string_view text = {}) override { state_.console.PrinterWriteLine(text); }
-  void WriteData(std::string_view text) override { state_.console.PrinterWriteData(text); }
-  void NextZone() override { state_.console.PrinterNextZone(); }
+  explicit PrinterPages(Console& con) : con_(con) {}
+  void Write(std::string_view text) override { con_.PrinterWrite(text); }
+  void WriteLine(std::string_view text = {}) override { con_.PrinterWriteLine(text); }
+  void WriteData(std::string_view text) override { con_.PrinterWriteData(text); }
+  void NextZone() override { con_.PrinterNextZone(); }
   bool PageDone() override {
-    state_.console.PrinterFlush();
-    state_.MessageLines.fill(std::string());
-    state_.MessageLines[1] = "After page is done";
-    state_.MessageLines[2] = "Choose [Y]es for next page";
-    state_.MessageLines[3] = "and insert new page,";
-    state_.MessageLines[4] = "or [N]o to cancel printing";
-    MessageBox(state_, 10, 15, 15, 3, 0, 1, 0);
-    return state_.BoxAnswer != "N";
+    con_.PrinterFlush();
+    const MessageLines lines = {"", "After page is done", "Choose [Y]es for next page",
+                                "and insert new page,", "or [N]o to cancel printing"};
+    return MessageBox(con_, {.lines = lines,
+                             .bottom = 15,
+                             .fore = 15,
+                             .back = 3,
+                             .buttons = Buttons::kYesNo}) != Answer::kNo;
   }
 
  private:
-  ProgramState& state_;
+  Console& con_;
 };
 
-void PrintCatalogue(ProgramState& state) {
-  CloseDataFile(state);
-  OpenDataFile(state, FileLock::kShared);  // only read: other readers may print at once
-  const std::int64_t slot_count = CountSlots(state);
+void PrintCatalogue(Console& con, ProgramState& state, DataFile& file) {
+  CloseDataFile(file);
+  OpenDataFile(file, state, FileLock::kShared);  // only read: other readers may print at once
+  const std::int64_t slot_count = CountSlots(file);
 
-  state.MessageLines.fill(std::string());
-  state.MessageLines[2] = "Choose [Y]es if printer is ready";
-  state.MessageLines[3] = "Or [N]o to cancel";
-  MessageBox(state, 10, 14, 14, 3, 0, 1, 0);
-  if (state.BoxAnswer != "Y") {
-    CloseDataFile(state);
+  const MessageLines question = {"", "", "Choose [Y]es if printer is ready", "Or [N]o to cancel"};
+  if (MessageBox(con, {.lines = question, .fore = 14, .back = 3, .buttons = Buttons::kYesNo}) !=
+      Answer::kYes) {
+    CloseDataFile(file);
     return;
   }
 
-  state.console.SetViewport(5, 23);
-  const CatalogueHeading heading{state.DatabaseTitle, state.console.DateText(), state.CurrentFile,
+  con.SetViewport(kWorkTop, kWorkBottom);
+  const CatalogueHeading heading{state.DatabaseTitle, con.DateText(), state.CurrentFile,
                                  state.FieldLabels};
-  PrinterPages printer(state);
+  PrinterPages printer(con);
   WriteCatalogue(
       heading, slot_count,
-      [&state](std::int64_t k) -> const ItemRecord& {
-        ReadSlot(state, k);
+      [&](std::int64_t k) -> const ItemRecord& {
+        ReadSlot(file, state, k);
         return state.RecordBuffer;
       },
       printer);
-  CloseDataFile(state);
+  CloseDataFile(file);
 }
 
-void ShowPrintError(ProgramState& state, const PlatformError& e) {
+void ShowPrintError(Console& con, const PlatformError& e) {
+  if (IsPrinterError(e.number())) {
+    // White on red, with what the spooler said on the row below.
+    MessageLines lines = OneLine("Printer error, Please Check");
+    lines[3] = DeviceMessageLine(e.DeviceMessage());
+    MessageBox(con, {.lines = lines, .fore = 15, .back = 4, .buttons = Buttons::kOk});
+    return;
+  }
   switch (e.number()) {
-    case error::kOutOfPaper:
-    case error::kDeviceFault:
-    case error::kDeviceIoError:
-    case error::kDeviceUnavailable:
-      ShowFailure(state, "Printer error, Please Check", e, 15, 4);
-      break;
     case error::kInputPastEnd:
-      ShowMessage(state, "Error! File Corrupted", 14, 4, 0);
+      ShowError(con, "Error! File Corrupted");
       break;
     case error::kBadFileName:
-      ShowMessage(state, "Error! Bad File mode ", 14, 4, 0);
+      ShowError(con, "Error! Bad File mode ");
       break;
     case error::kPermissionDenied:
     case error::kFileInUse:
     case error::kFileChanged:
       // The data file could not be opened for reading: said so, never passed over.
-      ShowMessage(state, FileErrorMessage(e.number()), 14, 4, 0);
+      ShowError(con, FileErrorMessage(e.number()));
       break;
     default:
-      state.MessageLines.fill(std::string());
       break;
   }
 }
 
 }  // namespace
 
-void PrintDatabase(ProgramState& state) {
-  Console& con = state.console;
+void PrintDatabase(Console& con, ProgramState& state, DataFile& file) {
   con.SetPrinterDevice(state.PrinterDevice);
-  con.SetViewport(5, 23);
+  con.SetViewport(kWorkTop, kWorkBottom);
   con.SetColour(15, 1);
   con.WriteLine("");
   con.WriteText("This option sends the contents of ");
@@ -100,17 +98,17 @@ void PrintDatabase(ProgramState& state) {
   con.ResetViewport();
 
   try {
-    PrintCatalogue(state);
+    PrintCatalogue(con, state, file);
     // A spooler that refuses the job is a printer error like any other.
     con.PrinterEndJob();
   } catch (const PlatformError& e) {
     // What was printed before the failure still goes to the spooler; nothing more is printed.
-    CloseDataFileQuietly(state);
+    CloseDataFileQuietly(file);
     try {
       con.PrinterEndJob();
     } catch (const PlatformError&) {
     }
-    ShowPrintError(state, e);
+    ShowPrintError(con, e);
   }
   con.ResetViewport();
 }

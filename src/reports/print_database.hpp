@@ -1,10 +1,13 @@
 #pragma once
 
-#include "app/program_state.hpp"
+#include "console/console.hpp"
+#include "store/data_file.hpp"
+#include "store/program_state.hpp"
 
 namespace reelbox {
 
-/// The PRINT activity: prints the whole catalogue, page by page, with totals.
-void PrintDatabase(ProgramState& state);
+/// The PRINT activity: prints the whole catalogue, page by page, with totals, reading
+/// `file`, which it opens by `CurrentPath` and closes again before it returns.
+void PrintDatabase(Console& con, ProgramState& state, DataFile& file);
 
 }  // namespace reelbox

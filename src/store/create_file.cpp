@@ -3,10 +3,10 @@
 #include <string_view>
 
 #include "console/platform_error.hpp"
+#include "console/text.hpp"
 #include "store/data_file.hpp"
 #include "store/file_operations.hpp"
 #include "store/load_file.hpp"
-#include "widgets/cp437_text.hpp"
 #include "widgets/forms/desktop.hpp"
 #include "widgets/forms/dialogs.hpp"
 #include "widgets/message_box.hpp"
@@ -15,19 +15,6 @@ namespace reelbox {
 namespace {
 
 const std::string kPrompt = "Please input valid NEW\rDOS filename:\r\r[ENTER] alone to cancel";
-
-std::string UpperCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
-std::string WithoutBlanksAround(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return std::string();
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 // Names keep to what the platform the program was made for accepts in a file name, so that
 // data files can be carried between systems.
@@ -59,29 +46,29 @@ std::string FilenameProblem(const std::string& answer) {
   return std::string();
 }
 
-void CreateNewDataFile(ProgramState& state) {
+void CreateNewDataFile(Console& con, ProgramState& state, DataFile& file) {
   const std::string previous_file = state.CurrentFile;
   const std::string previous_path = state.CurrentPath;
-  forms::Desktop desktop(state);
+  forms::Desktop desktop(con);
   desktop.TakeBackdrop();
   std::string answer = forms::InputBox(desktop, kPrompt, "Create New File");
   try {
     const std::string problem = FilenameProblem(answer);
     if (!problem.empty()) {
-      ShowMessage(state, problem, 14, 3, 0);
+      ShowMessage(con, problem, 14, 3, Buttons::kOk);
       answer.clear();
     }
-    state.CurrentFile = answer.empty() ? "VIDEO1.DAT" : WithoutBlanksAround(UpperCase(answer));
+    state.CurrentFile = answer.empty() ? "VIDEO1.DAT" : std::string(Trim(UpperAscii(answer)));
     state.CurrentPath = state.CurrentFile;
     RefuseUnportableName(state.CurrentPath);
   } catch (const PlatformError& e) {
-    ReportOpenFailure(state, e.number());
+    ReportOpenFailure(con, e.number());
     state.CurrentFile = previous_file;
     state.CurrentPath = previous_path;
     return;
   }
   // Opening creates the file when it is missing; the size check is that of a loaded file.
-  CheckDataFile(state, previous_file, previous_path);
+  CheckDataFile(con, state, file, previous_file, previous_path);
 }
 
 }  // namespace reelbox

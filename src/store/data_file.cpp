@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <stdexcept>
 
 #include "console/fd_io.hpp"
 #include "console/platform_error.hpp"
+#include "console/text.hpp"
 
 namespace reelbox {
 namespace {
@@ -65,8 +67,8 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 bool IsFreeSlot(const ItemRecord& record) { return record.bytes[0] == EmptyMarker; }
 
 bool TitleLooksRemoved(std::string_view title) {
-  const std::size_t first = title.find_first_not_of(' ');
-  return first != std::string_view::npos && static_cast<std::uint8_t>(title[first]) == EmptyMarker;
+  const std::string_view text = TrimLeading(title);
+  return !text.empty() && static_cast<std::uint8_t>(text[0]) == EmptyMarker;
 }
 
 std::int64_t SlotsInLength(std::uint64_t bytes) {
@@ -141,22 +143,22 @@ void DataFile::Adopt(UniqueFd fd) {
 }
 
 std::uint64_t DataFile::Length() const {
-  if (!fd_) throw PlatformError(error::kBadFileNameOrNumber, "data file not open");
+  if (!fd_) throw std::logic_error("data file used before it was opened");
   struct stat st {};
   if (::fstat(fd_.get(), &st) != 0) ThrowErrno(errno, "data file");
   return static_cast<std::uint64_t>(st.st_size);
 }
 
 std::int64_t DataFile::CountSlots() const {
-  if (!fd_) throw PlatformError(error::kBadFileNameOrNumber, "data file not open");
+  if (!fd_) throw std::logic_error("data file used before it was opened");
   struct stat st {};
   if (::fstat(fd_.get(), &st) != 0) ThrowErrno(errno, "data file");
   return SlotsInLength(static_cast<std::uint64_t>(st.st_size));
 }
 
 void DataFile::ReadSlot(std::int64_t k, ItemRecord& record) {
-  if (!fd_) throw PlatformError(error::kBadFileNameOrNumber, "data file not open");
-  if (k < 1) throw PlatformError(error::kBadRecordNumber);
+  if (!fd_) throw std::logic_error("data file used before it was opened");
+  if (k < 1) throw std::logic_error("slots are numbered from 1");
   const bool cached = !cache_.empty() && k >= cached_first_ &&
                       static_cast<std::size_t>(k - cached_first_) * kSlotSize < cache_.size();
   if (!cached) {
@@ -193,8 +195,8 @@ void DataFile::CheckStillTheFile(std::int64_t k) const {
 }
 
 void DataFile::WriteSlot(std::int64_t k, const ItemRecord& record) {
-  if (!fd_) throw PlatformError(error::kBadFileNameOrNumber, "data file not open");
-  if (k < 1) throw PlatformError(error::kBadRecordNumber);
+  if (!fd_) throw std::logic_error("data file used before it was opened");
+  if (k < 1) throw std::logic_error("slots are numbered from 1");
   if (read_only_) throw PlatformError(error::kPermissionDenied, "the data file can only be read");
   if (faults_.write != 0 && writes_ >= faults_.writes_before) {
     throw PlatformError(faults_.write, "writing the data file");
@@ -216,7 +218,7 @@ void DataFile::WriteSlot(std::int64_t k, const ItemRecord& record) {
 }
 
 DataFile::StoredSlots DataFile::StoredSlotsFrom(std::int64_t k) const {
-  if (!fd_) throw PlatformError(error::kBadFileNameOrNumber, "data file not open");
+  if (!fd_) throw std::logic_error("data file used before it was opened");
   constexpr std::int64_t kNoSlot = std::numeric_limits<std::int64_t>::max();
   const off_t data = ::lseek(fd_.get(), SlotOffset(k), SEEK_DATA);
   if (data < 0) {

@@ -4,33 +4,31 @@
 
 namespace reelbox {
 
-void OpenDataFile(ProgramState& state, FileLock lock) {
-  state.data_file.Open(state.CurrentPath, lock);
+void OpenDataFile(DataFile& file, const ProgramState& state, FileLock lock) {
+  file.Open(state.CurrentPath, lock);
 }
 
-void OpenDataFileForWriting(ProgramState& state) {
-  state.data_file.OpenForWriting(state.CurrentPath);
+void OpenDataFileForWriting(DataFile& file, const ProgramState& state) {
+  file.OpenForWriting(state.CurrentPath);
 }
 
-std::int64_t CountSlots(ProgramState& state) {
-  return state.data_file.CountSlots();
+std::int64_t CountSlots(const DataFile& file) { return file.CountSlots(); }
+
+void ReadSlot(DataFile& file, ProgramState& state, std::int64_t k) {
+  file.ReadSlot(k, state.RecordBuffer);
 }
 
-void ReadSlot(ProgramState& state, std::int64_t k) {
-  state.data_file.ReadSlot(k, state.RecordBuffer);
+bool PastEnd(const DataFile& file) { return file.PastEnd(); }
+
+void WriteSlot(DataFile& file, const ProgramState& state, std::int64_t k) {
+  file.WriteSlot(k, state.RecordBuffer);
 }
 
-bool PastEnd(const ProgramState& state) { return state.data_file.PastEnd(); }
+void CloseDataFile(DataFile& file) { file.Close(); }
 
-void WriteSlot(ProgramState& state, std::int64_t k) {
-  state.data_file.WriteSlot(k, state.RecordBuffer);
-}
-
-void CloseDataFile(ProgramState& state) { state.data_file.Close(); }
-
-void CloseDataFileQuietly(ProgramState& state) {
+void CloseDataFileQuietly(DataFile& file) {
   try {
-    state.data_file.Close();
+    file.Close();
   } catch (const PlatformError&) {
   }
 }

@@ -1,6 +1,7 @@
 #include "store/getfile.hpp"
 
 #include "console/platform_error.hpp"
+#include "console/text.hpp"
 #include "widgets/forms/dialogs.hpp"
 #include "widgets/forms/paths.hpp"
 
@@ -71,7 +72,7 @@ Getfile::Getfile(ProgramState& state, forms::Desktop& desktop)
   form_.on_load = [this] { Opening(); };
   Text1.on_change = [this] { state_.TextSource = 0; };
   Text1.on_key_press = [](int& KeyAscii) {
-    if (KeyAscii >= 'a' && KeyAscii <= 'z') KeyAscii = KeyAscii - 'a' + 'A';
+    KeyAscii = static_cast<unsigned char>(UpperAscii(static_cast<char>(KeyAscii)));
   };
   File1.on_click = [this] { FileClicked(); };
   File1.on_double_click = [this] { FileDoubleClicked(); };
@@ -91,7 +92,7 @@ void Getfile::Opening() {
       Dir1.SetPath(File1.Path());
     } catch (const PlatformError&) {
       // The directory of the file in use cannot be reached: open on the current directory.
-      const std::string here = state_.console.CurrentDirectory();
+      const std::string here = desktop_.console().CurrentDirectory();
       Dir1.SetPath(here);
       File1.SetPath(here);
     }
@@ -100,7 +101,7 @@ void Getfile::Opening() {
   ShowTheDirectory();
   Text1.SetText(File1.Pattern());
   state_.TextSource = 2;
-  state_.FileChosen = 0;
+  chosen_.reset();
 }
 
 void Getfile::ShowTheDirectory() {
@@ -120,8 +121,7 @@ void Getfile::FileDoubleClicked() {
   } else {
     path = JoinPath(Dir1.Path(), Text1.Text());
   }
-  state_.CurrentPath = path;
-  state_.FileChosen = -1;
+  chosen_ = path;
   form_.Hide();
 }
 
@@ -153,11 +153,11 @@ void Getfile::DriveChanged() {
 }
 
 void Getfile::OkClicked() {
-  Console& con = state_.console;
+  Console& con = desktop_.console();
   switch (state_.TextSource) {
     case 0:
       BeepOnError(con, [&] { File1.SetFileName(Text1.Text()); });
-      if (state_.FileChosen == -1) {
+      if (chosen_) {
         form_.Unload();
         return;
       }
@@ -174,8 +174,7 @@ void Getfile::OkClicked() {
       });
       break;
     case 1:
-      state_.CurrentPath = JoinPath(Dir1.Path(), Text1.Text());
-      state_.FileChosen = -1;
+      chosen_ = JoinPath(Dir1.Path(), Text1.Text());
       form_.Unload();
       break;
     default:
@@ -184,7 +183,7 @@ void Getfile::OkClicked() {
 }
 
 void Getfile::CancelClicked() {
-  state_.FileChosen = 0;
+  chosen_.reset();
   form_.Unload();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
-#include "app/program_state.hpp"
+#include "store/program_state.hpp"
 #include "widgets/forms/controls.hpp"
 #include "widgets/forms/desktop.hpp"
 #include "widgets/forms/file_lists.hpp"
@@ -18,21 +19,25 @@ std::string DirectoryCaption(const std::string& directory);
 const forms::FormTemplate& GetfileTemplate();
 
 /// The file-selection window "Select a File", loaded afresh from its template for each
-/// opening: the user picks a data file by drive, directory and name. It reports through
-/// `FileChosen` (-1 when a file was chosen, whose path is then in `CurrentPath`; else 0) and
-/// keeps `TextSource` (what last filled the filename box) from one opening to the next. It
-/// never changes the program's current directory.
+/// opening: the user picks a data file by drive, directory and name. It keeps `TextSource`
+/// (what last filled the filename box) from one opening to the next, and never changes the
+/// program's current directory.
 class Getfile {
  private:
   ProgramState& state_;
   forms::Desktop& desktop_;
   forms::Form form_;
+  std::optional<std::string> chosen_;
 
  public:
   Getfile(ProgramState& state, forms::Desktop& desktop);
 
-  /// Shows the window modally; returns once it is hidden or unloaded.
-  void Show() { form_.Show(); }
+  /// Shows the window modally; returns once it is hidden or unloaded, with the path of the
+  /// file chosen, or nothing when none was.
+  std::optional<std::string> Show() {
+    form_.Show();
+    return chosen_;
+  }
   /// Unloads the window.
   void Unload() { form_.Unload(); }
   forms::Form& Form() { return form_; }

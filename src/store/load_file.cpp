@@ -1,61 +1,60 @@
 #include "store/load_file.hpp"
 
 #include "console/platform_error.hpp"
+#include "console/text.hpp"
 #include "store/data_file.hpp"
 #include "store/file_operations.hpp"
 #include "store/getfile.hpp"
-#include "widgets/cp437_text.hpp"
 #include "widgets/message_box.hpp"
+#include "widgets/work_area.hpp"
 
 namespace reelbox {
 
-void ReportOpenFailure(ProgramState& state, int number) {
+void ReportOpenFailure(Console& con, int number) {
   if (number == error::kInputPastEnd || number == error::kBadFileName) {
-    ShowMessage(state, FileErrorMessage(number), 14, 4, 0);
+    ShowError(con, FileErrorMessage(number));
   }
 }
 
-void CheckDataFile(ProgramState& state, const std::string& SavedFile,
-                   const std::string& SavedPath) {
+void CheckDataFile(Console& con, ProgramState& state, DataFile& file, const std::string& previous_file,
+                   const std::string& previous_path) {
   try {
-    CloseDataFile(state);
-    OpenDataFile(state);
-    if (CountSlots(state) > kMaxSlots) {
-      state.console.WriteAt(25, 1, Chars(80, 0));
+    CloseDataFile(file);
+    OpenDataFile(file, state);
+    if (CountSlots(file) > kMaxSlots) {
+      con.WriteAt(kStatusRow, 1, Chars(80, 0));
       state.CurrentFile = "VIDEO1.DAT";
       state.CurrentPath = "VIDEO1.DAT";
-      ShowMessage(state, "File too large", 14, 3, 0);
+      ShowMessage(con, "File too large", 14, 3, Buttons::kOk);
     }
   } catch (const PlatformError& e) {
-    ReportOpenFailure(state, e.number());
+    ReportOpenFailure(con, e.number());
     // The next activity would meet the same failure: the file in use before comes back.
-    state.CurrentFile = SavedFile;
-    state.CurrentPath = SavedPath;
+    state.CurrentFile = previous_file;
+    state.CurrentPath = previous_path;
   }
-  CloseDataFileQuietly(state);
+  CloseDataFileQuietly(file);
 }
 
-void LoadDataFile(ProgramState& state) {
-  state.mouse.MouseHide();
-  forms::Desktop desktop(state);
+void LoadDataFile(Console& con, ProgramState& state, DataFile& file) {
+  con.MouseHide();
+  forms::Desktop desktop(con);
   desktop.TakeBackdrop();
-  const std::string SavedFile = state.CurrentFile;
-  const std::string SavedPath = state.CurrentPath;
+  const std::string previous_file = state.CurrentFile;
+  const std::string previous_path = state.CurrentPath;
+  std::optional<std::string> chosen;
   try {
     Getfile dialog(state, desktop);
-    dialog.Show();
+    chosen = dialog.Show();
     dialog.Unload();
   } catch (const PlatformError&) {
     // Not even the current directory can be read: the window cannot open, as if cancelled.
-    state.FileChosen = 0;
+    chosen.reset();
   }
-  if (state.FileChosen == 0) {
-    state.CurrentFile = SavedFile;
-    state.CurrentPath = SavedPath;
-  }
+  if (chosen) state.CurrentPath = *chosen;
   const std::size_t slash = state.CurrentPath.rfind('/');
   if (slash != std::string::npos) state.CurrentFile = state.CurrentPath.substr(slash + 1);
-  if (state.FileChosen == -1) CheckDataFile(state, SavedFile, SavedPath);
+  if (chosen) CheckDataFile(con, state, file, previous_file, previous_path);
 }
 
 }  // namespace reelbox

@@ -52,7 +52,9 @@ std::string FieldProblem(int index, const std::string& utf8, std::string& cp437)
   const auto converted = Utf8ToCp437(utf8);
   if (!converted) return caption + " holds a character that code page 437 lacks";
   cp437 = *converted;
-  for (char c : cp437) {
+  // A control byte in the file is refused; a glyph ("§", "☺") is the character it draws, as
+  // when it is typed in REELBOX.
+  for (char c : utf8) {
     const auto b = static_cast<unsigned char>(c);
     if (b < 32 || b == 127) return caption + " holds a control character";
   }

@@ -1,15 +1,15 @@
 #include "widgets/line_editor.hpp"
 
-#include "widgets/cp437_text.hpp"
+#include "console/text.hpp"
 #include "widgets/message_box.hpp"
 
 namespace reelbox {
 
-void LineEditor(ProgramState& state, int row, int start, int limit,
-                std::optional<std::uint8_t> refused_first) {
-  Console& con = state.console;
+LineEdit LineEditor(Console& con, int row, int start, int limit,
+                    std::optional<std::uint8_t> refused_first) {
+  LineEdit edit;
   auto begin_field = [&] {
-    state.LineBuffer.clear();
+    edit.text.clear();
     con.MoveCursor(row, start);
     con.SetCursor(true, 0, 7);
   };
@@ -31,69 +31,66 @@ void LineEditor(ProgramState& state, int row, int start, int limit,
       begin_field();
       continue;
     }
-    std::string key;
-    while (key.empty()) key = con.PollKey();
-    const char first = key[0];
-    if (first == 8) {
+    std::optional<Key> read;
+    while (!read) read = con.PollKey();
+    const Key key = *read;
+    if (key == keys::kBackspace) {
       const int p = con.CursorColumn() == start ? start : con.CursorColumn() - 1;
       con.MoveCursor(row, p);
       con.WriteLine(Chars(1, 0));
-      if (!state.LineBuffer.empty()) state.LineBuffer.pop_back();
+      if (!edit.text.empty()) edit.text.pop_back();
       con.MoveCursor(row, p);
-    } else if (first == 9) {
+    } else if (key == keys::kTab) {
       blank_field();
       begin_field();
-    } else if (first == 27) {
-      state.EditAborted = 1;
+    } else if (key == keys::kEsc) {
+      edit.aborted = true;
       break;
-    } else if (first == 13) {
-      if (state.LineBuffer.empty()) con.Tone(1400, 0.25);
+    } else if (key == keys::kEnter) {
+      if (edit.text.empty()) con.Tone(1400, 0.25);
       break;
-    } else if (first == 0) {
-      // An arrow, Home, End, Delete or function key would put character 0 and a scan-code
-      // letter into the field, and so into the record.
+    } else if (key.IsExtended()) {
+      // An arrow, Home, End, Delete or function key is no text of a field.
       con.Beep();
-    } else if (refused_first && static_cast<std::uint8_t>(first) == *refused_first &&
-               state.LineBuffer.find_first_not_of(' ') == std::string::npos) {
+    } else if (refused_first && key.Character() == *refused_first &&
+               TrimLeading(edit.text).empty()) {
       con.Beep();
     } else {
-      con.WriteText(key);
-      state.LineBuffer += key;
+      // A character, a glyph of a control code included, goes into the field as it was
+      // typed; so does any other control key a terminal sends (Ctrl-A is the byte 1).
+      const std::string typed(1, static_cast<char>(key.Character()));
+      con.WriteText(typed);
+      edit.text += typed;
     }
   }
   con.SetCursor(false);
+  return edit;
 }
 
-void RecordEditor(ProgramState& state) {
-  Console& con = state.console;
-  for (std::string& text : state.EditedFields) text.clear();
-  state.mouse.MouseHide();
+RecordEdit RecordEditor(Console& con, std::optional<std::uint8_t> refused_title_start) {
+  RecordEdit result;
+  con.MouseHide();
   con.SetColour(12, 0);
   con.WriteAt(17, 1,
               "Enter new data, Press [ENTER] to move to next field / [ESC] to Abort                  ");
   con.WriteAt(18, 1, Chars(80, 0));
   con.SetColour(11);
   for (int i = 1; i <= 6; ++i) {
-    // A Title beginning with the mark would store a record that reads as removed.
-    LineEditor(state, 9 + i, 17, i == 6 ? 25 : 78,
-               i == 1 ? std::optional<std::uint8_t>(EmptyMarker) : std::nullopt);
-    if (state.EditAborted == 1) {
-      state.EditAborted = 0;
-      state.BoxAnswer = "N";
-      state.mouse.MouseShow();
-      return;
+    const LineEdit edit =
+        LineEditor(con, 9 + i, 17, i == 6 ? 25 : 78, i == 1 ? refused_title_start : std::nullopt);
+    if (edit.aborted) {
+      con.MouseShow();
+      return RecordEdit{};
     }
-    if (!state.LineBuffer.empty()) {
-      state.EditedFields[static_cast<std::size_t>(i)] = state.LineBuffer;
-      const int n = static_cast<int>(state.LineBuffer.size());
+    if (!edit.text.empty()) {
+      result.EditedFields[static_cast<std::size_t>(i)] = edit.text;
+      const int n = static_cast<int>(edit.text.size());
       con.WriteAt(9 + i, 17 + n, Chars(63 - n, 0));
-      state.LineBuffer.clear();
     }
   }
-  state.LineBuffer.clear();
-  state.SetMessage("Save Edited Record?");
-  MessageBox(state, 10, 14, 15, 3, 0, 1, 0);
-  state.mouse.MouseHide();
+  result.save = ShowMessage(con, "Save Edited Record?", 15, 3, Buttons::kYesNo) == Answer::kYes;
+  con.MouseHide();
+  return result;
 }
 
 }  // namespace reelbox

@@ -1,7 +1,8 @@
 #include "widgets/menu_box.hpp"
 
-#include "console/amount.hpp"
-#include "widgets/cp437_text.hpp"
+#include <optional>
+
+#include "console/text.hpp"
 
 namespace reelbox {
 namespace {
@@ -10,111 +11,134 @@ constexpr int kLeft = 22;    // the frame's left and right columns
 constexpr int kRight = 59;
 constexpr int kInner = 36;   // columns 23..58
 constexpr int kPaddedWidth = 29;
-
-const std::string kUpKey{'\0', 'H'};
-const std::string kDownKey{'\0', 'P'};
+// A press of the left button counts for the menu in these columns.
+constexpr int kPressFirstColumn = 25;
+constexpr int kPressLastColumn = 57;
 
 std::string ItemLine(int k, const std::string& text) {
   std::string number = std::to_string(k);
   return (k < 10 ? "  " : " ") + number + "  - " + text;
 }
 
+/// What ends one round of the menu's poll: the last key read, or the item that the held
+/// left button last pointed at (kept while the pointer strays off the items).
+struct Choice {
+  std::optional<Key> key;
+  int item = 0;
+
+  bool Empty() const { return !key && item == 0; }
+  void TakeKey(std::optional<Key> read) {
+    key = read;
+    item = 0;
+  }
+  void PointAt(int pointed) {
+    key.reset();
+    item = pointed;
+  }
+  /// The item number the choice names: the item pointed at, or the digit typed (1 to 9);
+  /// 0 for anything else.
+  int Value() const {
+    if (item != 0) return item;
+    if (key && key->IsCharacter() && key->Character() >= '1' && key->Character() <= '9') {
+      return key->Character() - '0';
+    }
+    return 0;
+  }
+};
+
 }  // namespace
 
-void MenuBox(ProgramState& state, std::int16_t ItemCount, std::int16_t FirstRow,
-             std::int16_t& TitleFlag, const std::string& MenuTitle, std::int16_t HighlightFore,
-             std::int16_t HighlightBack, const MenuItems& Items) {
-  Console& con = state.console;
-  MouseServices& mouse = state.mouse;
+int MenuBox(Console& con, const Menu& menu) {
+  const int count = static_cast<int>(menu.items.size());
+  const int first_row = menu.first_row;
 
   // Opening.
   con.SetPages(0, 0);
-  MenuItems items = Items;
-  int Clicked = 0;
-  std::string PendingKey;
-  int CurrentItem = 1;
-  TitleFlag = 1;
+  std::vector<std::string> items = menu.items;
+  int current = 1;
   con.CopyPage(0, 1);
   con.SetPages(1, 0);
 
-  const int B = FirstRow + ItemCount;
-  const int T = FirstRow - 3;
+  const int bottom_row = first_row + count;
+  const int title_row = first_row - 3;
   con.SetColour(15, 4);
-  for (int row = FirstRow; row <= B; ++row) {
+  for (int row = first_row; row <= bottom_row; ++row) {
     con.WriteAt(row, kLeft, Chars(1, 186));
     con.WriteAt(row, kRight, Chars(1, 186));
   }
-  con.WriteAt(FirstRow - 1, kLeft, Chars(1, 214) + Chars(kInner, 196) + Chars(1, 183));
-  con.WriteAt(B, kLeft, Chars(1, 211) + Chars(kInner, 196) + Chars(1, 189));
-  con.WriteAt(B, 29, Chars(1, 24) + " " + Chars(1, 25) + " + [ENTER] to Select");
-  con.WriteAt(T, kLeft, Chars(1, 214) + Chars(kInner, 196) + Chars(1, 183));
-  con.WriteAt(T + 1, kLeft, Chars(1, 186) + Chars(kInner, 0) + Chars(1, 186));
-  con.WriteAt(T + 2, kLeft, Chars(1, 199));
-  con.WriteAt(T + 2, kRight, Chars(1, 182));
-  con.SetColour(HighlightFore, 4);
-  con.WriteAt(T + 1, CentreColumn(MenuTitle.size()), MenuTitle);
+  con.WriteAt(first_row - 1, kLeft, Chars(1, 214) + Chars(kInner, 196) + Chars(1, 183));
+  con.WriteAt(bottom_row, kLeft, Chars(1, 211) + Chars(kInner, 196) + Chars(1, 189));
+  con.WriteAt(bottom_row, 29, Chars(1, 24) + " " + Chars(1, 25) + " + [ENTER] to Select");
+  con.WriteAt(title_row, kLeft, Chars(1, 214) + Chars(kInner, 196) + Chars(1, 183));
+  con.WriteAt(title_row + 1, kLeft, Chars(1, 186) + Chars(kInner, 0) + Chars(1, 186));
+  con.WriteAt(title_row + 2, kLeft, Chars(1, 199));
+  con.WriteAt(title_row + 2, kRight, Chars(1, 182));
+  con.SetColour(menu.highlight_fore, 4);
+  con.WriteAt(title_row + 1, CentreColumn(menu.title.size()), menu.title);
   con.SetColour(0);
-  for (int row = T + 1; row <= B + 1; ++row) con.WriteAt(row, 60, Chars(2, 219));
-  con.WriteAt(B + 1, 24, Chars(kInner, 219));
+  for (int row = title_row + 1; row <= bottom_row + 1; ++row) con.WriteAt(row, 60, Chars(2, 219));
+  con.WriteAt(bottom_row + 1, 24, Chars(kInner, 219));
   con.SetPages(1, 1);
 
   auto draw_items = [&] {
-    for (int k = 1; k <= ItemCount; ++k) {
+    for (int k = 1; k <= count; ++k) {
       std::string& text = items[static_cast<std::size_t>(k - 1)];
       if (text.size() < 28) text.resize(kPaddedWidth, ' ');
-      if (k == CurrentItem) {
-        con.SetColour(HighlightFore, HighlightBack);
+      if (k == current) {
+        con.SetColour(menu.highlight_fore, menu.highlight_back);
       } else {
         con.SetColour(0, 7);
       }
-      con.WriteAt(FirstRow + k - 1, 23, ItemLine(k, text));
+      con.WriteAt(first_row + k - 1, 23, ItemLine(k, text));
     }
   };
 
   for (;;) {
-    mouse.MouseHide();
+    con.MouseHide();
     draw_items();
-    PendingKey.clear();
-    Clicked = 0;
+    Choice choice;
+    // The left button went down on the menu's columns: the menu follows the pointer until
+    // the button is up, and then closes.
+    bool pressed_on_menu = false;
     for (;;) {
-      mouse.MouseShow();
-      std::int16_t PointerY = 0, PointerX = 0, LeftDown = 0, RightDown = 0;
-      mouse.MouseStatus(PointerY, PointerX, LeftDown, RightDown);
-      if (LeftDown) {
-        const int Base = (FirstRow - 1) * 8;
-        if (PointerX > 184 && PointerX < 456) Clicked = 1;
-        if (Clicked == 1) {
-          for (int k = 1; k <= ItemCount; ++k) {
-            if (Base + (k - 1) * 8 == PointerY) PendingKey = std::to_string(k);
+      con.MouseShow();
+      const PointerStatus pointer = con.MouseStatus();
+      if (pointer.left) {
+        if (pointer.column >= kPressFirstColumn && pointer.column <= kPressLastColumn) {
+          pressed_on_menu = true;
+        }
+        if (pressed_on_menu) {
+          for (int k = 1; k <= count; ++k) {
+            if (pointer.row == first_row + k - 1) choice.PointAt(k);
           }
-          CurrentItem = static_cast<int>(AmountOf(PendingKey));
+          current = choice.Value();
           draw_items();
         }
       }
-      if (!LeftDown && !RightDown) {
-        if (!PendingKey.empty()) break;
-        PendingKey = con.PollKey();
-        Clicked = 0;
+      if (!pointer.left && !pointer.right) {
+        if (!choice.Empty()) break;
+        choice.TakeKey(con.PollKey());
+        pressed_on_menu = false;
       }
     }
-    mouse.MouseHide();
-    const double v = AmountOf(PendingKey);
-    if (v > 0 && v <= ItemCount) CurrentItem = static_cast<int>(v);
-    if (PendingKey == kUpKey) {
-      if (CurrentItem >= 1) --CurrentItem;
-      if (CurrentItem < 1) CurrentItem = ItemCount;
+    con.MouseHide();
+    const int value = choice.Value();
+    if (value > 0 && value <= count) current = value;
+    if (choice.key == keys::kUp) {
+      if (current >= 1) --current;
+      if (current < 1) current = count;
     }
-    if (PendingKey == kDownKey) {
-      if (CurrentItem <= ItemCount) ++CurrentItem;
-      if (CurrentItem > ItemCount) CurrentItem = 1;
+    if (choice.key == keys::kDown) {
+      if (current <= count) ++current;
+      if (current > count) current = 1;
     }
-    if (Clicked == 1 || PendingKey == "\r") break;
+    if (pressed_on_menu || choice.key == keys::kEnter) break;
   }
 
   // Closing.
   con.SetPages(0, 0);
   con.SetColour(7);
-  state.MenuChoice = static_cast<std::int16_t>(CurrentItem);
+  return current;
 }
 
 }  // namespace reelbox

@@ -5,12 +5,12 @@
 #include <optional>
 
 #include "console/cp437.hpp"
-#include "widgets/cp437_text.hpp"
+#include "console/text.hpp"
 
 namespace reelbox {
 namespace {
 
-// The pause of a button pressed from the keyboard; the original counted empty loop turns.
+// A button pressed from the keyboard stays pushed in this long, so that the press is seen.
 constexpr std::chrono::milliseconds kPressPause{100};
 
 // The widest line that, centred, stays inside the frame of columns 20 and 60.
@@ -23,104 +23,105 @@ constexpr int kPushedFace = 7, kPushedText = 14, kPushedShadow = 0;
 struct BoxButton {
   int column;
   const char* caption;
-  int min_x;  // the pointer's x must lie strictly between these
-  int max_x;
-};
-constexpr BoxButton kYes{30, "[Y]es", 231, 297};
-constexpr BoxButton kNo{43, "[N]o", 335, 393};
-constexpr BoxButton kOk{37, "OK?", 287, 344};
+  int first_column;  // a press counts for the button in these columns
+  int last_column;
 
-std::string UpperCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  bool Hit(int pointer_column) const {
+    return pointer_column >= first_column && pointer_column <= last_column;
   }
-  return text;
+};
+constexpr BoxButton kYes{30, "[Y]es", 30, 38};
+constexpr BoxButton kNo{43, "[N]o", 43, 50};
+constexpr BoxButton kOk{37, "OK?", 37, 43};
+
+/// The answer a key gives: Y and Enter yes, N no (either case); nothing for other keys.
+std::optional<Answer> AnswerOf(std::optional<Key> key) {
+  if (!key) return std::nullopt;
+  if (*key == keys::kEnter) return Answer::kYes;
+  if (!key->IsCharacter()) return std::nullopt;
+  const char letter = UpperAscii(static_cast<char>(key->Character()));
+  if (letter == 'Y') return Answer::kYes;
+  if (letter == 'N') return Answer::kNo;
+  return std::nullopt;
 }
 
 }  // namespace
 
-void PushButton(ProgramState& state, int ButtonRow, int ButtonColumn, const std::string& ButtonCaption,
-                int SurfaceColour, int FaceColour, int TextColour, int ShadowColour, int Pressed,
-                int WaitRelease) {
-  Console& con = state.console;
-  const int width = static_cast<int>(ButtonCaption.size()) + 4;
-  const std::string face = Chars(1, 17) + " " + ButtonCaption + " " + Chars(1, 16);
-  if (Pressed == 0) {
-    con.SetColour(ShadowColour, SurfaceColour);
-    con.WriteAt(ButtonRow + 1, ButtonColumn + 1, Chars(width, 223));
-    con.WriteAt(ButtonRow, ButtonColumn + width, Chars(1, 220));
-    con.SetColour(FaceColour);
-    con.WriteAt(ButtonRow, ButtonColumn, Chars(width, 219));
-    con.SetColour(TextColour, FaceColour);
-    con.WriteAt(ButtonRow, ButtonColumn, face);
+void PushButton(Console& con, const ButtonLook& look) {
+  const int width = static_cast<int>(look.caption.size()) + 4;
+  const std::string face = Chars(1, 17) + " " + look.caption + " " + Chars(1, 16);
+  if (!look.pressed) {
+    con.SetColour(look.shadow_colour, look.surface_colour);
+    con.WriteAt(look.row + 1, look.column + 1, Chars(width, 223));
+    con.WriteAt(look.row, look.column + width, Chars(1, 220));
+    con.SetColour(look.face_colour);
+    con.WriteAt(look.row, look.column, Chars(width, 219));
+    con.SetColour(look.text_colour, look.face_colour);
+    con.WriteAt(look.row, look.column, face);
     return;
   }
-  con.SetColour(SurfaceColour);
-  con.WriteAt(ButtonRow, ButtonColumn, Chars(width + 1, 219));
-  con.WriteAt(ButtonRow + 1, ButtonColumn + 1, Chars(width, 219));
-  con.SetColour(FaceColour);
-  con.WriteAt(ButtonRow, ButtonColumn + 1, Chars(width, 219));
-  con.SetColour(TextColour, FaceColour);
-  con.WriteAt(ButtonRow, ButtonColumn + 1, face);
-  if (WaitRelease == 1) {
-    std::int16_t y = 0, x = 0, left = 0, right = 0;
-    do {
-      state.mouse.MouseStatus(y, x, left, right);
-    } while (left != 0);
+  con.SetColour(look.surface_colour);
+  con.WriteAt(look.row, look.column, Chars(width + 1, 219));
+  con.WriteAt(look.row + 1, look.column + 1, Chars(width, 219));
+  con.SetColour(look.face_colour);
+  con.WriteAt(look.row, look.column + 1, Chars(width, 219));
+  con.SetColour(look.text_colour, look.face_colour);
+  con.WriteAt(look.row, look.column + 1, face);
+  if (look.wait_release) {
+    while (con.MouseStatus().left) {
+    }
   } else {
     con.Delay(kPressPause);
   }
 }
 
-void PressButton(ProgramState& state, int ButtonRow, int ButtonColumn, const std::string& ButtonCaption,
-                 int SurfaceColour, int RaisedFace, int RaisedText, int RaisedShadow, int PushedFace,
-                 int PushedText, int PushedShadow, int WaitRelease) {
-  PushButton(state, ButtonRow, ButtonColumn, ButtonCaption, SurfaceColour, PushedFace, PushedText,
-             PushedShadow, 1, WaitRelease);
-  PushButton(state, ButtonRow, ButtonColumn, ButtonCaption, SurfaceColour, RaisedFace, RaisedText,
-             RaisedShadow, 0, 0);
-}
-
-void MessageBox(ProgramState& state, int TopRow, int BottomRow, int TextFore, int TextBack,
-                int ShadowColour, int ButtonKind, int NoShadow) {
-  Console& con = state.console;
-  MouseServices& mouse = state.mouse;
-  std::string PendingAnswer;
-  int Clicked = 0;
-
-  mouse.MouseHide();
-  state.BoxAnswer.clear();
+Answer MessageBox(Console& con, const MessageBoxOptions& options) {
+  const int top = options.top;
+  const int bottom = options.bottom;
+  con.MouseHide();
   con.Tone(150, 1);
   con.CopyPage(0, 1);
   con.SetPages(1, 0);
 
-  con.SetColour(TextFore, TextBack);
-  for (int row = TopRow; row <= BottomRow; ++row) {
+  con.SetColour(options.fore, options.back);
+  for (int row = top; row <= bottom; ++row) {
     con.WriteAt(row, 20, Chars(40, 0));
     con.WriteAt(row, 20, Chars(1, 179));
     con.WriteAt(row, 60, Chars(1, 179));
   }
-  con.WriteAt(TopRow - 1, 20, Chars(1, 218) + Chars(39, 196) + Chars(1, 191));
-  con.WriteAt(BottomRow + 1, 20, Chars(1, 192) + Chars(39, 196) + Chars(1, 217));
-  if (NoShadow == 0) {
-    con.SetColour(ShadowColour);
-    for (int row = TopRow; row <= BottomRow + 2; ++row) con.WriteAt(row, 61, Chars(2, 219));
-    con.WriteAt(BottomRow + 2, 22, Chars(40, 219));
+  con.WriteAt(top - 1, 20, Chars(1, 218) + Chars(39, 196) + Chars(1, 191));
+  con.WriteAt(bottom + 1, 20, Chars(1, 192) + Chars(39, 196) + Chars(1, 217));
+  if (options.shadow) {
+    con.SetColour(options.shadow_colour);
+    for (int row = top; row <= bottom + 2; ++row) con.WriteAt(row, 61, Chars(2, 219));
+    con.WriteAt(bottom + 2, 22, Chars(40, 219));
   }
-  con.SetColour(TextFore, TextBack);
+  con.SetColour(options.fore, options.back);
   for (int k = 1; k <= 10; ++k) {
-    const std::string& line = state.MessageLines[static_cast<std::size_t>(k)];
-    con.WriteAt(TopRow + k - 1, CentreColumn(line.size()), line);
+    const std::string& line = options.lines[static_cast<std::size_t>(k)];
+    con.WriteAt(top + k - 1, CentreColumn(line.size()), line);
   }
-  auto draw_raised = [&](const BoxButton& b) {
-    PushButton(state, BottomRow, b.column, b.caption, TextBack, kRaisedFace, kRaisedText,
-               kRaisedShadow, 0, 0);
+  auto look = [&](const BoxButton& b, bool pushed) {
+    return ButtonLook{.row = bottom,
+                      .column = b.column,
+                      .caption = b.caption,
+                      .surface_colour = options.back,
+                      .face_colour = pushed ? kPushedFace : kRaisedFace,
+                      .text_colour = pushed ? kPushedText : kRaisedText,
+                      .shadow_colour = pushed ? kPushedShadow : kRaisedShadow,
+                      .pressed = pushed};
   };
-  auto press = [&](const BoxButton& b, int wait_release) {
-    PressButton(state, BottomRow, b.column, b.caption, TextBack, kRaisedFace, kRaisedText,
-                kRaisedShadow, kPushedFace, kPushedText, kPushedShadow, wait_release);
+  auto draw_raised = [&](const BoxButton& b) { PushButton(con, look(b, false)); };
+  // The press of a button: pushed in (until the left button is up, or for a moment), then
+  // raised again.
+  auto press = [&](const BoxButton& b, bool wait_release) {
+    ButtonLook pushed = look(b, true);
+    pushed.wait_release = wait_release;
+    PushButton(con, pushed);
+    draw_raised(b);
   };
-  if (ButtonKind == 1) {
+  const bool yes_no = options.buttons == Buttons::kYesNo;
+  if (yes_no) {
     draw_raised(kYes);
     draw_raised(kNo);
   } else {
@@ -128,58 +129,61 @@ void MessageBox(ProgramState& state, int TopRow, int BottomRow, int TextFore, in
   }
   con.SetPages(1, 1);
 
+  std::optional<Answer> answer;
+  // The left button went down on the button row: from then on only a button answers, and
+  // keys are no longer read.
+  bool pressed_on_buttons = false;
   for (;;) {
-    mouse.MouseShow();
-    std::int16_t PointerY = 0, PointerX = 0, LeftDown = 0, RightDown = 0;
-    mouse.MouseStatus(PointerY, PointerX, LeftDown, RightDown);
-    if (LeftDown && PointerY == (BottomRow - 1) * 8) {
-      Clicked = 1;
-      auto hit = [&](const BoxButton& b) { return PointerX > b.min_x && PointerX < b.max_x; };
-      if (ButtonKind == 1) {
-        if (hit(kYes)) {
-          press(kYes, 1);
-          mouse.MouseHide();
-          PendingAnswer = "Y";
+    con.MouseShow();
+    const PointerStatus pointer = con.MouseStatus();
+    if (pointer.left && pointer.row == bottom) {
+      pressed_on_buttons = true;
+      if (yes_no) {
+        if (kYes.Hit(pointer.column)) {
+          press(kYes, true);
+          con.MouseHide();
+          answer = Answer::kYes;
         }
-        if (hit(kNo)) {
-          press(kNo, 1);
-          mouse.MouseHide();
-          PendingAnswer = "N";
+        if (kNo.Hit(pointer.column)) {
+          press(kNo, true);
+          con.MouseHide();
+          answer = Answer::kNo;
         }
-      } else if (hit(kOk)) {
-        press(kOk, 1);
-        mouse.MouseHide();
-        PendingAnswer = "Y";
+      } else if (kOk.Hit(pointer.column)) {
+        press(kOk, true);
+        con.MouseHide();
+        answer = Answer::kYes;
       }
     }
-    if (!LeftDown && Clicked == 0) {
-      if (PendingAnswer == "\r") PendingAnswer = "Y";
-      if (PendingAnswer == "Y" || PendingAnswer == "N") break;
-      PendingAnswer = UpperCase(con.PollKey());
+    if (!pointer.left && !pressed_on_buttons) {
+      if (answer) break;
+      answer = AnswerOf(con.PollKey());
     }
-    if (Clicked == 1 && !PendingAnswer.empty() && !LeftDown) break;
+    if (pressed_on_buttons && answer && !pointer.left) break;
   }
-  state.BoxAnswer = PendingAnswer;
-  if (Clicked == 0) {
-    if (ButtonKind == 0) {
-      press(kOk, 0);
-      state.BoxAnswer = "Y";
-    } else if (state.BoxAnswer == "Y") {
-      press(kYes, 0);
-    } else if (state.BoxAnswer == "N") {
-      press(kNo, 0);
+  if (!pressed_on_buttons) {
+    // Answered from the keyboard: the button answered is shown pressed for a moment.
+    if (!yes_no) {
+      press(kOk, false);
+      answer = Answer::kYes;
+    } else {
+      press(*answer == Answer::kYes ? kYes : kNo, false);
     }
   }
-  state.BoxAnswer = UpperCase(state.BoxAnswer);
-  mouse.MouseHide();
+  con.MouseHide();
   con.SetPages(0, 0);
-  mouse.MouseShow();
+  con.MouseShow();
+  return *answer;
 }
 
-void ShowMessage(ProgramState& state, const std::string& text, int TextFore, int TextBack,
-                 int ButtonKind, int NoShadow) {
-  state.SetMessage(text);
-  MessageBox(state, 10, 14, TextFore, TextBack, 0, ButtonKind, NoShadow);
+MessageLines OneLine(const std::string& text) {
+  MessageLines lines{};
+  lines[2] = text;
+  return lines;
+}
+
+Answer ShowMessage(Console& con, const std::string& text, int fore, int back, Buttons buttons) {
+  return MessageBox(con, {.lines = OneLine(text), .fore = fore, .back = back, .buttons = buttons});
 }
 
 std::string DeviceMessageLine(std::string_view said) {
@@ -198,18 +202,15 @@ std::string DeviceMessageLine(std::string_view said) {
     const std::optional<std::uint8_t> byte = UnicodeToCp437(ch);
     line += byte ? static_cast<char>(*byte) : '?';
   }
-  const std::size_t first = line.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  line = line.substr(first, line.find_last_not_of(' ') - first + 1);
+  line = std::string(Trim(line));
   if (line.size() > kDeviceMessageWidth) line.resize(kDeviceMessageWidth);
   return line;
 }
 
-void ShowFailure(ProgramState& state, const std::string& text, const PlatformError& failure,
-                 int TextFore, int TextBack) {
-  state.SetMessage(text);
-  state.MessageLines[3] = DeviceMessageLine(failure.DeviceMessage());
-  MessageBox(state, 10, 14, TextFore, TextBack, 0, 0, 0);
+void ShowError(Console& con, const std::string& text, std::string_view device_said) {
+  MessageLines lines = OneLine(text);
+  lines[3] = DeviceMessageLine(device_said);
+  MessageBox(con, {.lines = lines, .fore = 14, .back = 4, .buttons = Buttons::kOk});
 }
 
 }  // namespace reelbox

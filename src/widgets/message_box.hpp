@@ -1,50 +1,81 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
-#include "app/program_state.hpp"
-#include "console/platform_error.hpp"
+#include "console/console.hpp"
 
 namespace reelbox {
 
-/// Draws one push button at (`ButtonRow`, `ButtonColumn`), its face reading
-/// "<triangle> caption <triangle>" (caption length + 4 cells), raised (`Pressed` 0: face,
-/// and a half-block shadow below and to the right) or pushed in (`Pressed` 1: moved one
-/// column to the right without shadow). Pushed in, it then waits until the left mouse
-/// button is up (`WaitRelease` 1) or a short pause (`WaitRelease` 0).
-void PushButton(ProgramState& state, int ButtonRow, int ButtonColumn, const std::string& ButtonCaption,
-                int SurfaceColour, int FaceColour, int TextColour, int ShadowColour, int Pressed,
-                int WaitRelease);
+/// The answer of a message box.
+enum class Answer { kYes, kNo };
 
-/// The press animation of a button: pushed in (waiting as `WaitRelease` says), then raised.
-void PressButton(ProgramState& state, int ButtonRow, int ButtonColumn, const std::string& ButtonCaption,
-                 int SurfaceColour, int RaisedFace, int RaisedText, int RaisedShadow, int PushedFace,
-                 int PushedText, int PushedShadow, int WaitRelease);
+/// The buttons of a message box: "[Y]es" and "[N]o", or one "OK?".
+enum class Buttons { kYesNo, kOk };
 
-/// The message box: a framed box in columns 20 to 60, rows `TopRow` - 1 to `BottomRow` + 1,
-/// showing `MessageLines` 1 to 10 centred from `TopRow`, with "[Y]es" and "[N]o"
-/// (`ButtonKind` 1) or "OK?" (`ButtonKind` 0) on `BottomRow`, and a shadow unless `NoShadow`.
-/// Sounds a short low tone, is drawn on page 1 over a copy of the screen and is answered by
-/// Y, N or Enter (either case) or a click on a button. The answer, "Y" or "N" (always "Y"
-/// for "OK?"), goes to `BoxAnswer`; page 0 is shown again, unchanged.
-void MessageBox(ProgramState& state, int TopRow, int BottomRow, int TextFore, int TextBack,
-                int ShadowColour, int ButtonKind, int NoShadow);
+/// The text lines of a message box: elements 1 to 10 are shown, element k on row top + k - 1;
+/// element 0 is never shown.
+using MessageLines = std::array<std::string, 11>;
 
-/// The usual one-line message: empties `MessageLines`, puts `text` into element 2 and shows
-/// it in the box of rows 10 to 14.
-void ShowMessage(ProgramState& state, const std::string& text, int TextFore, int TextBack,
-                 int ButtonKind, int NoShadow = 0);
+/// How a message box looks.
+struct MessageBoxOptions {
+  MessageLines lines{};
+  /// The first and last inner rows of the box; the buttons stand on the last.
+  int top = 10;
+  int bottom = 14;
+  /// The colours of the frame and the text; `back` is also the surface under the buttons.
+  int fore = 15;
+  int back = 3;
+  int shadow_colour = 0;
+  Buttons buttons = Buttons::kOk;
+  bool shadow = true;
+};
+
+/// The look of one push button at (`row`, `column`), its face reading
+/// "<triangle> caption <triangle>" (caption length + 4 cells).
+struct ButtonLook {
+  int row = 1;
+  int column = 1;
+  std::string caption{};
+  /// The colour of what the button stands on.
+  int surface_colour = 0;
+  int face_colour = 8;
+  int text_colour = 7;
+  int shadow_colour = 8;
+  /// Raised (a face, and a half-block shadow below and to the right), or pushed in (moved
+  /// one column to the right without a shadow).
+  bool pressed = false;
+  /// Pushed in, the button then waits until the left button is up, or else for a short
+  /// pause.
+  bool wait_release = false;
+};
+
+/// Draws one push button on the page being written.
+void PushButton(Console& con, const ButtonLook& look);
+
+/// The message box: a framed box in columns 20 to 60, rows `top` - 1 to `bottom` + 1, showing
+/// lines 1 to 10 centred from `top`, with its buttons on `bottom` and a shadow. Sounds a
+/// short low tone, is drawn on page 1 over a copy of the screen and is answered by Y, N or
+/// Enter (either case) or a click on a button; "OK?" always answers yes. Page 0 is shown
+/// again, unchanged.
+Answer MessageBox(Console& con, const MessageBoxOptions& options);
+
+/// The lines of a one-line message: `text` in element 2, so that it stands on the box's
+/// second inner row.
+MessageLines OneLine(const std::string& text);
+
+/// The usual one-line message in the box of rows 10 to 14.
+Answer ShowMessage(Console& con, const std::string& text, int fore, int back, Buttons buttons);
 
 /// What a failing device said, made fit for a row of the message box: its first line turned
 /// from UTF-8 into code page 437 ("?" for what the code page lacks), without control
 /// characters or outer blanks, cut to the 38 columns the box has inside.
 std::string DeviceMessageLine(std::string_view said);
 
-/// A failure's one-line message with one "OK?" button: empties `MessageLines`, puts `text`
-/// into element 2 and what the failing device said (`DeviceMessageLine`), if anything, into
-/// element 3 on the row below; then shows it in the box of rows 10 to 14.
-void ShowFailure(ProgramState& state, const std::string& text, const PlatformError& failure,
-                 int TextFore, int TextBack);
+/// An error, yellow on red with one "OK?" button in the box of rows 10 to 14: `text` on the
+/// second inner row and what the failing device said (`DeviceMessageLine`), if anything, on
+/// the row below.
+void ShowError(Console& con, const std::string& text, std::string_view device_said = {});
 
 }  // namespace reelbox

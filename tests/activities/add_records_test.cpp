@@ -40,7 +40,7 @@ const std::string kQuitYes = "\ry";  // Enter alone at Title, then [Y]es
 
 void RunAdd(ProgramHarness& p) {
   p.EnterActivity("ADD   ");
-  AddRecords(p.state);
+  AddRecords(p.console(), p.state, p.file);
 }
 
 TEST(AddRecords, FormScreen) {
@@ -325,7 +325,7 @@ TEST(AddRecords, AFileThatCannotBeWrittenIsToldBeforeTheForm) {
        }},
       {"a file that can only be read, by an injected fault",
        [](ProgramHarness& p, const fs::path&, fs::path&) {
-         p.state.data_file.InjectFaults({.read_only = true});
+         p.file.InjectFaults({.read_only = true});
          return true;
        }},
   };
@@ -350,7 +350,7 @@ TEST(AddRecords, AFileThatCannotBeWrittenIsToldBeforeTheForm) {
     EXPECT_TRUE(shown);
     EXPECT_TRUE(p.terminal().ScriptUsedUp());
     EXPECT_TRUE(FileBytes(p.state.CurrentPath) == before);
-    EXPECT_FALSE(p.state.data_file.IsOpen());
+    EXPECT_FALSE(p.file.IsOpen());
   }
 }
 
@@ -371,7 +371,7 @@ TEST(AddRecords, FileFailuresShowAMessageAndKeepTheRecordsStored) {
     SCOPED_TRACE(c.name);
     ProgramHarness p;
     testing::WriteNumberedFile("VIDEO1.DAT", 2);
-    p.state.data_file.InjectFaults(c.faults);
+    p.file.InjectFaults(c.faults);
     bool shown = false;
     const bool first_write_fails = c.faults.read_only || c.faults.open != 0;
     // A file that cannot be written is told before the form: nothing is typed for it.
@@ -386,7 +386,7 @@ TEST(AddRecords, FileFailuresShowAMessageAndKeepTheRecordsStored) {
     RunAdd(p);
     EXPECT_TRUE(shown);
     EXPECT_TRUE(p.terminal().ScriptUsedUp());
-    EXPECT_FALSE(p.state.data_file.IsOpen());
+    EXPECT_FALSE(p.file.IsOpen());
     const int expected_slots = first_write_fails ? 2 : 3;
     EXPECT_EQ(fs::file_size("VIDEO1.DAT"), static_cast<std::uintmax_t>(expected_slots) * kSlotSize);
     EXPECT_EQ(SlotBytes("VIDEO1.DAT", 2), RecordBytes(MakeRecord({"Title 2", "Actor", "1999", "VHS", "PG", "1"})));

@@ -10,7 +10,7 @@
 
 #include "activities/add_records.hpp"
 #include "activities/search.hpp"
-#include "activities/search_scan.hpp"
+#include "activities/search_match.hpp"
 #include "store/create_file.hpp"
 #include "store/data_file.hpp"
 #include "store/load_file.hpp"
@@ -89,10 +89,10 @@ TEST(HostileFiles, SearchBrowseAndPrintSendNoControlBytes) {
     });
     p.terminal().Type(" ");
     p.EnterActivity("SEARCH");
-    SearchActivity(p.state);
+    SearchActivity(p.console(), p.state, p.file);
     p.terminal().Type(c.print_keys);
     p.EnterActivity("PRINT ");
-    PrintDatabase(p.state);
+    PrintDatabase(p.console(), p.state, p.file);
     p.terminal().Type("q");  // the terminal is shown once more
     p.console().WaitKey();
     EXPECT_TRUE(p.terminal().ScriptUsedUp());
@@ -118,20 +118,16 @@ using testing::FileBytes;
 using testing::MakeRecord;
 using testing::RecordBytes;
 
-/// The one-line message of the box open now (as the program put it, when row 11 shows it;
-/// otherwise what row 11 shows) and its colours.
+/// The one-line message of the box open now (as the program put it, when a box stands on
+/// row 11; otherwise what row 11 shows) and its colours.
 struct Shown {
   std::string text;
   std::uint8_t attr = 0;
 };
-Shown MessageOn(const ProgramState& state) {
-  const CellGrid& cells = state.console.PageCells(state.console.VisiblePage());
-  const std::string row = testing::ScreenText(cells, 11, 11);
-  std::string message = state.MessageLines[2];
-  const std::size_t end = message.find_last_not_of(' ');
-  const std::string trimmed = end == std::string::npos ? "" : message.substr(0, end + 1);
-  if (trimmed.empty() || row.find(trimmed) == std::string::npos) message = row;
-  return {message, cells[CellIndex(11, 30)].attr};
+Shown MessageOn(const Console& con) {
+  const CellGrid& cells = con.PageCells(con.VisiblePage());
+  const std::optional<std::string> line = testing::BoxLine(cells, 11);
+  return {line ? *line : testing::ScreenText(cells, 11, 11), cells[CellIndex(11, 30)].attr};
 }
 
 /// An activity run on the data file at `path`, with the keys it takes before the failure.
@@ -148,28 +144,28 @@ std::vector<Activity> EveryActivity(const char* bad_name_message_of_search, cons
        [](ProgramHarness& p, const std::string& path) {
          p.state.CurrentPath = path;
          p.EnterActivity("ADD   ");
-         AddRecords(p.state);
+         AddRecords(p.console(), p.state, p.file);
        },
        "Error! Bad file mode/name"},
       {"SEARCH", [](const std::string&) { return "\r\r"; },
        [](ProgramHarness& p, const std::string& path) {
          p.state.CurrentPath = path;
          p.EnterActivity("SEARCH");
-         SearchActivity(p.state);
+         SearchActivity(p.console(), p.state, p.file);
        },
        bad_name_message_of_search},
       {"PRINT", [](const std::string&) { return ""; },
        [](ProgramHarness& p, const std::string& path) {
          p.state.CurrentPath = path;
          p.EnterActivity("PRINT ");
-         PrintDatabase(p.state);
+         PrintDatabase(p.console(), p.state, p.file);
        },
        of_print},
       {"LOAD's check of the file chosen", [](const std::string&) { return ""; },
        [](ProgramHarness& p, const std::string& path) {
          p.state.CurrentFile = p.state.CurrentPath = path;
          p.EnterActivity("LOAD  ");
-         CheckDataFile(p.state, "OLD.DAT", "OLD.DAT");
+         CheckDataFile(p.console(), p.state, p.file, "OLD.DAT", "OLD.DAT");
          EXPECT_EQ(p.state.CurrentPath, "OLD.DAT");  // the file in use before comes back
        },
        "Error! Bad file mode/name"},
@@ -177,7 +173,7 @@ std::vector<Activity> EveryActivity(const char* bad_name_message_of_search, cons
        [](ProgramHarness& p, const std::string&) {
          p.state.CurrentFile = p.state.CurrentPath = "OLD.DAT";
          p.EnterActivity("NEWFILE");
-         CreateNewDataFile(p.state);
+         CreateNewDataFile(p.console(), p.state, p.file);
          EXPECT_EQ(p.state.CurrentPath, "OLD.DAT");
        },
        "Error! Bad file mode/name"},
@@ -195,13 +191,13 @@ TEST(HostileFiles, PathsThatAreNotRegularFilesAreRefusedByEveryActivity) {
       Shown seen;
       p.terminal()
           .Type(activity.keys(path.name))
-          .Then([&] { seen = MessageOn(p.state); })
+          .Then([&] { seen = MessageOn(p.console()); })
           .Press(keys::kEnter);
       activity.run(p, path.name);
       EXPECT_EQ(seen.text, activity.message);
       EXPECT_EQ(seen.attr, MakeAttr(14, 4));  // the activity's usual box: yellow on red
       EXPECT_TRUE(p.terminal().ScriptUsedUp());
-      EXPECT_FALSE(p.state.data_file.IsOpen());
+      EXPECT_FALSE(p.file.IsOpen());
       EXPECT_FALSE(guard.Fired()) << "an open waited on the FIFO";
       EXPECT_EQ(fs::status(path.name).type(), kind);  // left as it was
       EXPECT_TRUE(p.h.printer.Jobs().empty());
@@ -215,8 +211,10 @@ TEST(HostileFiles, PathsThatAreNotRegularFilesAreRefusedByEveryActivity) {
 /// program's would.
 struct SecondProgram {
   HeadlessConsole h;
-  ProgramState state{h.console};
-  explicit SecondProgram(const fs::path& file) { state.CurrentPath = file.string(); }
+  ProgramState state;
+  DataFile file;
+  explicit SecondProgram(const fs::path& path) { state.CurrentPath = path.string(); }
+  Console& console() { return h.console; }
 };
 
 const std::string kInUse = "File in use by another program";
@@ -230,21 +228,21 @@ std::string SecondProgramMeets(const fs::path& file, const std::string& name) {
   if (name == "PRINT") {
     // Printed when the file can be read; otherwise the message.
     b.h.terminal.Then([&] {
-      seen = MessageOn(b.state).text;
+      seen = MessageOn(b.h.console).text;
       if (seen == "Choose [Y]es if printer is ready") seen = "asked";
     });
     b.h.terminal.Press(keys::kEnter);
     b.h.terminal.Type("y");
-    PrintDatabase(b.state);
+    PrintDatabase(b.console(), b.state, b.file);
     if (seen == "asked")
       seen = b.h.printer.All().find("Data-Base contents:") != std::string::npos ? "printed" : "";
     return seen;
   }
-  b.h.terminal.Then([&] { seen = MessageOn(b.state).text; }).Press(keys::kEnter);
-  if (name == "ADD") AddRecords(b.state);
-  if (name == "SEARCH") SearchActivity(b.state);
+  b.h.terminal.Then([&] { seen = MessageOn(b.h.console).text; }).Press(keys::kEnter);
+  if (name == "ADD") AddRecords(b.console(), b.state, b.file);
+  if (name == "SEARCH") SearchActivity(b.console(), b.state, b.file);
   EXPECT_TRUE(b.h.terminal.ScriptUsedUp()) << name;
-  EXPECT_FALSE(b.state.data_file.IsOpen());
+  EXPECT_FALSE(b.file.IsOpen());
   return seen;
 }
 
@@ -262,7 +260,7 @@ TEST(HostileFiles, TwoProgramsOnOneFile) {
        "Sigourney Weaver\r1979\rVHS\rR\r19.95\r\ry",
        [](ProgramHarness& p) {
          p.EnterActivity("ADD   ");
-         AddRecords(p.state);
+         AddRecords(p.console(), p.state, p.file);
        },
        {{"ADD", kInUse}, {"SEARCH", kInUse}, {"PRINT", kInUse}}},
       {"SEARCH with a record on display",
@@ -270,7 +268,7 @@ TEST(HostileFiles, TwoProgramsOnOneFile) {
        "q",
        [](ProgramHarness& p) {
          p.EnterActivity("SEARCH");
-         SearchActivity(p.state);
+         SearchActivity(p.console(), p.state, p.file);
        },
        {{"ADD", kInUse}, {"SEARCH", kInUse}, {"PRINT", kInUse}}},
       {"PRINT asking whether the printer is ready",
@@ -278,7 +276,7 @@ TEST(HostileFiles, TwoProgramsOnOneFile) {
        "n",
        [](ProgramHarness& p) {
          p.EnterActivity("PRINT ");
-         PrintDatabase(p.state);
+         PrintDatabase(p.console(), p.state, p.file);
        },
        {{"ADD", kInUse}, {"SEARCH", kInUse}, {"PRINT", "printed"}}},
   };
@@ -295,7 +293,7 @@ TEST(HostileFiles, TwoProgramsOnOneFile) {
       EXPECT_EQ(FileBytes(file), before);  // the second program wrote nothing
       // LOAD's check neither locks nor is refused: it only counts the slots.
       SecondProgram b(file);
-      CheckDataFile(b.state, "OLD.DAT", "OLD.DAT");
+      CheckDataFile(b.console(), b.state, b.file, "OLD.DAT", "OLD.DAT");
       EXPECT_EQ(b.state.CurrentPath, file.string());
     });
     a.terminal().Type(c.keys_after);
@@ -305,7 +303,7 @@ TEST(HostileFiles, TwoProgramsOnOneFile) {
     // Once the first program is done, the second adds as usual, after what the first added.
     SecondProgram b(file);
     b.h.terminal.Type("Heat\rAl Pacino\r1995\rDVD\rR\r9.99\r\ry");
-    AddRecords(b.state);
+    AddRecords(b.console(), b.state, b.file);
     const std::int64_t slots = static_cast<std::int64_t>(fs::file_size(file) / kSlotSize);
     EXPECT_EQ(testing::SlotBytes(file, static_cast<int>(slots)),
               RecordBytes(MakeRecord({"Heat", "Al Pacino", "1995", "DVD", "R", "9.99"})));
@@ -335,11 +333,11 @@ TEST(HostileFiles, AFileReplacedOrCutShortMeanwhileTakesNothing) {
   const auto cut_short = [] { fs::resize_file("VIDEO1.DAT", kSlotSize); };
   const auto add = [](ProgramHarness& p) {
     p.EnterActivity("ADD   ");
-    AddRecords(p.state);
+    AddRecords(p.console(), p.state, p.file);
   };
   const auto search = [](ProgramHarness& p) {
     p.EnterActivity("SEARCH");
-    SearchActivity(p.state);
+    SearchActivity(p.console(), p.state, p.file);
   };
   std::string first_of_three;
   {
@@ -365,13 +363,13 @@ TEST(HostileFiles, AFileReplacedOrCutShortMeanwhileTakesNothing) {
     testing::WriteNumberedFile("VIDEO1.DAT", 3);
     Shown seen;
     p.terminal().Type(c.keys_to_hold).Then(c.meanwhile).Type(c.keys_after);
-    p.terminal().Then([&] { seen = MessageOn(p.state); }).Press(keys::kEnter);
+    p.terminal().Then([&] { seen = MessageOn(p.console()); }).Press(keys::kEnter);
     c.run(p);
     EXPECT_EQ(seen.text, "File changed by another program");
     EXPECT_EQ(seen.attr, MakeAttr(14, 4));
     EXPECT_TRUE(p.terminal().ScriptUsedUp());
     EXPECT_TRUE(FileBytes("VIDEO1.DAT") == c.file_after);
-    EXPECT_FALSE(p.state.data_file.IsOpen());
+    EXPECT_FALSE(p.file.IsOpen());
   }
 }
 
@@ -395,10 +393,10 @@ TEST(HostileFiles, SparseFilesOfBillionsOfSlots) {
       p.terminal()
           .Type("huge.dat\r")
           .Settle()
-          .Then([&] { seen = MessageOn(p.state); })
+          .Then([&] { seen = MessageOn(p.console()); })
           .Press(keys::kEnter);
       p.EnterActivity("LOAD  ");
-      LoadDataFile(p.state);
+      LoadDataFile(p.console(), p.state, p.file);
       EXPECT_EQ(seen.text, "File too large");
       EXPECT_EQ(p.state.CurrentPath, "VIDEO1.DAT");
       EXPECT_EQ(fs::file_size("HUGE.DAT"), size.bytes);
@@ -408,9 +406,9 @@ TEST(HostileFiles, SparseFilesOfBillionsOfSlots) {
       ProgramHarness p;
       testing::SizedFile("HUGE.DAT", size.bytes);
       Shown seen;
-      p.terminal().Type("huge.dat\r").Then([&] { seen = MessageOn(p.state); }).Press(keys::kEnter);
+      p.terminal().Type("huge.dat\r").Then([&] { seen = MessageOn(p.console()); }).Press(keys::kEnter);
       p.EnterActivity("NEWFILE");
-      CreateNewDataFile(p.state);
+      CreateNewDataFile(p.console(), p.state, p.file);
       EXPECT_EQ(seen.text, "File too large");
       EXPECT_EQ(p.state.CurrentPath, "VIDEO1.DAT");
       EXPECT_EQ(fs::file_size("HUGE.DAT"), size.bytes);
@@ -421,9 +419,9 @@ TEST(HostileFiles, SparseFilesOfBillionsOfSlots) {
       testing::SizedFile("HUGE.DAT", size.bytes);
       p.state.CurrentPath = "HUGE.DAT";
       Shown seen;
-      p.terminal().Then([&] { seen = MessageOn(p.state); }).Press(keys::kEnter);
+      p.terminal().Then([&] { seen = MessageOn(p.console()); }).Press(keys::kEnter);
       p.EnterActivity("ADD   ");
-      AddRecords(p.state);
+      AddRecords(p.console(), p.state, p.file);
       // Its first 32000 slots are zero bytes, records in use: no slot takes another one.
       EXPECT_EQ(seen.text, "File at capacity.");
       EXPECT_TRUE(p.terminal().ScriptUsedUp());

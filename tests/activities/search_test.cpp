@@ -8,7 +8,7 @@
 #include <map>
 
 #include "activities/add_records.hpp"
-#include "activities/search_scan.hpp"
+#include "activities/search_match.hpp"
 #include "console/amount.hpp"
 #include "console/platform_error.hpp"
 #include "support/data_files.hpp"
@@ -36,7 +36,7 @@ ItemRecord Titled(const std::string& title, const std::string& value = "1") {
 void RunSearch(ProgramHarness& p) {
   p.terminal().KeepHistory(true);
   p.EnterActivity("SEARCH");
-  SearchActivity(p.state);
+  SearchActivity(p.console(), p.state, p.file);
 }
 
 /// The record numbers the browser showed, in order (as row 8 of the screens shown told).
@@ -324,7 +324,7 @@ TEST(Search, FinalScreens) {
     p.terminal().Type(" ");
     RunSearch(p);
     EXPECT_TRUE(seen);
-    EXPECT_FALSE(p.state.data_file.IsOpen());
+    EXPECT_FALSE(p.file.IsOpen());
   }
 }
 
@@ -459,7 +459,7 @@ TEST(Browser, RemoveWritesTheRemovedSlotAndItStaysHiddenAndIsReused) {
   // ... and adding fills it first.
   again.terminal().Type("Brazil\r\r\r\r\r\r\ry");
   again.EnterActivity("ADD   ");
-  AddRecords(again.state);
+  AddRecords(again.console(), again.state, again.file);
   EXPECT_EQ(SlotBytes("VIDEO1.DAT", 2), RecordBytes(MakeRecord({"Brazil", "", "", "", "", ""})));
 }
 
@@ -547,7 +547,7 @@ TEST(Browser, FailedSavesAreReported) {
     ProgramHarness p;
     testing::WriteDataFile("VIDEO1.DAT", {Titled("Alien"), Titled("Heat")});
     const std::string before = FileBytes("VIDEO1.DAT");
-    p.state.data_file.InjectFaults(c.faults);
+    p.file.InjectFaults(c.faults);
     bool shown = false;
     p.terminal().Type(c.keys).Then([&] {
       shown = true;
@@ -559,7 +559,7 @@ TEST(Browser, FailedSavesAreReported) {
     EXPECT_TRUE(shown);
     EXPECT_TRUE(p.terminal().ScriptUsedUp());  // the search ended: no final screen
     EXPECT_EQ(FileBytes("VIDEO1.DAT"), before);
-    EXPECT_FALSE(p.state.data_file.IsOpen());
+    EXPECT_FALSE(p.file.IsOpen());
   }
 }
 
@@ -576,14 +576,14 @@ TEST(Browser, AFailedFlushAfterARemoveIsReportedHoweverTheSearchEnds) {
     SCOPED_TRACE(c.name);
     ProgramHarness p;
     testing::WriteDataFile("VIDEO1.DAT", {Titled("Alien"), Titled("Heat")});
-    p.state.data_file.InjectFaults({.flush = error::kDeviceIoError});
+    p.file.InjectFaults({.flush = error::kDeviceIoError});
     std::string shown;
     p.terminal().Type(c.keys).Then([&] { shown = p.Screen(11, 11); }).Press(keys::kEnter);
     RunSearch(p);
     EXPECT_NE(shown.find("Error! Device I/O error"), std::string::npos) << shown;
     EXPECT_FALSE(EverShown(p, "Press Any Key to return to main menu..."));  // told, then the menu
     EXPECT_TRUE(p.terminal().ScriptUsedUp());
-    EXPECT_FALSE(p.state.data_file.IsOpen());
+    EXPECT_FALSE(p.file.IsOpen());
   }
 }
 
@@ -599,7 +599,7 @@ TEST(Search, FileErrorsOfTheTrap) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
     ProgramHarness p;
-    p.state.data_file.InjectFaults({.open = c.error});
+    p.file.InjectFaults({.open = c.error});
     std::string shown;
     p.terminal().Type("\r\r");
     if (*c.message) {
@@ -743,8 +743,8 @@ TEST(PrintRecordKey, SpoolerThatHangsIsSlowOrFails) {
     std::vector<std::string> box;
     if (c.below) {
       p.terminal().Then([&] {
-        box = {p.state.MessageLines[2], p.state.MessageLines[3], p.Screen(11, 11),
-               p.Screen(12, 12)};
+        box = {testing::BoxLine(p.Visible(), 11).value_or("?"),
+               testing::BoxLine(p.Visible(), 12).value_or("?"), p.Screen(11, 11), p.Screen(12, 12)};
       });
       p.terminal().Press(keys::kEnter);
     }
@@ -877,7 +877,7 @@ TEST(PrintRecordKey, NotArmedOnceTheSearchIsOver) {
   EXPECT_FALSE(p.console().KeyTrapArmed());
   p.terminal().Press(keys::kF10).Type("\ry");
   p.EnterActivity("ADD   ");
-  AddRecords(p.state);
+  AddRecords(p.console(), p.state, p.file);
   EXPECT_TRUE(p.h.printer.Jobs().empty());
 }
 

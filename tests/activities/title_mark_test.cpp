@@ -52,7 +52,7 @@ TEST(TitleMark, AddingAsksTheTitleAgain) {
     keys += "Third\rActor\r1999\rVHS\rR\r5\r\ry";
     p.terminal().Type(keys);
     p.EnterActivity("ADD   ");
-    AddRecords(p.state);
+    AddRecords(p.console(), p.state, p.file);
     EXPECT_EQ(p.terminal().BellCount(), c.refused ? 1 : 0);
     EXPECT_EQ(SlotBytes("VIDEO1.DAT", 2), RecordBytes(Record(c.refused ? "Second" : c.title)));
     EXPECT_EQ(SlotBytes("VIDEO1.DAT", 3), RecordBytes(Record("Third")));
@@ -68,7 +68,7 @@ TEST(TitleMark, TheRecordEditorRefusesTheMarkAtTheStartOfTheTitle) {
     p.terminal().Type("\r\re" + c.title + "\r\r\r\r\r\r" + "y").Settle().Type("q");
     p.terminal().KeepHistory(true);
     p.EnterActivity("SEARCH");
-    SearchActivity(p.state);
+    SearchActivity(p.console(), p.state, p.file);
     // A refused mark beeps and is left out: what is saved is the rest of what was typed.
     std::string saved = c.title;
     if (c.refused) saved.erase(saved.find(kMark), 1);

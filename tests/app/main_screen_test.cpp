@@ -98,7 +98,7 @@ TEST(MainScreen, MenuOverTheFrame) {
 TEST(MainFrame, TimeIsTheTimeOfDrawing) {
   ProgramHarness p;
   p.h.clock.Advance(std::chrono::seconds(3661));
-  DrawMainFrame(p.state);
+  DrawMainFrame(p.console(), p.state);
   p.h.clock.Advance(std::chrono::seconds(30));
   EXPECT_EQ(ScreenText(p.console().PageCells(0), 3, 3),
             "Current file: VIDEO1.DAT     Current mode: " + std::string(11, ' ') +
@@ -110,7 +110,7 @@ TEST(MainFrame, TimeIsTheTimeOfDrawing) {
 TEST(MainFrame, LongFileNameIsPartlyCoveredByTheModeLabel) {
   ProgramHarness p;
   p.state.CurrentFile = "COLLECTION-2026.DATA";  // 20 characters: columns 15 to 34
-  DrawMainFrame(p.state);
+  DrawMainFrame(p.console(), p.state);
   EXPECT_EQ(ScreenText(p.console().PageCells(0), 3, 3),
             "Current file: COLLECTION-2026Current mode: " + std::string(11, ' ') +
                 "Current time: 10:11:12");
@@ -118,7 +118,7 @@ TEST(MainFrame, LongFileNameIsPartlyCoveredByTheModeLabel) {
 
 TEST(MainFrame, Row25IsGreyToTheLastColumnWithoutScrolling) {
   ProgramHarness p;
-  DrawMainFrame(p.state);
+  DrawMainFrame(p.console(), p.state);
   const CellGrid& page = p.console().PageCells(0);
   for (int c = 1; c <= 80; ++c) EXPECT_EQ(page[CellIndex(25, c)].attr, MakeAttr(0, 7)) << c;
   EXPECT_EQ(ScreenText(page, 1, 1), "                          >>  R E E L - B O X  <<");

@@ -16,6 +16,12 @@ using std::chrono::milliseconds;
 using testing::Rows;
 using testing::ScreenText;
 
+/// The key typed as the byte `c` on a terminal.
+Key C(char c) { return Key::Char(static_cast<std::uint8_t>(c)); }
+
+/// A character key as the text it types, for logs of keys read.
+std::string Typed(Key key) { return std::string(1, static_cast<char>(key.Character())); }
+
 class ConsoleTest : public ::testing::Test {
  protected:
   const CellGrid& Page0() const { return h_.console.PageCells(0); }
@@ -151,21 +157,16 @@ TEST_F(ConsoleTest, ColoursMayBeOmittedAndBlinkAndBackgroundsAbove7) {
   EXPECT_EQ(AttrBack(con_.CellAt(0, 1, 2).attr), 0);
 }
 
-TEST_F(ConsoleTest, ArgumentsOutOfRangeAreIllegal) {
-  auto number = [](auto&& call) {
-    try {
-      call();
-    } catch (const PlatformError& e) {
-      return e.number();
-    }
-    return 0;
-  };
-  EXPECT_EQ(number([&] { con_.MoveCursor(26, 1); }), error::kIllegalFunctionCall);
-  EXPECT_EQ(number([&] { con_.MoveCursor(1, 81); }), error::kIllegalFunctionCall);
-  EXPECT_EQ(number([&] { con_.SetColour(32); }), error::kIllegalFunctionCall);
-  EXPECT_EQ(number([&] { con_.SetViewport(10, 5); }), error::kIllegalFunctionCall);
-  EXPECT_EQ(number([&] { con_.SetPages(2, 0); }), error::kIllegalFunctionCall);
-  EXPECT_EQ(number([&] { con_.MoveCursor(25, std::nullopt); }), 0);  // row 25 is always allowed
+TEST_F(ConsoleTest, ArgumentsOutOfRangeAreProgrammingErrors) {
+  // A logic error, never a platform error that an activity's file-error trap would take.
+  EXPECT_THROW(con_.MoveCursor(26, 1), std::logic_error);
+  EXPECT_THROW(con_.MoveCursor(1, 81), std::logic_error);
+  EXPECT_THROW(con_.SetColour(32), std::logic_error);
+  EXPECT_THROW(con_.SetColour(std::nullopt, 16), std::logic_error);
+  EXPECT_THROW(con_.SetViewport(10, 5), std::logic_error);
+  EXPECT_THROW(con_.SetPages(2, 0), std::logic_error);
+  EXPECT_THROW(con_.CopyPage(0, 2), std::logic_error);
+  EXPECT_NO_THROW(con_.MoveCursor(25, std::nullopt));  // row 25 is always allowed
 }
 
 TEST_F(ConsoleTest, MoveCursorCoordinatesMayBeOmitted) {
@@ -211,7 +212,7 @@ TEST_F(ConsoleTest, OutputIsShownWhenTheProgramWaits) {
   con_.WriteText("hello");
   const int shows = term_.ShowCount();
   EXPECT_EQ(ScreenText(term_.Shown(), 1, 1), "");
-  EXPECT_EQ(con_.WaitKey(), "k");
+  EXPECT_EQ(con_.WaitKey(), C('k'));
   EXPECT_EQ(ScreenText(term_.Shown(), 1, 1), "hello");
   EXPECT_GT(term_.ShowCount(), shows);
 }
@@ -229,30 +230,30 @@ TEST_F(ConsoleTest, ThePageShownIsTheVisibleOne) {
 
 // --- Keyboard ---------------------------------------------------------------------------
 
-TEST_F(ConsoleTest, PollKeyGivesOneCharacterOrAnExtendedPairOrNothing) {
+TEST_F(ConsoleTest, PollKeyGivesTheKeyOrNothing) {
   term_.Type("a").Press(keys::kUp).Press(keys::kF10).Press(keys::kEnter);
-  EXPECT_EQ(con_.PollKey(), "a");
-  EXPECT_EQ(con_.PollKey(), std::string("\0H", 2));
-  EXPECT_EQ(con_.PollKey(), std::string("\0D", 2));
-  EXPECT_EQ(con_.PollKey(), "\r");
+  EXPECT_EQ(con_.PollKey(), C('a'));
+  EXPECT_EQ(con_.PollKey(), keys::kUp);
+  EXPECT_EQ(con_.PollKey(), keys::kF10);
+  EXPECT_EQ(con_.PollKey(), keys::kEnter);
   const auto before = h_.clock.Now();
-  EXPECT_EQ(con_.PollKey(), "");
+  EXPECT_EQ(con_.PollKey(), std::nullopt);
   EXPECT_LE(h_.clock.Now() - before, Console::kPollSlice);  // a short slice, no more
 }
 
-TEST_F(ConsoleTest, WaitKeyGivesCharacterZeroAloneForAnExtendedKey) {
+TEST_F(ConsoleTest, WaitKeyGivesTheKey) {
   term_.Press(keys::kDown).Type("x");
-  EXPECT_EQ(con_.WaitKey(), std::string(1, '\0'));
-  EXPECT_EQ(con_.WaitKey(), "x");
+  EXPECT_EQ(con_.WaitKey(), keys::kDown);
+  EXPECT_EQ(con_.WaitKey(), C('x'));
 }
 
 TEST_F(ConsoleTest, KeysTypedWhileBusyAreKeptInOrder) {
   term_.Type("abc");
   con_.Delay(milliseconds(500));
   con_.Tone(100, 2);
-  EXPECT_EQ(con_.WaitKey(), "a");
-  EXPECT_EQ(con_.PollKey(), "b");
-  EXPECT_EQ(con_.WaitKey(), "c");
+  EXPECT_EQ(con_.WaitKey(), C('a'));
+  EXPECT_EQ(con_.PollKey(), C('b'));
+  EXPECT_EQ(con_.WaitKey(), C('c'));
 }
 
 TEST_F(ConsoleTest, UsedUpScriptFailsAtOnceInsteadOfHanging) {
@@ -270,7 +271,7 @@ TEST_F(ConsoleTest, PauseEndsAfterItsTimeOrAtAKeyThatStaysToBeRead) {
   start = h_.clock.Now();
   con_.Pause(4);
   EXPECT_EQ(std::chrono::duration_cast<milliseconds>(h_.clock.Now() - start).count(), 1000);
-  EXPECT_EQ(con_.PollKey(), "q");
+  EXPECT_EQ(con_.PollKey(), C('q'));
 }
 
 TEST_F(ConsoleTest, ReadLineEditing) {
@@ -368,7 +369,7 @@ TEST_F(ConsoleTest, ReadLineShowsTheCursorWhileEditingOnly) {
 
 TEST_F(ConsoleTest, CharacterTheCodePageLacksRingsTheBell) {
   term_.Input(InputEvent::Refused()).Type("x");
-  EXPECT_EQ(con_.WaitKey(), "x");
+  EXPECT_EQ(con_.WaitKey(), C('x'));
   EXPECT_EQ(term_.BellCount(), 1);
 }
 
@@ -378,8 +379,8 @@ TEST_F(ConsoleTest, KeyTrapServesItsKeyAndOtherKeysKeepTheirOrder) {
   std::vector<std::string> log;
   con_.ArmKeyTrap(keys::kF10, [&] { log.push_back("trap"); });
   term_.Type("a").Press(keys::kF10).Type("b");
-  log.push_back(con_.WaitKey());
-  log.push_back(con_.PollKey());
+  log.push_back(Typed(con_.WaitKey()));
+  log.push_back(Typed(con_.PollKey().value()));
   EXPECT_THAT(log, ::testing::ElementsAre("trap", "a", "b"));
 }
 
@@ -392,17 +393,17 @@ TEST_F(ConsoleTest, KeyTrapRunsBetweenStepsOfRunningCode) {
     con_.ServiceKeyTrap();
   }
   EXPECT_EQ(prints, 2);
-  EXPECT_EQ(con_.PollKey(), "z");  // the other key is still there
+  EXPECT_EQ(con_.PollKey(), C('z'));  // the other key is still there
 }
 
 TEST_F(ConsoleTest, KeyTrapHandlerMayReadKeysAndIsNotReentered) {
   std::vector<std::string> log;
   con_.ArmKeyTrap(keys::kF10, [&] {
     log.push_back("print");
-    log.push_back(con_.WaitKey());  // a message box waiting for its answer
+    log.push_back(Typed(con_.WaitKey()));  // a message box waiting for its answer
   });
   term_.Press(keys::kF10).Press(keys::kF10).Type("yzw");
-  log.push_back(con_.WaitKey());
+  log.push_back(Typed(con_.WaitKey()));
   EXPECT_THAT(log, ::testing::ElementsAre("print", "y", "print", "z", "w"));
 }
 
@@ -411,16 +412,16 @@ TEST_F(ConsoleTest, DisarmedTrapLetsTheKeyThrough) {
   con_.ArmKeyTrap(keys::kF10, [&] { ++prints; });
   con_.DisarmKeyTrap();
   term_.Press(keys::kF10);
-  EXPECT_EQ(con_.PollKey(), std::string("\0D", 2));
+  EXPECT_EQ(con_.PollKey(), keys::kF10);
   EXPECT_EQ(prints, 0);
 }
 
 TEST_F(ConsoleTest, KeyAlreadyWaitingBelongsToTheTrapOnceArmed) {
   term_.Press(keys::kF10).Type("a");
-  con_.ReadPointer();  // both keys arrive before the trap is armed
+  con_.MouseStatus();  // both keys arrive before the trap is armed
   int prints = 0;
   con_.ArmKeyTrap(keys::kF10, [&] { ++prints; });
-  EXPECT_EQ(con_.PollKey(), "a");
+  EXPECT_EQ(con_.PollKey(), C('a'));
   EXPECT_EQ(prints, 1);
 }
 
@@ -428,30 +429,30 @@ TEST_F(ConsoleTest, KeyAlreadyWaitingBelongsToTheTrapOnceArmed) {
 
 TEST_F(ConsoleTest, AQuickClickIsSeenAsAPressAndThenARelease) {
   term_.MouseMove(3, 3).MouseMove(4, 4).Click(12, 30);  // everything arrives in one read
-  auto p = con_.ReadPointer();  // the movements together
+  auto p = con_.MouseStatus();  // the movements together
   EXPECT_FALSE(p.left);
   EXPECT_EQ(p.row, 4);
-  p = con_.ReadPointer();
+  p = con_.MouseStatus();
   EXPECT_TRUE(p.left);
   EXPECT_EQ(p.column, 30);
   EXPECT_EQ(p.row, 12);
-  p = con_.ReadPointer();
+  p = con_.MouseStatus();
   EXPECT_FALSE(p.left);
 }
 
 TEST_F(ConsoleTest, RightButtonAndRelease) {
   term_.MousePress(2, 5, MouseEvent::Button::kRight).MouseRelease(2, 6, MouseEvent::Button::kRight);
-  EXPECT_TRUE(con_.ReadPointer().right);
-  const auto p = con_.ReadPointer();
+  EXPECT_TRUE(con_.MouseStatus().right);
+  const auto p = con_.MouseStatus();
   EXPECT_FALSE(p.right);
   EXPECT_EQ(p.column, 6);
 }
 
 TEST_F(ConsoleTest, KeyReadersSkipPointerEvents) {
   term_.Click(5, 5).Type("k");
-  EXPECT_EQ(con_.WaitKey(), "k");
+  EXPECT_EQ(con_.WaitKey(), C('k'));
   term_.Click(6, 6).Type("j");
-  EXPECT_EQ(con_.PollKey(), "j");
+  EXPECT_EQ(con_.PollKey(), C('j'));
 }
 
 TEST_F(ConsoleTest, PointerLoopsSeeEveryChange) {
@@ -459,35 +460,35 @@ TEST_F(ConsoleTest, PointerLoopsSeeEveryChange) {
   term_.Click(7, 7).Type("k");
   std::vector<std::string> log;
   for (int turn = 0; turn < 4; ++turn) {
-    const auto p = con_.ReadPointer();
+    const auto p = con_.MouseStatus();
     log.push_back(p.left ? "down" : "up");
     if (p.left) continue;
-    const std::string key = con_.PollKey();
-    if (!key.empty()) log.push_back(key);
+    const std::optional<Key> key = con_.PollKey();
+    if (key) log.push_back(Typed(*key));
   }
   EXPECT_THAT(log, ::testing::ElementsAre("down", "up", "k", "up", "up"));
 }
 
 TEST_F(ConsoleTest, AKeyNobodyReadsDoesNotHoldUpAClick) {
   term_.Type("k").Click(3, 3);
-  EXPECT_TRUE(con_.ReadPointer().left);
-  EXPECT_FALSE(con_.ReadPointer().left);
-  EXPECT_EQ(con_.PollKey(), "k");
+  EXPECT_TRUE(con_.MouseStatus().left);
+  EXPECT_FALSE(con_.MouseStatus().left);
+  EXPECT_EQ(con_.PollKey(), C('k'));
 }
 
 TEST_F(ConsoleTest, PointerReadsWaitInsteadOfSpinning) {
   const auto start = h_.clock.Now();
-  for (int i = 0; i < 10; ++i) con_.ReadPointer();
+  for (int i = 0; i < 10; ++i) con_.MouseStatus();
   EXPECT_GE(h_.clock.Now() - start, 9 * Console::kPollSlice);
 }
 
 TEST_F(ConsoleTest, PointerOnlyLoopWaitsEvenWithAKeyWaiting) {
   term_.Type("k");  // nobody reads it while a held button blocks the keyboard
-  con_.ReadPointer();
+  con_.MouseStatus();
   const auto start = h_.clock.Now();
-  for (int i = 0; i < 10; ++i) con_.ReadPointer();
+  for (int i = 0; i < 10; ++i) con_.MouseStatus();
   EXPECT_GE(h_.clock.Now() - start, 9 * Console::kPollSlice);
-  EXPECT_EQ(con_.PollKey(), "k");
+  EXPECT_EQ(con_.PollKey(), C('k'));
 }
 
 // --- Sound, time, shell, directories -------------------------------------------------------

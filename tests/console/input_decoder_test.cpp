@@ -92,8 +92,14 @@ TEST(InputDecoder, SingleKeys) {
       {"\xE2\x96\x88", K(Key::Char(219))},
       {"\xC2\xA0", K(Key::Char(255))},
       {"\xE2\x82\xAC", InputEvent::Refused()},  // euro sign
-      {"\xE2\x98\xBA", InputEvent::Refused()},  // the glyph of byte 1 is not typed as a key
-      {"\xE2\x86\x90", InputEvent::Refused()},  // the glyph of byte 27 would act as Esc
+      // the glyphs of control codes are characters, never control keys
+      {"\xE2\x98\xBA", K(Key::Glyph(1))},    // ☺
+      {"\xC2\xA7", K(Key::Glyph(21))},        // §
+      {"\xE2\x86\x90", K(Key::Glyph(27))},   // ←, not Esc
+      {"\xE2\x99\xAA", K(Key::Glyph(13))},   // ♪, not Enter
+      {"\xE2\x97\x98", K(Key::Glyph(8))},    // ◘, not Backspace
+      {"\xE2\x97\x8B", K(Key::Glyph(9))},    // ○, not Tab
+      {"\xE2\x8C\x82", K(Key::Glyph(127))},  // ⌂
       {"\xFF", InputEvent::Refused()},
       // mouse
       {"\x1b[<0;10;5M", M(A::kPress, B::kLeft, 10, 5)},
@@ -183,6 +189,32 @@ TEST(InputDecoder, RunawaySequenceIsDropped) {
   const auto events = Decode(bytes);
   ASSERT_FALSE(events.empty());
   EXPECT_EQ(events.back(), C('a'));
+}
+
+TEST(Key, KindsAndHowAKeyPrints) {
+  struct Case {
+    Key key;
+    const char* printed;
+    bool character;
+  };
+  const Case cases[] = {
+      {Key::Char('a'), "'a'", true},          {Key::Char(130), "char 130", true},
+      {Key::Glyph(21), "glyph 21", true},     {Key::Glyph(13), "glyph 13", true},
+      {Key::Glyph(127), "glyph 127", true},   {keys::kEnter, "Enter", false},
+      {keys::kBackspace, "Backspace", false}, {keys::kTab, "Tab", false},
+      {keys::kEsc, "Esc", false},             {Key::Char(1), "^A", false},
+      {keys::kF10, "F10", false},             {keys::kUp, "Up", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.printed);
+    EXPECT_EQ(::testing::PrintToString(c.key), c.printed);
+    EXPECT_EQ(c.key.IsCharacter(), c.character);
+  }
+  // A raw byte below 32 is the control key; the same code typed as its glyph is text.
+  EXPECT_EQ(Key::Char(13), keys::kEnter);
+  EXPECT_NE(Key::Glyph(13), keys::kEnter);
+  EXPECT_EQ(Key::Glyph('a'), Key::Char('a'));
+  EXPECT_EQ(Key::Glyph(21).Character(), 21);
 }
 
 }  // namespace

@@ -1,85 +1,71 @@
-#include "console/mouse.hpp"
-
 #include <gtest/gtest.h>
 
+#include "console/console.hpp"
 #include "console/headless.hpp"
 
 namespace reelbox {
 namespace {
 
-TEST(MouseServices, PositionsAreInDriverUnitsOf8PerCell) {
+TEST(MouseStatus, GivesTheCellAndTheLeftButton) {
   HeadlessConsole h;
-  MouseServices mouse(h.console);
   h.terminal.MousePress(14, 30);
-  std::int16_t y = 0, x = 0, left = 0, right = 0;
-  mouse.MouseStatus(y, x, left, right);
-  EXPECT_TRUE(mouse.MouseTested);
-  EXPECT_TRUE(mouse.MousePresent);
-  EXPECT_EQ(x, 232);
-  EXPECT_EQ(y, 104);
-  EXPECT_EQ(left, -1);
-  EXPECT_EQ(right, 0);
-  EXPECT_EQ(mouse.ButtonMask, 1);
+  const PointerStatus status = h.console.MouseStatus();
+  EXPECT_EQ(status.row, 14);
+  EXPECT_EQ(status.column, 30);
+  EXPECT_TRUE(status.left);
+  EXPECT_FALSE(status.right);
 }
 
-TEST(MouseServices, RightButton) {
+TEST(MouseStatus, RightButton) {
   HeadlessConsole h;
-  MouseServices mouse(h.console);
   h.terminal.MousePress(1, 1, MouseEvent::Button::kRight);
-  std::int16_t y = 0, x = 0, left = 0, right = 0;
-  mouse.MouseStatus(y, x, left, right);
-  EXPECT_EQ(left, 0);
-  EXPECT_EQ(right, -1);
-  EXPECT_EQ(x, 0);
-  EXPECT_EQ(y, 0);
+  const PointerStatus status = h.console.MouseStatus();
+  EXPECT_FALSE(status.left);
+  EXPECT_TRUE(status.right);
+  EXPECT_EQ(status.row, 1);
+  EXPECT_EQ(status.column, 1);
 }
 
-TEST(MouseServices, WithoutADriverNothingHappens) {
+TEST(MouseStatus, WithoutPointerReportsNothingIsReadAndNothingIsShown) {
   HeadlessConsole h;
   h.terminal.SetReportsMouse(false);
-  MouseServices mouse(h.console);
   h.terminal.MousePress(14, 30);  // nothing reads it
-  mouse.MouseHide();
-  EXPECT_TRUE(mouse.MouseTested);
-  EXPECT_FALSE(mouse.MousePresent);
-  std::int16_t y = 77, x = 99, left = 5, right = 5;
-  mouse.MouseStatus(y, x, left, right);
-  EXPECT_EQ(x, 99);  // the caller's position stays
-  EXPECT_EQ(y, 77);
-  EXPECT_EQ(left, 0);
-  EXPECT_EQ(right, 0);
-  mouse.MouseShow();
-  EXPECT_FALSE(mouse.PointerShown);
-  std::int16_t ax = 3, bx = 1, cx = 2, dx = 3;
-  mouse.MouseDriver(ax, bx, cx, dx);
-  EXPECT_EQ(ax, 3);
-  EXPECT_EQ(bx, 1);
-  EXPECT_EQ(cx, 2);
-  EXPECT_EQ(dx, 3);
+  h.console.MouseHide();
+  const PointerStatus status = h.console.MouseStatus();
+  EXPECT_FALSE(status.left);
+  EXPECT_FALSE(status.right);
+  EXPECT_FALSE(h.terminal.ScriptUsedUp());  // the press was never taken in
+  h.console.MouseShow();
+  EXPECT_FALSE(h.console.PointerShown());
 }
 
-TEST(MouseServices, ShowAndHideKeepThePointerState) {
+TEST(MouseStatus, ShowAndHideKeepThePointerState) {
   HeadlessConsole h;
-  MouseServices mouse(h.console);
-  mouse.MouseShow();
-  EXPECT_TRUE(mouse.PointerShown);
-  mouse.MouseShow();
-  mouse.MouseHide();
-  EXPECT_FALSE(mouse.PointerShown);
+  EXPECT_FALSE(h.console.PointerShown());
+  h.console.MouseShow();
+  EXPECT_TRUE(h.console.PointerShown());
+  h.console.MouseShow();
+  h.console.MouseHide();
+  EXPECT_FALSE(h.console.PointerShown());
 }
 
-TEST(MouseServices, ScreenModeTable) {
-  struct Case {
-    int bios;
-    int number;
-  };
-  const Case cases[] = {{3, 0},  {4, 1},   {6, 2},   {13, 7},  {14, 8}, {15, 10},
-                        {16, 9}, {17, 11}, {18, 12}, {19, 13}, {7, 3},  {0, 3}};
-  for (const Case& c : cases) EXPECT_EQ(ScreenModeNumber(c.bios), c.number) << c.bios;
-  std::int16_t mode = -1, columns = -1;
-  MouseServices::ScreenModeProbe(mode, columns);
-  EXPECT_EQ(mode, 0);  // the 80-column text mode: no scaling of positions
-  EXPECT_EQ(columns, 80);
+TEST(MouseStatus, TheKeyTrapGivesThePointerStateBack) {
+  for (const bool shown : {false, true}) {
+    SCOPED_TRACE(shown ? "shown" : "hidden");
+    HeadlessConsole h;
+    if (shown) h.console.MouseShow();
+    h.console.ArmKeyTrap(keys::kF10, [&] {
+      // Whatever the handler leaves, as a message box leaves the pointer shown.
+      if (shown) {
+        h.console.MouseHide();
+      } else {
+        h.console.MouseShow();
+      }
+    });
+    h.terminal.Press(keys::kF10).Type("x");
+    EXPECT_EQ(h.console.WaitKey(), Key::Char('x'));
+    EXPECT_EQ(h.console.PointerShown(), shown);
+  }
 }
 
 }  // namespace

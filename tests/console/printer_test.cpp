@@ -145,11 +145,11 @@ TEST_F(PrinterTest, WaitForTheSpoolerShowsANoticeAndKeepsTheKeys) {
   EXPECT_EQ(con_.CellAt(1, 25, 40).ch, ' ');
   EXPECT_EQ(con_.CellAt(0, 25, 1).ch, ' ');
   EXPECT_EQ(traps, 0);  // the trap is served where the program reads input
-  EXPECT_EQ(con_.PollKey(), "\x1b");
+  EXPECT_EQ(con_.PollKey(), keys::kEsc);
   EXPECT_EQ(traps, 1);
-  EXPECT_EQ(con_.PollKey(), "a");
-  EXPECT_EQ(con_.PollKey(), "b");
-  EXPECT_EQ(con_.PollKey(), std::string("\0P", 2));
+  EXPECT_EQ(con_.PollKey(), Key::Char('a'));
+  EXPECT_EQ(con_.PollKey(), Key::Char('b'));
+  EXPECT_EQ(con_.PollKey(), keys::kDown);
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ TEST(Catalogue, StreamGivesTheBytesThePrinterGets) {
   testing::WriteDataFile("VIDEO1.DAT", records);
   p.terminal().Type("yyy");
   p.EnterActivity("PRINT ");
-  PrintDatabase(p.state);
+  PrintDatabase(p.console(), p.state, p.file);
   ASSERT_EQ(p.h.printer.Jobs().size(), 1u);
 
   CatalogueEnd end = CatalogueEnd::kStopped;

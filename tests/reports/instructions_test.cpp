@@ -161,7 +161,7 @@ TEST(Instructions, BothPages) {
     EXPECT_NE(p.Screen(8, 8).find("Main Menu"), std::string::npos);
   });
   p.terminal().Type("8\ry");
-  RunMainLoop(p.state);
+  RunMainLoop(p.console(), p.state, p.file);
   EXPECT_EQ(pages, 2);
   EXPECT_TRUE(back);
 }
@@ -182,7 +182,7 @@ TEST(Instructions, AnswersAtTheFirstPrompt) {
     SCOPED_TRACE(c.name);
     ProgramHarness p;
     p.console().SetPages(0, 0);
-    DrawMainFrame(p.state);
+    DrawMainFrame(p.console(), p.state);
     p.terminal().Press(c.key);
     bool shown = false;
     if (c.page2) {
@@ -193,7 +193,7 @@ TEST(Instructions, AnswersAtTheFirstPrompt) {
       });
       p.terminal().Press(keys::kEsc);
     }
-    ShowInstructions(p.state);
+    ShowInstructions(p.console());
     EXPECT_TRUE(p.terminal().ScriptUsedUp());
     EXPECT_EQ(shown, c.page2);
     if (!c.page2) {

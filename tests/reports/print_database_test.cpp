@@ -83,7 +83,7 @@ std::string Closing(const std::string& count, const std::string& total) {
 
 void RunPrint(ProgramHarness& p) {
   p.EnterActivity("PRINT ");
-  PrintDatabase(p.state);
+  PrintDatabase(p.console(), p.state, p.file);
 }
 
 TEST(PrintDatabase, SentenceAndQuestion) {
@@ -116,7 +116,7 @@ TEST(PrintDatabase, SentenceAndQuestion) {
   RunPrint(p);
   EXPECT_TRUE(asked);
   EXPECT_TRUE(p.h.printer.Jobs().empty());
-  EXPECT_FALSE(p.state.data_file.IsOpen());
+  EXPECT_FALSE(p.file.IsOpen());
 }
 
 TEST(PrintDatabase, PrintedCatalogue) {
@@ -175,7 +175,7 @@ TEST(PrintDatabase, PrintedCatalogue) {
     EXPECT_EQ(p.h.printer.Jobs()[0], c.printed);
     EXPECT_FALSE(p.h.printer.JobOpen());  // everything has reached the spooler
     EXPECT_EQ(p.h.printer.Devices()[0], "LPT1");
-    EXPECT_FALSE(p.state.data_file.IsOpen());
+    EXPECT_FALSE(p.file.IsOpen());
   }
 }
 
@@ -249,24 +249,24 @@ TEST(PrintDatabase, ErrorsShowTheirMessageAndGoBackToTheMenu) {
                    false, kPrinterError, 15});
   cases.push_back(
       {"input past end",
-       [](ProgramHarness& p) { p.state.data_file.InjectFaults({.open = error::kInputPastEnd}); },
+       [](ProgramHarness& p) { p.file.InjectFaults({.open = error::kInputPastEnd}); },
        false, false, "Error! File Corrupted", 14});
   cases.push_back(
       {"bad file name",
-       [](ProgramHarness& p) { p.state.data_file.InjectFaults({.open = error::kBadFileName}); },
+       [](ProgramHarness& p) { p.file.InjectFaults({.open = error::kBadFileName}); },
        false, false, "Error! Bad File mode ", 14});
   cases.push_back({"permission denied",
                    [](ProgramHarness& p) {
-                     p.state.data_file.InjectFaults({.open = error::kPermissionDenied});
+                     p.file.InjectFaults({.open = error::kPermissionDenied});
                    },
                    false, false, "Error! Permission denied", 14});
   cases.push_back(
       {"in use by another program",
-       [](ProgramHarness& p) { p.state.data_file.InjectFaults({.open = error::kFileInUse}); },
+       [](ProgramHarness& p) { p.file.InjectFaults({.open = error::kFileInUse}); },
        false, false, "File in use by another program", 14});
   cases.push_back(
       {"any other error",
-       [](ProgramHarness& p) { p.state.data_file.InjectFaults({.open = error::kDiskNotReady}); },
+       [](ProgramHarness& p) { p.file.InjectFaults({.open = error::kDiskNotReady}); },
        false, false, nullptr, 0});
 
   const std::string full = Lines(kFirstHeader) + NumberedLines(1, 3) + Closing(" 3 ", " 3 ");
@@ -281,7 +281,7 @@ TEST(PrintDatabase, ErrorsShowTheirMessageAndGoBackToTheMenu) {
     if (c.message) {
       p.terminal().Then([&] {
         ++messages;
-        EXPECT_EQ(p.state.MessageLines[2], c.message);
+        EXPECT_EQ(testing::BoxLine(p.Visible(), 11), c.message);
         EXPECT_NE(p.Screen(11, 11).find(c.message), std::string::npos) << p.Screen(11, 11);
         EXPECT_EQ(p.Visible()[CellIndex(11, 30)].attr, MakeAttr(c.fore, 4));
         EXPECT_EQ(p.Screen(14, 14).find("[N]o"), std::string::npos);  // one OK button
@@ -294,7 +294,7 @@ TEST(PrintDatabase, ErrorsShowTheirMessageAndGoBackToTheMenu) {
       EXPECT_NE(p.Screen(3, 3).find("Current mode: MAIN"), std::string::npos);
       EXPECT_NE(p.Screen(8, 8).find("Main Menu"), std::string::npos);
       EXPECT_FALSE(p.h.printer.JobOpen());
-      EXPECT_FALSE(p.state.data_file.IsOpen());
+      EXPECT_FALSE(p.file.IsOpen());
       // Nothing more printed after the failure: no later job, no closing lines, no eject.
       EXPECT_LE(p.h.printer.Jobs().size(), 1u);
       const std::string printed = p.h.printer.All();
@@ -303,7 +303,7 @@ TEST(PrintDatabase, ErrorsShowTheirMessageAndGoBackToTheMenu) {
       EXPECT_EQ(printed.find("Title 2") != std::string::npos, c.mid_page);
     });
     p.terminal().Type("8\ry");
-    RunMainLoop(p.state);
+    RunMainLoop(p.console(), p.state, p.file);
     EXPECT_TRUE(back);
     EXPECT_EQ(messages, c.message ? 1 : 0);
   }
@@ -364,8 +364,8 @@ TEST(PrintDatabase, SpoolerThatHangsIsSlowOrFails) {
     std::vector<std::string> box;
     if (c.below) {
       p.terminal().Then([&] {
-        box = {p.state.MessageLines[2], p.state.MessageLines[3], p.Screen(11, 11),
-               p.Screen(12, 12)};
+        box = {testing::BoxLine(p.Visible(), 11).value_or("?"),
+               testing::BoxLine(p.Visible(), 12).value_or("?"), p.Screen(11, 11), p.Screen(12, 12)};
       });
       p.terminal().Press(keys::kEnter);
     }
@@ -373,10 +373,10 @@ TEST(PrintDatabase, SpoolerThatHangsIsSlowOrFails) {
       EXPECT_NE(p.Screen(8, 8).find("Main Menu"), std::string::npos);
       EXPECT_EQ(p.Screen(25, 25), "");  // the status line as it was
       EXPECT_FALSE(p.h.printer.JobOpen());
-      EXPECT_FALSE(p.state.data_file.IsOpen());
+      EXPECT_FALSE(p.file.IsOpen());
     });
     p.terminal().Type("8\ry");
-    RunMainLoop(p.state);
+    RunMainLoop(p.console(), p.state, p.file);
     EXPECT_TRUE(p.terminal().ScriptUsedUp());
     EXPECT_EQ(prompted, c.page_prompt);
     // Scripted idle time also passes in the boxes' own pauses before the stall.

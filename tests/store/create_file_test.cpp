@@ -19,7 +19,7 @@ using testing::ProgramHarness;
 
 void RunCreate(ProgramHarness& p) {
   p.EnterActivity("NEWFILE");
-  CreateNewDataFile(p.state);
+  CreateNewDataFile(p.console(), p.state, p.file);
 }
 
 /// Answers the message box that the activity shows, after noting its text and colours.
@@ -131,7 +131,7 @@ TEST(CreateNewDataFile, TypedNames) {
     // Opened once, which creates it empty.
     EXPECT_TRUE(fs::exists(c.file));
     EXPECT_EQ(fs::file_size(c.file), 0u);
-    EXPECT_FALSE(p.state.data_file.IsOpen());
+    EXPECT_FALSE(p.file.IsOpen());
     EXPECT_TRUE(p.terminal().ScriptUsedUp());
   }
 }
@@ -228,7 +228,7 @@ TEST(CreateNewDataFile, AFileThatCannotBeOpenedLeavesTheFileInUseBefore) {
     fs::create_directory("SUB");
     p.state.CurrentFile = "OLD.DAT";
     p.state.CurrentPath = "/somewhere/OLD.DAT";
-    if (c.fault != 0) p.state.data_file.InjectFaults({.open = c.fault});
+    if (c.fault != 0) p.file.InjectFaults({.open = c.fault});
     p.terminal().Type(c.keys);
     SeenMessage seen;
     if (*c.message != '\0') seen.Expect(p);
@@ -239,7 +239,7 @@ TEST(CreateNewDataFile, AFileThatCannotBeOpenedLeavesTheFileInUseBefore) {
     }
     EXPECT_EQ(p.state.CurrentFile, "OLD.DAT");
     EXPECT_EQ(p.state.CurrentPath, "/somewhere/OLD.DAT");
-    EXPECT_FALSE(p.state.data_file.IsOpen());
+    EXPECT_FALSE(p.file.IsOpen());
     EXPECT_TRUE(p.terminal().ScriptUsedUp());
   }
 }

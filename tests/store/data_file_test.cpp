@@ -95,6 +95,21 @@ TEST(DataFile, ReadingPastTheEndGivesZeroBytes) {
   EXPECT_FALSE(IsFreeSlot(record));
 }
 
+TEST(DataFile, UseBeforeOpeningAndSlotZeroAreProgrammingErrors) {
+  // A fault of the program, never a platform error that an activity's trap would report as
+  // a file error and go on.
+  TempWorkDir dir;
+  DataFile file;
+  ItemRecord record;
+  EXPECT_THROW(file.ReadSlot(1, record), std::logic_error);
+  EXPECT_THROW(file.WriteSlot(1, record), std::logic_error);
+  EXPECT_THROW(file.CountSlots(), std::logic_error);
+  file.Open("F.DAT");
+  EXPECT_THROW(file.ReadSlot(0, record), std::logic_error);
+  EXPECT_THROW(file.WriteSlot(0, record), std::logic_error);
+  EXPECT_EQ(testing::FileBytes("F.DAT"), "");
+}
+
 TEST(DataFile, ShortLastSlotIsFilledWithZeroBytes) {
   TempWorkDir dir;
   const ItemRecord first = MakeRecord({"One", "", "", "", "", ""});

@@ -53,11 +53,11 @@ TEST_F(FullDisk, AddingShowsTheMessageAndLeavesNoPartOfASlot) {
   });
   p_.terminal().Press(keys::kEnter);
   p_.EnterActivity("ADD   ");
-  AddRecords(p_.state);
+  AddRecords(p_.console(), p_.state, p_.file);
   EXPECT_TRUE(shown);
   EXPECT_EQ(fs::file_size(file), 182 * kSlotSize);
   EXPECT_TRUE(testing::FileBytes(file) == before);
-  EXPECT_FALSE(p_.state.data_file.IsOpen());
+  EXPECT_FALSE(p_.file.IsOpen());
 }
 
 }  // namespace

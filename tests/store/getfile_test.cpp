@@ -34,7 +34,7 @@ constexpr int kDriveRow = 13;  // the drive list, columns 58 to 70; dropped down
 /// The dialog over the LOAD screen in a temporary directory holding MOVIES.DAT, NOTES.TXT,
 /// VIDEO1.DAT, films/ (A.DAT, B.DAT, old/) and docs/.
 struct Dialog {
-  explicit Dialog(const std::string& mount_table = "") : desktop(p.state) {
+  explicit Dialog(const std::string& mount_table = "") : desktop(p.console()) {
     fs::create_directories("films/old");
     fs::create_directories("docs");
     for (const char* name : {"VIDEO1.DAT", "MOVIES.DAT", "NOTES.TXT", "films/A.DAT", "films/B.DAT"})
@@ -98,7 +98,6 @@ TEST(Getfile, OpensOnTheDirectoryOfTheFileInUse) {
     if (path.rfind('@', 0) == 0) path = d.Here() + path.substr(1);
     d.p.state.CurrentPath = path;
     d.p.state.TextSource = 1;  // as an earlier opening may leave it
-    d.p.state.FileChosen = -1;
     Getfile& g = d.Load();
     const std::string directory = *c.directory == '\0' ? d.Here() : d.Here() + "/" + c.directory;
     d.p.terminal().Then([&] {
@@ -108,11 +107,9 @@ TEST(Getfile, OpensOnTheDirectoryOfTheFileInUse) {
       EXPECT_EQ(g.Text1.Text(), "*.*");
       EXPECT_EQ(g.Label1.Caption(), DirectoryCaption(directory));
       EXPECT_EQ(d.p.state.TextSource, 2);
-      EXPECT_EQ(d.p.state.FileChosen, 0);
     });
     d.p.terminal().Press(keys::kEsc);
-    g.Show();
-    EXPECT_EQ(d.p.state.FileChosen, 0);
+    EXPECT_EQ(g.Show(), std::nullopt);
     EXPECT_EQ(fs::current_path(), d.p.dir.path());
   }
 }
@@ -203,9 +200,7 @@ TEST(Getfile, ChoosingAFile) {
     d.p.state.CurrentPath = "VIDEO1.DAT";
     Getfile& g = d.Load();
     c.script(d.p.terminal(), d);
-    g.Show();
-    EXPECT_EQ(d.p.state.FileChosen, -1);
-    EXPECT_EQ(d.p.state.CurrentPath, d.Here() + "/" + c.chosen);
+    EXPECT_EQ(g.Show(), d.Here() + "/" + c.chosen);
     EXPECT_FALSE(g.Form().Visible());
     EXPECT_TRUE(d.p.terminal().ScriptUsedUp());
     EXPECT_EQ(fs::current_path(), d.p.dir.path());
@@ -351,8 +346,7 @@ TEST(Getfile, MovingWithoutChoosing) {
       EXPECT_EQ(d.p.terminal().BellCount(), c.bells);
     });
     d.p.terminal().Press(keys::kEsc);
-    g.Show();
-    EXPECT_EQ(d.p.state.FileChosen, 0);
+    EXPECT_EQ(g.Show(), std::nullopt);
     EXPECT_EQ(fs::current_path(), d.p.dir.path());
   }
 }
@@ -369,8 +363,7 @@ TEST(Getfile, CancelAndEsc) {
     } else {
       d.p.terminal().Press(keys::kEsc);
     }
-    g.Show();
-    EXPECT_EQ(d.p.state.FileChosen, 0);
+    EXPECT_EQ(g.Show(), std::nullopt);
     EXPECT_TRUE(g.Form().Unloaded());
   }
 }
@@ -410,12 +403,12 @@ TEST(Getfile, Drives) {
       EXPECT_EQ(d.p.state.TextSource, 2);
     });
     d.p.terminal().Press(keys::kEsc);
-    g.Show();
+    const std::optional<std::string> chosen = g.Show();
     if (!c.readable) {
       EXPECT_NE(message.find("Error accessing Drive " + usb), std::string::npos) << message;
       EXPECT_NE(message.find(" Error! "), std::string::npos) << message;
     }
-    EXPECT_EQ(d.p.state.FileChosen, 0);
+    EXPECT_EQ(chosen, std::nullopt);
   }
 }
 
@@ -453,9 +446,7 @@ TEST(Getfile, AFileChosenInTheRoot) {
     } else {
       d.p.terminal().Type(name + "\r");
     }
-    g.Show();
-    EXPECT_EQ(d.p.state.FileChosen, -1);
-    EXPECT_EQ(d.p.state.CurrentPath, path);
+    EXPECT_EQ(g.Show(), path);
   }
 }
 

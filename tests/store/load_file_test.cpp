@@ -19,7 +19,7 @@ using testing::ProgramHarness;
 
 void RunLoad(ProgramHarness& p) {
   p.EnterActivity("LOAD  ");
-  LoadDataFile(p.state);
+  LoadDataFile(p.console(), p.state, p.file);
 }
 
 /// The one-line message of the message box open now, and its colours.
@@ -72,7 +72,6 @@ TEST(LoadDataFile, CancelKeepsTheFileInUse) {
       }
       RunLoad(p);
       EXPECT_TRUE(shown);
-      EXPECT_EQ(p.state.FileChosen, 0);
       EXPECT_EQ(p.state.CurrentFile, c.file_after);
       EXPECT_EQ(p.state.CurrentPath, path);
       EXPECT_EQ(p.console().VisiblePage(), 0);
@@ -88,7 +87,6 @@ TEST(LoadDataFile, AFileInAnotherDirectory) {
   p.terminal().Type("films/a.dat\r");
   RunLoad(p);
   const std::string full = (p.dir.path() / "films/A.DAT").string();
-  EXPECT_EQ(p.state.FileChosen, -1);
   EXPECT_EQ(p.state.CurrentFile, "A.DAT");
   EXPECT_EQ(p.state.CurrentPath, full);
   EXPECT_EQ(fs::current_path(), p.dir.path());  // the dialog moved no directory
@@ -99,7 +97,7 @@ TEST(LoadDataFile, AFileInAnotherDirectory) {
   fs::current_path("elsewhere");
   p.terminal().Type("Alien\rSigourney Weaver\r1979\rVHS\rR\r19.95\r\ry");
   p.EnterActivity("ADD   ");
-  AddRecords(p.state);
+  AddRecords(p.console(), p.state, p.file);
   EXPECT_EQ(fs::file_size(full), 4u * 360);
   EXPECT_EQ(testing::SlotBytes(full, 4).substr(0, 5), "Alien");
   EXPECT_TRUE(fs::is_empty("."));
@@ -142,7 +140,7 @@ TEST(LoadDataFile, SizeCheck) {
       EXPECT_EQ(p.state.CurrentPath, chosen);
     }
     EXPECT_EQ(fs::file_size("BIG.DAT"), c.bytes);  // nothing is written
-    EXPECT_FALSE(p.state.data_file.IsOpen());
+    EXPECT_FALSE(p.file.IsOpen());
     EXPECT_TRUE(p.terminal().ScriptUsedUp());
   }
 }
@@ -164,7 +162,7 @@ TEST(LoadDataFile, AFileThatCannotBeOpenedLeavesTheFileInUseBefore) {
     testing::WriteNumberedFile("MOVIES.DAT", 1);
     p.state.CurrentFile = "OLD.DAT";
     p.state.CurrentPath = "/archive/OLD.DAT";
-    p.state.data_file.InjectFaults({.open = c.fault});
+    p.file.InjectFaults({.open = c.fault});
     p.terminal().Type("movies.dat\r");
     Message seen;
     if (*c.message != '\0') {
@@ -190,7 +188,6 @@ TEST(LoadDataFile, ADirectoryThatCannotBeReadIsLikeCancel) {
   p.state.CurrentFile = p.state.CurrentPath = "VIDEO1.DAT";
   RunLoad(p);
   fs::current_path(p.dir.path());
-  EXPECT_EQ(p.state.FileChosen, 0);
   EXPECT_EQ(p.state.CurrentFile, "VIDEO1.DAT");
   EXPECT_EQ(p.state.CurrentPath, "VIDEO1.DAT");
   EXPECT_EQ(p.console().VisiblePage(), 0);

@@ -24,7 +24,7 @@ TempWorkDir::~TempWorkDir() {
 void ProgramHarness::EnterActivity(const char* mode_tag) {
   Console& con = h.console;
   con.SetPages(0, 0);
-  DrawMainFrame(state);
+  DrawMainFrame(con, state);
   con.SetColour(7, 1);
   con.WriteAt(3, 44, mode_tag);
   con.SetColour(std::nullopt, 0);

@@ -3,9 +3,10 @@
 #include <filesystem>
 #include <string>
 
-#include "app/program_state.hpp"
 #include "app/main_frame.hpp"
 #include "console/headless.hpp"
+#include "store/data_file.hpp"
+#include "store/program_state.hpp"
 
 namespace reelbox::testing {
 
@@ -24,11 +25,12 @@ class TempWorkDir {
 };
 
 /// The program on the scripted console, in a fresh temporary working directory, with a
-/// fresh program-wide state.
+/// fresh program-wide state and the data file the activities work through.
 struct ProgramHarness {
   TempWorkDir dir;
   HeadlessConsole h;
-  ProgramState state{h.console};
+  ProgramState state;
+  DataFile file;
 
   Console& console() { return h.console; }
   /// What the main loop does before it calls an activity: the frame, the mode label in the

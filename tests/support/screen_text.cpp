@@ -21,6 +21,18 @@ std::string ScreenText(const CellGrid& cells, int first, int last) {
   return out;
 }
 
+std::optional<std::string> BoxLine(const CellGrid& cells, int row) {
+  constexpr std::uint8_t kFrame = 179;
+  if (cells[CellIndex(row, 20)].ch != kFrame || cells[CellIndex(row, 60)].ch != kFrame) {
+    return std::nullopt;
+  }
+  std::string inside;
+  for (int c = 21; c <= 59; ++c) inside += static_cast<char>(cells[CellIndex(row, c)].ch);
+  const std::size_t first = inside.find_first_not_of('\0');
+  if (first == std::string::npos) return std::string();
+  return inside.substr(first, inside.find_last_not_of('\0') - first + 1);
+}
+
 std::string ColourText(const CellGrid& cells, const std::map<std::uint8_t, char>& legend,
                        int first, int last) {
   std::string out;

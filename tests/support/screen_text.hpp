@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,11 @@ std::string RowText(const CellGrid& cells, int row);
 /// '?' for an attribute the legend lacks; 80 letters a row, rows joined by line ends.
 std::string ColourText(const CellGrid& cells, const std::map<std::uint8_t, char>& legend,
                        int first = 1, int last = kScreenRows);
+
+/// The line of a message box on `row` as the program gave it (code page 437 bytes, outer
+/// blanks kept): the cells between the box's frame in columns 20 and 60, without the
+/// character-0 fill of the box around the centred text; nothing when no box stands there.
+std::optional<std::string> BoxLine(const CellGrid& cells, int row);
 
 /// Joins fixture rows with line ends.
 std::string Rows(const std::vector<std::string>& rows);

@@ -112,6 +112,19 @@ TEST(DataTool, ImportFillsRemovedSlotsFirst) {
   EXPECT_EQ(testing::SlotBytes("F.DAT", 4), RecordBytes(MakeRecord({"Four", "", "", "", "", "6"})));
 }
 
+TEST(DataTool, ImportTakesTheGlyphsOfControlCodesAsCharacters) {
+  // As typed in REELBOX: "§" is the character 21, "☺" 1, "♪" 13, "⌂" 127.
+  TempWorkDir dir;
+  WriteText("new.csv", "Title,Actors\nChapter \xC2\xA7 2,\xE2\x98\xBA \xE2\x99\xAA \xE2\x8C\x82\n");
+  const Result r = Tool({"import", "new.csv", "F.DAT"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(testing::SlotBytes("F.DAT", 1),
+            RecordBytes(MakeRecord({"Chapter \x15 2", "\x01 \x0D \x7F", "", "", "", ""})));
+  // Exported, they are the same glyphs again.
+  EXPECT_EQ(Tool({"export", "F.DAT"}).out,
+            kHeader + "Chapter \xC2\xA7 2,\xE2\x98\xBA \xE2\x99\xAA \xE2\x8C\x82,,,,\r\n");
+}
+
 TEST(DataTool, DryRunWritesNothing) {
   TempWorkDir dir;
   testing::WriteNumberedFile("F.DAT", 2);
@@ -139,6 +152,8 @@ TEST(DataTool, ImportErrorsLeaveTheFileUnchanged) {
       {"character outside code page 437", "Title\nPrice in \xE2\x82\xAC\n",
        "new.csv:2: Title holds a character that code page 437 lacks"},
       {"a control character", "Title\nA\tB\n", "new.csv:2: Title holds a control character"},
+      {"a control byte where its glyph would be taken", "Title\nChapter \x15 2\n",
+       "new.csv:2: Title holds a control character"},
       {"blank Title", "Title,Value\n  ,5\n", "new.csv:2: Title is blank"},
       {"fields that do not fit the header", "Title,Value\nHeat\n", "new.csv:2: 1 fields where the header row has 2"},
       {"an unclosed quote", "Title\n\"Heat\n", "new.csv:2: a quoted field is not closed"},
@@ -430,7 +445,7 @@ TEST(DataTool, ReportIsThePrintedCatalogue) {
     testing::WriteDataFile("VIDEO1.DAT", c.slots);
     p.terminal().Type("yyy");
     p.EnterActivity("PRINT ");
-    PrintDatabase(p.state);
+    PrintDatabase(p.console(), p.state, p.file);
     ASSERT_EQ(p.h.printer.Jobs().size(), 1u);
     const Result r = Tool({"report", "--date", "12-23-2026", "VIDEO1.DAT"});
     EXPECT_EQ(r.status, 0) << r.err;

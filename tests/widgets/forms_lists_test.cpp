@@ -34,7 +34,7 @@ const FormTemplate kListsWindow{
 
 /// A window of lists over a fresh temporary directory, not shown.
 struct Lists {
-  explicit Lists(const std::string& mount_table = "") : desktop(p.state) {
+  explicit Lists(const std::string& mount_table = "") : desktop(p.console()) {
     desktop.SetMountTable(mount_table);
   }
   ProgramHarness p;
@@ -164,7 +164,7 @@ TEST(FileList, KeysMoveThroughIt) {
     EXPECT_EQ(files.ListIndex(), c.index);
     EXPECT_EQ(clicks, c.clicks);
     EXPECT_EQ(pressed,
-              std::count_if(c.keys.begin(), c.keys.end(), [](Key key) { return !key.extended(); }));
+              std::count_if(c.keys.begin(), c.keys.end(), [](Key key) { return !key.IsExtended(); }));
   }
 }
 

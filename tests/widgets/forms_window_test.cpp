@@ -41,7 +41,7 @@ const FormTemplate kTestWindow{
 
 /// A test window over a plain screen, with its events counted.
 struct Window {
-  Window() : desktop(p.state) {
+  Window() : desktop(p.console()) {
     Console& con = p.console();
     con.SetColour(7, 1);
     con.ResetViewport();
@@ -118,7 +118,7 @@ TEST(FormsWindow, ShownOverTheScreenWhichComesBackUnchanged) {
 
 TEST(FormsWindow, WithoutABackdropTheWindowStandsOnAShadedScreen) {
   ProgramHarness p;
-  Desktop desktop(p.state);
+  Desktop desktop(p.console());
   Form form(desktop, kTestWindow);
   form.SetLeft(10);
   form.SetTop(2);
@@ -388,7 +388,7 @@ TEST(InputBox, ScreenAndAnswers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ProgramHarness p;
-    Desktop desktop(p.state);
+    Desktop desktop(p.console());
     desktop.TakeBackdrop();
     c.script(p.terminal());
     EXPECT_EQ(InputBox(desktop, "Please input valid NEW\rDOS filename:\r\r[ENTER] alone to cancel",
@@ -401,7 +401,7 @@ TEST(InputBox, ScreenAndAnswers) {
 
 TEST(InputBox, Screen) {
   ProgramHarness p;
-  Desktop desktop(p.state);
+  Desktop desktop(p.console());
   desktop.TakeBackdrop();
   p.terminal().Type("films").Then([&] {
     EXPECT_EQ(p.Screen(7, 19),

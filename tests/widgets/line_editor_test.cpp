@@ -30,7 +30,7 @@ TEST(LineEditor, Keys) {
     const char* name;
     int limit;
     std::vector<Key> keys;
-    std::string typed;       // LineBuffer afterwards
+    std::string typed;       // the text read
     std::string row;         // the row afterwards, from column 17
     int beeps;
     int high_tones;
@@ -68,8 +68,8 @@ TEST(LineEditor, Keys) {
     con.SetColour(7, 0);
     con.WriteAt(10, 17, "Old");
     for (Key k : c.keys) p.terminal().Press(k);
-    LineEditor(p.state, 10, 17, c.limit);
-    EXPECT_EQ(p.state.LineBuffer, c.typed);
+    const LineEdit edit = LineEditor(con, 10, 17, c.limit);
+    EXPECT_EQ(edit.text, c.typed);
     std::string row = ScreenText(con.PageCells(0), 10, 10);
     EXPECT_EQ(row.size() >= 16 ? row.substr(16) : "", c.row);
     EXPECT_EQ(p.terminal().BellCount(), c.beeps);
@@ -78,7 +78,7 @@ TEST(LineEditor, Keys) {
       EXPECT_EQ(p.terminal().Tones()[0].hertz, 1400);
     }
     EXPECT_FALSE(con.CursorVisible());
-    EXPECT_EQ(p.state.EditAborted, 0);
+    EXPECT_FALSE(edit.aborted);
   }
 }
 
@@ -94,7 +94,7 @@ TEST(LineEditor, OverflowBlanksTheFieldArea) {
     EXPECT_EQ(con.CursorColumn(), 17);
   });
   p.terminal().Press(keys::kEnter);
-  LineEditor(p.state, 15, 17, 25);
+  LineEditor(con, 15, 17, 25);
   EXPECT_EQ(p.terminal().BellCount(), 1);
 }
 
@@ -106,17 +106,16 @@ TEST(RecordEditor, FieldsAfterTheEdit) {
     EXPECT_NE(p.Screen(11, 11).find("Save Edited Record?"), std::string::npos);
   });
   p.terminal().Type("y");
-  RecordEditor(p.state);
+  const RecordEdit edit = RecordEditor(p.console());
   // The rest of an old value that was retyped is gone; fields left keep their old text.
   EXPECT_EQ(p.Screen(10, 15), testing::Rows({"Title        :  New", "Actors       :  Old actors",
                                               "Release Year :  1999", "Format       :  VHS",
                                               "Rating       :  PG", "Value        :  12.50"}));
-  EXPECT_EQ(p.state.BoxAnswer, "Y");
-  EXPECT_EQ(p.state.EditedFields[1], "New");
-  EXPECT_EQ(p.state.EditedFields[2], "");
-  EXPECT_EQ(p.state.EditedFields[3], "1999");
-  EXPECT_EQ(p.state.EditedFields[6], "");
-  EXPECT_EQ(p.state.LineBuffer, "");
+  EXPECT_TRUE(edit.save);
+  EXPECT_EQ(edit.EditedFields[1], "New");
+  EXPECT_EQ(edit.EditedFields[2], "");
+  EXPECT_EQ(edit.EditedFields[3], "1999");
+  EXPECT_EQ(edit.EditedFields[6], "");
   EXPECT_EQ(p.Screen(17, 18), "Enter new data, Press [ENTER] to move to next field / [ESC] to Abort\n");
   EXPECT_EQ(p.console().CellAt(0, 17, 1).attr, MakeAttr(12, 0));
   EXPECT_EQ(p.console().CellAt(0, 10, 17).attr, MakeAttr(11, 0));  // typed text in light cyan
@@ -126,14 +125,14 @@ TEST(RecordEditor, EscInTheThirdFieldAnswersNoAtOnce) {
   ProgramHarness p;
   ShowOldRecord(p);
   p.terminal().Type("one\rtwo\rthr\x1b");
-  RecordEditor(p.state);
-  EXPECT_EQ(p.state.BoxAnswer, "N");
-  EXPECT_EQ(p.state.EditAborted, 0);
+  const RecordEdit aborted = RecordEditor(p.console());
+  EXPECT_FALSE(aborted.save);
   EXPECT_TRUE(p.terminal().Tones().empty());  // no question was asked
   // The next edit starts with all six fields empty.
   p.terminal().Type("\r\r\r\r\r\rn");
-  RecordEditor(p.state);
-  for (int i = 1; i <= 6; ++i) EXPECT_EQ(p.state.EditedFields[static_cast<std::size_t>(i)], "") << i;
+  const RecordEdit next = RecordEditor(p.console());
+  EXPECT_FALSE(next.save);
+  for (int i = 1; i <= 6; ++i) EXPECT_EQ(next.EditedFields[static_cast<std::size_t>(i)], "") << i;
 }
 
 }  // namespace

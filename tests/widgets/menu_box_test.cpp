@@ -11,14 +11,15 @@ namespace {
 using testing::ProgramHarness;
 using testing::ScreenText;
 
-const MenuItems kEight = {"one", "two", "three", "four", "five", "six", "seven", "eight",
-                          "", "", "", "", ""};
+const std::vector<std::string> kEight = {"one", "two",   "three", "four",
+                                         "five", "six", "seven", "eight"};
 
-std::int16_t RunMenu(ProgramHarness& p, std::int16_t count = 8, const MenuItems& items = kEight) {
-  std::int16_t title_flag = 0;
-  MenuBox(p.state, count, 10, title_flag, "Main Menu", 15, 1, items);
-  EXPECT_EQ(title_flag, 1);
-  return p.state.MenuChoice;
+int RunMenu(ProgramHarness& p, const std::vector<std::string>& items = kEight) {
+  return MenuBox(p.console(), {.first_row = 10,
+                               .title = "Main Menu",
+                               .highlight_fore = 15,
+                               .highlight_back = 1,
+                               .items = items});
 }
 
 TEST(MenuBox, KeyChoices) {
@@ -126,14 +127,17 @@ TEST(MenuBox, KeysAreNotReadWhileTheRightButtonIsHeld) {
 }
 
 TEST(MenuBox, ItemsTenToThirteenAreReachedWithTheArrows) {
-  MenuItems thirteen;
-  for (int k = 0; k < 13; ++k) thirteen[static_cast<std::size_t>(k)] = "item " + std::to_string(k + 1);
+  std::vector<std::string> thirteen;
+  for (int k = 0; k < 13; ++k) thirteen.push_back("item " + std::to_string(k + 1));
   ProgramHarness p;
   p.terminal().Press(keys::kUp).Press(keys::kUp).Press(keys::kEnter);
   // FirstRow 10 with 13 items would pass row 25; six rows higher it fits.
-  std::int16_t title_flag = 0;
-  MenuBox(p.state, 13, 5, title_flag, "Menu", 15, 1, thirteen);
-  EXPECT_EQ(p.state.MenuChoice, 12);
+  EXPECT_EQ(MenuBox(p.console(), {.first_row = 5,
+                                  .title = "Menu",
+                                  .highlight_fore = 15,
+                                  .highlight_back = 1,
+                                  .items = thirteen}),
+            12);
   EXPECT_EQ(ScreenText(p.console().PageCells(1), 14, 17),
             "                     ║ 10  - item 10                      ║██\n"
             "                     ║ 11  - item 11                      ║██\n"
@@ -172,18 +176,22 @@ TEST(MenuBox, ScreenComesBackAsItWas) {
   EXPECT_EQ(con.ViewportTop(), 1);
   EXPECT_EQ(con.ViewportBottom(), 24);
   EXPECT_EQ(con.ForeColour(), 7);
-  EXPECT_FALSE(p.state.mouse.PointerShown);
+  EXPECT_FALSE(p.console().PointerShown());
 }
 
 TEST(MenuBox, ShortItemsArePaddedAndLongOnesWrittenAsTheyAre) {
-  MenuItems items = kEight;
-  items[0] = std::string(27, 'a');   // padded to 29: the line fills columns 23 to 58
-  items[1] = std::string(28, 'b');   // left as it is: column 58 keeps what was under the menu
-  items[2] = std::string(33, 'c');   // runs over the frame
+  const std::vector<std::string> items = {
+      std::string(27, 'a'),  // padded to 29: the line fills columns 23 to 58
+      std::string(28, 'b'),  // left as it is: column 58 keeps what was under the menu
+      std::string(33, 'c'),  // runs over the frame
+  };
   ProgramHarness p;
   p.terminal().Press(keys::kEnter);
-  std::int16_t title_flag = 0;
-  MenuBox(p.state, 3, 10, title_flag, "Search Menu", 15, 1, items);
+  MenuBox(p.console(), {.first_row = 10,
+                        .title = "Search Menu",
+                        .highlight_fore = 15,
+                        .highlight_back = 1,
+                        .items = items});
   const CellGrid& page = p.console().PageCells(1);
   EXPECT_EQ(ScreenText(page, 10, 12),
             "                     ║  1  - " + std::string(27, 'a') + "  ║██\n"

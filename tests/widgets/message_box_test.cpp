@@ -27,6 +27,14 @@ const std::map<std::uint8_t, char> kLegend = {
     {MakeAttr(14, 7), 'P'},  // pushed-in caption
 };
 
+/// The message box with `text` on its second row in white on cyan, with [Y]es and [N]o
+/// (`kind` 1) or OK? (`kind` 0); the answer as its letter, "Y" or "N".
+std::string Ask(ProgramHarness& p, const std::string& text, int kind) {
+  const Answer answer =
+      ShowMessage(p.console(), text, 15, 3, kind == 1 ? Buttons::kYesNo : Buttons::kOk);
+  return answer == Answer::kYes ? "Y" : "N";
+}
+
 void PlainScreen(Console& con) {
   con.SetColour(7, 1);
   con.ResetViewport();
@@ -66,10 +74,9 @@ TEST(MessageBox, QuitBox) {
     EXPECT_EQ(p.Screen(17, 17), "");
   });
   p.terminal().Type("n");
-  p.state.SetMessage("Quit?");
-  MessageBox(p.state, 10, 14, 15, 3, 0, 1, 0);
+  const std::string answer = Ask(p, "Quit?", 1);
   EXPECT_TRUE(seen);
-  EXPECT_EQ(p.state.BoxAnswer, "N");
+  EXPECT_EQ(answer, "N");
   // The box is gone and the screen under it is as it was.
   EXPECT_EQ(p.console().PageCells(0), before);
   EXPECT_EQ(p.console().VisiblePage(), 0);
@@ -77,7 +84,7 @@ TEST(MessageBox, QuitBox) {
   EXPECT_EQ(p.console().ViewportBottom(), 24);
   EXPECT_EQ(p.console().ForeColour(), 7);
   EXPECT_EQ(p.console().BackColour(), 8);
-  EXPECT_TRUE(p.state.mouse.PointerShown);
+  EXPECT_TRUE(p.console().PointerShown());
   ASSERT_FALSE(p.terminal().Tones().empty());
   EXPECT_EQ(p.terminal().Tones()[0].hertz, 150);
   EXPECT_EQ(p.terminal().Tones()[0].duration, std::chrono::milliseconds(55));
@@ -126,8 +133,12 @@ TEST(MessageBox, OkBoxWithAndWithoutShadow) {
       }
     });
     p.terminal().Press(keys::kEnter);
-    ShowMessage(p.state, "Error! File Corrupted", 14, 4, 0, no_shadow);
-    EXPECT_EQ(p.state.BoxAnswer, "Y");
+    const Answer answer = MessageBox(p.console(), {.lines = OneLine("Error! File Corrupted"),
+                                                   .fore = 14,
+                                                   .back = 4,
+                                                   .buttons = Buttons::kOk,
+                                                   .shadow = no_shadow == 0});
+    EXPECT_EQ(answer, Answer::kYes);
     EXPECT_EQ(p.console().PageCells(0), before);
   }
 }
@@ -156,9 +167,7 @@ TEST(MessageBox, KeyAnswers) {
     ProgramHarness p;
     p.terminal().KeepHistory(true);
     for (Key key : c.keys) p.terminal().Press(key);
-    p.state.SetMessage("Question?");
-    MessageBox(p.state, 10, 14, 15, 3, 0, c.kind, 0);
-    EXPECT_EQ(p.state.BoxAnswer, c.answer);
+    EXPECT_EQ(Ask(p, "Question?", c.kind), c.answer);
     EXPECT_TRUE(p.terminal().ScriptUsedUp());
     // The button answered was shown pushed in (moved one column right) before the box closed.
     const int column = c.kind == 0 ? 38 : std::string(c.answer) == "Y" ? 31 : 44;
@@ -192,10 +201,22 @@ TEST(MessageBox, ClickAnswers) {
       p.terminal().Type("yn").Then([&] { EXPECT_EQ(p.console().VisiblePage(), 1); });
       p.terminal().Click(14, c.kind == 1 ? 44 : 40);
     }
-    p.state.SetMessage("Question?");
-    MessageBox(p.state, 10, 14, 15, 3, 0, c.kind, 0);
-    EXPECT_EQ(p.state.BoxAnswer, std::string(c.answer).empty() ? (c.kind == 1 ? "N" : "Y") : c.answer);
+    EXPECT_EQ(Ask(p, "Question?", c.kind),
+              std::string(c.answer).empty() ? (c.kind == 1 ? "N" : "Y") : c.answer);
   }
+}
+
+TEST(MessageBox, AKeyThatIsNoAnswerIsNotTakenForOneByAPressBesideTheButtons) {
+  // "q" is read, and in the same moment the left button goes down beside the buttons: the
+  // box then waits for a button, as after any press on the button row, and never closes
+  // with the key as its answer.
+  ProgramHarness p;
+  p.terminal().Settle().Type("q").MousePress(14, 29).MouseRelease(14, 29).Then([&] {
+    EXPECT_EQ(p.console().VisiblePage(), 1);  // still open
+  });
+  p.terminal().Click(14, 44);
+  EXPECT_EQ(Ask(p, "Remove Entry?", 1), "N");
+  EXPECT_TRUE(p.terminal().ScriptUsedUp());
 }
 
 TEST(MessageBox, ClickedButtonStaysPushedInUntilTheMouseButtonIsReleased) {
@@ -206,27 +227,23 @@ TEST(MessageBox, ClickedButtonStaysPushedInUntilTheMouseButtonIsReleased) {
     EXPECT_EQ(p.console().VisiblePage(), 1);            // the box is still open
   });
   p.terminal().MouseRelease(14, 33);
-  p.state.SetMessage("Quit?");
-  MessageBox(p.state, 10, 14, 15, 3, 0, 1, 0);
-  EXPECT_EQ(p.state.BoxAnswer, "Y");
+  EXPECT_EQ(Ask(p, "Quit?", 1), "Y");
 }
 
 TEST(MessageBox, PressAwayFromTheButtonRowDoesNotBlockKeys) {
   ProgramHarness p;
   p.terminal().Click(12, 33).Type("n");
-  p.state.SetMessage("Quit?");
-  MessageBox(p.state, 10, 14, 15, 3, 0, 1, 0);
-  EXPECT_EQ(p.state.BoxAnswer, "N");
+  EXPECT_EQ(Ask(p, "Quit?", 1), "N");
 }
 
 TEST(MessageBox, LinesAreCentredOnTheWholeWidthAndPageLinesUseFourRows) {
   ProgramHarness p;
   PlainScreen(p.console());
-  p.state.MessageLines.fill("");
-  p.state.MessageLines[1] = "After page is done";
-  p.state.MessageLines[2] = "Choose [Y]es for next page";
-  p.state.MessageLines[3] = "and insert new page,";
-  p.state.MessageLines[4] = "or [N]o to cancel printing";
+  MessageLines lines{};
+  lines[1] = "After page is done";
+  lines[2] = "Choose [Y]es for next page";
+  lines[3] = "and insert new page,";
+  lines[4] = "or [N]o to cancel printing";
   p.terminal().Then([&] {
     EXPECT_EQ(p.Screen(10, 13), Rows({
                                     "                   │          After page is done           │██",
@@ -236,18 +253,32 @@ TEST(MessageBox, LinesAreCentredOnTheWholeWidthAndPageLinesUseFourRows) {
                                 }));
   });
   p.terminal().Type("y");
-  MessageBox(p.state, 10, 15, 15, 3, 0, 1, 0);
+  MessageBox(p.console(),
+             {.lines = lines, .bottom = 15, .fore = 15, .back = 3, .buttons = Buttons::kYesNo});
 }
 
 TEST(PushButton, RaisedAndPushedIn) {
   ProgramHarness p;
   Console& con = p.console();
   PlainScreen(con);
-  PushButton(p.state, 17, 1, "[N]ext", 0, 1, 7, 8, 0, 0);
+  PushButton(con, {.row = 17,
+                   .column = 1,
+                   .caption = "[N]ext",
+                   .surface_colour = 0,
+                   .face_colour = 1,
+                   .text_colour = 7,
+                   .shadow_colour = 8});
   EXPECT_EQ(ScreenText(con.PageCells(0), 17, 18), "◄ [N]ext ►▄\n ▀▀▀▀▀▀▀▀▀▀");
   EXPECT_EQ(con.CellAt(0, 17, 1).attr, MakeAttr(7, 1));
   EXPECT_EQ(con.CellAt(0, 17, 11).attr, MakeAttr(8, 0));
-  PushButton(p.state, 17, 1, "[N]ext", 0, 1, 15, 8, 1, 0);
+  PushButton(con, {.row = 17,
+                   .column = 1,
+                   .caption = "[N]ext",
+                   .surface_colour = 0,
+                   .face_colour = 1,
+                   .text_colour = 15,
+                   .shadow_colour = 8,
+                   .pressed = true});
   // The button and its shadow are erased with full blocks in the surface colour.
   EXPECT_EQ(ScreenText(con.PageCells(0), 17, 18), "█◄ [N]ext ►\n ██████████");
   EXPECT_EQ(con.CellAt(0, 17, 1).attr, MakeAttr(0, 1));
@@ -279,20 +310,20 @@ TEST(DeviceMessageLine, FitsWhatTheDeviceSaidIntoARowOfTheBox) {
   }
 }
 
-TEST(ShowFailure, PutsWhatTheDeviceSaidOnTheRowBelow) {
+TEST(ShowError, PutsWhatTheDeviceSaidOnTheRowBelow) {
   ProgramHarness p;
   PlainScreen(p.console());
   p.terminal().Then([&] {
     EXPECT_EQ(p.Screen(11, 12),
               Rows({"                   │     Printer error, Please Check       │██",
                     "                   │" + std::string(38, 'x') + " │██"}));
-    EXPECT_EQ(ColourText(p.Visible(), kLegend, 12, 12).substr(19, 41), std::string(41, 'T'));
+    // Yellow on red, the colours of every error.
+    EXPECT_EQ(ColourText(p.Visible(), kLegend, 12, 12).substr(19, 41), std::string(41, 'R'));
   });
   p.terminal().Press(keys::kEnter);
-  ShowFailure(p.state, "Printer error, Please Check",
-              PlatformError(error::kDeviceIoError, "spooler", std::string(50, 'x')), 15, 3);
-  EXPECT_EQ(p.state.MessageLines[2], "Printer error, Please Check");
-  EXPECT_EQ(p.state.MessageLines[3], std::string(38, 'x'));
+  const PlatformError failure(error::kDeviceIoError, "spooler", std::string(50, 'x'));
+  ShowError(p.console(), "Printer error, Please Check", failure.DeviceMessage());
+  EXPECT_TRUE(p.terminal().ScriptUsedUp());
 }
 
 }  // namespace

@@ -3,17 +3,13 @@
 #include <algorithm>
 #include <chrono>
 
-#include "widgets/cp437_text.hpp"
+#include "console/text.hpp"
 
 namespace reelbox::forms {
 namespace {
 
 // How long a button pressed from the keyboard is shown pushed in.
 constexpr std::chrono::milliseconds kPressPause{100};
-
-bool Typed(Key key) {
-  return !key.extended() && key.code >= 32;
-}
 
 void PaintFrame(const Painter& painter, int row, int column, int rows, int columns,
                 bool double_line, Colours colours) {
@@ -65,8 +61,8 @@ void TextBox::KeepCaretInView() {
 }
 
 void TextBox::KeyDown(Key key) {
-  if (Typed(key)) {
-    int ascii = key.code;
+  if (key.IsCharacter()) {
+    int ascii = key.Character();
     if (on_key_press) on_key_press(ascii);
     if (ascii <= 0 || ascii > 255) return;
     std::string text = all_selected_ ? std::string() : text_;

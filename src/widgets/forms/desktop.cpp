@@ -9,7 +9,7 @@
 #include <memory>
 #include <sstream>
 
-#include "widgets/cp437_text.hpp"
+#include "console/text.hpp"
 #include "widgets/forms/form.hpp"
 #include "widgets/forms/paths.hpp"
 
@@ -64,7 +64,7 @@ std::vector<std::string> DrivesFromMountTable(std::string_view table) {
   return drives;
 }
 
-Desktop::Desktop(ProgramState& state) : state_(state) {}
+Desktop::Desktop(Console& console) : console_(console) {}
 
 void Desktop::SetMountTable(std::string table) {
   mount_table_ = std::move(table);
@@ -113,7 +113,7 @@ void Desktop::Open(Form& form) {
     saved_fore_ = con.ForeColour();
     saved_back_ = con.BackColour();
     saved_cursor_ = con.CursorVisible();
-    saved_pointer_ = mouse().PointerShown;
+    saved_pointer_ = con.PointerShown();
     left_down = false;
   }
   shown_.push_back(&form);
@@ -127,9 +127,9 @@ void Desktop::Close(Form& form) {
   con.SetColour(saved_fore_, saved_back_);
   con.SetCursor(saved_cursor_);
   if (saved_pointer_) {
-    mouse().MouseShow();
+    con.MouseShow();
   } else {
-    mouse().MouseHide();
+    con.MouseHide();
   }
 }
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/program_state.hpp"
+#include "console/console.hpp"
 
 namespace reelbox::forms {
 
@@ -24,13 +24,11 @@ std::vector<std::string> DrivesFromMountTable(std::string_view table);
 /// the pointer that the windows shown one over the other share.
 class Desktop {
  public:
-  explicit Desktop(ProgramState& state);
+  explicit Desktop(Console& console);
   Desktop(const Desktop&) = delete;
   Desktop& operator=(const Desktop&) = delete;
 
-  ProgramState& state() { return state_; }
-  Console& console() { return state_.console; }
-  MouseServices& mouse() { return state_.mouse; }
+  Console& console() { return console_; }
   int ScreenRows() const { return kScreenRows; }
   int ScreenColumns() const { return kScreenColumns; }
 
@@ -60,14 +58,14 @@ class Desktop {
   bool left_down = false;
   /// Something changed since the windows were last drawn.
   bool needs_draw = true;
-  /// Where the pointer was last seen, in the driver's units.
-  std::int16_t pointer_y = 0;
-  std::int16_t pointer_x = 0;
+  /// The cell where the pointer was last seen.
+  int pointer_row = 1;
+  int pointer_column = 1;
 
  private:
   void LoadDrives();
 
-  ProgramState& state_;
+  Console& console_;
   bool backdrop_ = false;
   std::optional<std::string> mount_table_;
   std::optional<std::vector<std::string>> drives_;

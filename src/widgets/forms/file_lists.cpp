@@ -3,21 +3,13 @@
 #include <algorithm>
 
 #include "console/platform_error.hpp"
-#include "widgets/cp437_text.hpp"
+#include "console/text.hpp"
 #include "widgets/forms/paths.hpp"
 
 namespace reelbox::forms {
 namespace {
 
 constexpr int kLongestIndent = 8;  // deep directories stay readable in a narrow list
-
-char Folded(int c) {
-  return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-}
-
-bool Typed(Key key) {
-  return !key.extended() && key.code >= 32;
-}
 
 }  // namespace
 
@@ -170,15 +162,15 @@ void FileListBox::HighlightMoved() {
 }
 
 void FileListBox::KeyDown(Key key) {
-  if (MoveKey(key) || !Typed(key)) return;
-  int ascii = key.code;
+  if (MoveKey(key) || !key.IsCharacter()) return;
+  int ascii = key.Character();
   if (on_key_press) on_key_press(ascii);
   if (ascii <= 0 || ascii > 255) return;
   // The next name that begins with the character typed, going round.
   const int count = ListCount();
   for (int step = 1; step <= count; ++step) {
     const int i = (std::max(ListIndex(), -1) + step) % count;
-    if (!List(i).empty() && Folded(static_cast<unsigned char>(List(i)[0])) == Folded(ascii)) {
+    if (!List(i).empty() && UpperAscii(List(i)[0]) == UpperAscii(static_cast<char>(ascii))) {
       Highlight(i);
       HighlightMoved();
       return;

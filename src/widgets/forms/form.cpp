@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "console/platform_error.hpp"
-#include "widgets/cp437_text.hpp"
+#include "console/text.hpp"
 #include "widgets/forms/controls.hpp"
 #include "widgets/forms/file_lists.hpp"
 
@@ -26,11 +26,6 @@ std::unique_ptr<Control> MakeControl(Form& form, const ControlTemplate& t) {
       return std::make_unique<CommandButton>(form, t);
   }
   throw std::logic_error("unknown control kind");
-}
-
-Key KeyOf(const std::string& text) {
-  if (text.size() >= 2 && text[0] == '\0') return Key::Extended(static_cast<std::uint8_t>(text[1]));
-  return Key::Char(static_cast<std::uint8_t>(text[0]));
 }
 
 }  // namespace
@@ -139,16 +134,16 @@ void Form::Show() {
 }
 
 void Form::ServeInput() {
-  MouseServices& mouse = desktop_.mouse();
-  mouse.MouseShow();
-  std::int16_t y = desktop_.pointer_y, x = desktop_.pointer_x, left = 0, right = 0;
-  mouse.MouseStatus(y, x, left, right);
-  const bool moved = y != desktop_.pointer_y || x != desktop_.pointer_x;
-  desktop_.pointer_y = y;
-  desktop_.pointer_x = x;
-  const int row = y / 8 + 1;
-  const int column = x / 8 + 1;
-  const bool down = left != 0;
+  Console& con = console();
+  con.MouseShow();
+  const PointerStatus pointer = con.MouseStatus();
+  const bool moved =
+      pointer.row != desktop_.pointer_row || pointer.column != desktop_.pointer_column;
+  desktop_.pointer_row = pointer.row;
+  desktop_.pointer_column = pointer.column;
+  const int row = pointer.row;
+  const int column = pointer.column;
+  const bool down = pointer.left;
   if (down && !desktop_.left_down) {
     desktop_.left_down = true;
     Dispatch([&] { OnPress(row, column); });
@@ -159,9 +154,9 @@ void Form::ServeInput() {
     Dispatch([&] { OnDrag(row, column); });
   }
   // Keys wait while a button is held, and go to no window that a click has just closed.
-  if (down || right != 0 || !visible_ || unloaded_) return;
-  const std::string key = console().PollKey();
-  if (!key.empty()) Dispatch([&] { OnKey(KeyOf(key)); });
+  if (down || pointer.right || !visible_ || unloaded_) return;
+  const std::optional<Key> key = con.PollKey();
+  if (key) Dispatch([&] { OnKey(*key); });
 }
 
 void Form::Dispatch(const std::function<void()>& action) {

@@ -1,20 +1,15 @@
-#include "activities/search_scan.hpp"
+#include "activities/search_match.hpp"
 
 #include <cmath>
 #include <cstring>
 #include <limits>
 
 #include "console/number_form.hpp"
+#include "console/text.hpp"
 #include "store/data_file.hpp"
 
 namespace reelbox {
 namespace {
-
-// Without a branch, so that the compiler can do many characters at a time.
-char UpperAscii(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return static_cast<char>(byte ^ (static_cast<unsigned char>(byte - 'a') < 26 ? 0x20 : 0));
-}
 
 // The longest field text that is upper-cased on the stack: a stored field, and some more.
 constexpr std::size_t kShortField = 64;
@@ -27,9 +22,7 @@ void UpperAsciiInto(std::string_view text, char* out) {
 }  // namespace
 
 std::string_view SearchFieldText(const ItemRecord& record, int index) {
-  const std::string_view field = record.Field(index);
-  const std::size_t first = field.find_first_not_of(' ');
-  return first == std::string_view::npos ? std::string_view() : field.substr(first);
+  return TrimLeading(record.Field(index));
 }
 
 FieldTexts SearchFieldTexts(const ItemRecord& record) {

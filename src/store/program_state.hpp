@@ -1,0 +1,42 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "store/item_record.hpp"
+
+namespace reelbox {
+
+/// The program-wide state, created at start-up and handed to every activity: the data file
+/// in use, the start-up directory, the one record in memory, what the file dialog keeps from
+/// one opening to the next, and the fixed captions and names. Its fields carry the names the
+/// program's documents give them. Arrays indexed from 1 in those documents keep element 0
+/// unused, so that `FieldLabels[1]` is "Title".
+struct ProgramState {
+  /// Captions of the six fields of a record (elements 1 to 6).
+  std::array<std::string, 7> FieldLabels{
+      std::string(kFieldCaptions[0]), std::string(kFieldCaptions[1]), std::string(kFieldCaptions[2]),
+      std::string(kFieldCaptions[3]), std::string(kFieldCaptions[4]), std::string(kFieldCaptions[5]),
+      std::string(kFieldCaptions[6])};
+  /// How the sixth field is treated: always "M", an amount of at most 7 characters.
+  std::string ValueKind = "M";
+  /// Name of the data file in use, as the header shows it.
+  std::string CurrentFile = "VIDEO1.DAT";
+  /// Path under which the data file is opened.
+  std::string CurrentPath = "VIDEO1.DAT";
+  /// Title of the collection in the printed catalogue.
+  std::string DatabaseTitle = "Video Collection";
+  /// The printer device name.
+  std::string PrinterDevice = "LPT1";
+  /// The current directory when the program started, and its drive.
+  std::string StartDirectory;
+  std::string StartDrive;
+
+  /// The one record in memory: every slot read fills it, every slot write stores it.
+  ItemRecord RecordBuffer{};
+  /// What last filled the file-selection dialog's filename box; kept between openings.
+  std::int16_t TextSource = 0;
+};
+
+}  // namespace reelbox

@@ -1,0 +1,60 @@
+#!/bin/sh
+# The layer check itself: on a small tree of sources it names every include that runs up the
+# layers or sideways, with its file and line, and fails; on includes that run down it passes.
+set -eu
+check="$(dirname "$0")/check_layers.sh"
+tree="$(mktemp -d)"
+trap 'rm -rf "$tree"' EXIT
+
+put() {  # put FILE LINE...: a source file of these lines
+  mkdir -p "$(dirname "$tree/$1")"
+  file="$tree/$1"
+  shift
+  printf '%s\n' "$@" > "$file"
+}
+
+# Includes that run down, or stay within a library: all allowed.
+put console/console.hpp '#pragma once' '#include <string>'
+put console/posix_terminal.cpp '#include "console/console.hpp"'
+put console/headless.cpp '#include "console/console.hpp"'
+put widgets/forms/form.cpp '#include "widgets/forms/form.hpp"' '#include "console/console.hpp"'
+put store/getfile.cpp '#include "widgets/forms/form.hpp"' '#include "store/data_file.hpp"'
+put activities/search.cpp '#include "store/data_file.hpp"' '#include "widgets/menu_box.hpp"'
+put reports/catalogue.cpp '#include "store/item_record.hpp"'
+put app/main.cpp '#include "activities/search.hpp"' '#include "reports/catalogue.hpp"' \
+  '#include "console/posix_terminal.hpp"'
+put tool/data_tool.cpp '#include "reports/catalogue.hpp"' '#include "local.hpp"'
+if ! out="$("$check" "$tree")"; then
+  echo "FAIL: includes that run down were refused:"
+  echo "$out"
+  exit 1
+fi
+
+# Now one of each kind that runs up or sideways.
+put widgets/menu_box.hpp '#pragma once' '#include "console/console.hpp"' \
+  '#include "store/program_state.hpp"'
+put console/input_decoder.cpp '#include "console/headless.hpp"'
+put console/headless.hpp '#include "console/posix_terminal.hpp"'
+put activities/print_record.cpp '#include "reports/catalogue.hpp"'
+put tool/csv.cpp '  #  include "app/main_loop.hpp"'
+put app/title_screens.cpp '#include "console/headless.hpp"'
+put store/data_file.cpp '#include "support/errors.hpp"'
+expected="$tree/activities/print_record.cpp:1: activities includes \"reports/catalogue.hpp\" of reports, which is not below it (activities may use: console widgets store)
+$tree/app/title_screens.cpp:1: app includes \"console/headless.hpp\" of headless, which is not below it (app may use: console widgets store activities reports posix)
+$tree/console/headless.hpp:1: headless includes \"console/posix_terminal.hpp\" of posix, which is not below it (headless may use: console)
+$tree/console/input_decoder.cpp:1: console includes \"console/headless.hpp\" of headless, which is not below it (console may use: nothing else)
+$tree/store/data_file.cpp:1: includes \"support/errors.hpp\", which is in no layer
+$tree/tool/csv.cpp:1: tool includes \"app/main_loop.hpp\" of app, which is not below it (tool may use: console widgets store activities reports)
+$tree/widgets/menu_box.hpp:3: widgets includes \"store/program_state.hpp\" of store, which is not below it (widgets may use: console)"
+if out="$("$check" "$tree")"; then
+  echo "FAIL: the check passed includes that run up the layers"
+  exit 1
+fi
+if [ "$out" != "$expected" ]; then
+  echo "FAIL: the check said:"
+  echo "$out"
+  echo "expected:"
+  echo "$expected"
+  exit 1
+fi
+echo "the layer check names every include that runs up or sideways"
