@@ -10,7 +10,7 @@
 #include "store/data_file.hpp"
 #include "tool/command_line.hpp"
 #include "tool/commands.hpp"
-#include "tool/trimmed.hpp"
+#include "console/text.hpp"
 
 namespace reelbox::tool {
 namespace {
@@ -73,7 +73,7 @@ int CheckCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         if (field.find('"') != std::string_view::npos)
           findings.push_back(where + caption + " holds a double quote");
       }
-      const std::string value = Trimmed(record.Field(kFieldCount));
+      const std::string value(TrimTrailing(record.Field(kFieldCount)));
       if (value.find_first_not_of(' ') != std::string::npos && !BeginsWithNumber(value)) {
         findings.push_back(where + "Value \"" +
                            Cp437ToUtf8(value.substr(value.find_first_not_of(' '))) +

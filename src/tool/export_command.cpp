@@ -10,7 +10,7 @@
 #include "tool/command_line.hpp"
 #include "tool/commands.hpp"
 #include "tool/csv.hpp"
-#include "tool/trimmed.hpp"
+#include "console/text.hpp"
 
 namespace reelbox::tool {
 namespace {
@@ -70,7 +70,7 @@ int ExportCommand(const std::vector<std::string>& args, std::ostream& out, std::
     out << CsvLine(row);
     ForEachRecordInUse(file, [&](std::int64_t, const ItemRecord& record) {
       row.clear();
-      for (int i = 1; i <= kFieldCount; ++i) row.push_back(Cp437ToUtf8(Trimmed(record.Field(i))));
+      for (int i = 1; i <= kFieldCount; ++i) row.push_back(Cp437ToUtf8(TrimTrailing(record.Field(i))));
       out << CsvLine(row);
     });
     return kOk;
@@ -81,7 +81,7 @@ int ExportCommand(const std::vector<std::string>& args, std::ostream& out, std::
     out << (written == 0 ? "\n" : ",\n") << "  {\"slot\": " << slot;
     for (int i = 1; i <= kFieldCount; ++i) {
       out << ", " << JsonString(kFieldCaptions[static_cast<std::size_t>(i)]) << ": "
-          << JsonString(Cp437ToUtf8(Trimmed(record.Field(i))));
+          << JsonString(Cp437ToUtf8(TrimTrailing(record.Field(i))));
     }
     out << "}";
     ++written;

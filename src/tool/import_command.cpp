@@ -15,7 +15,7 @@
 #include "tool/command_line.hpp"
 #include "tool/commands.hpp"
 #include "tool/csv.hpp"
-#include "tool/trimmed.hpp"
+#include "console/text.hpp"
 
 namespace reelbox::tool {
 namespace {
@@ -60,10 +60,10 @@ std::string FieldProblem(int index, const std::string& utf8, std::string& cp437)
   }
   if (cp437.find('"') != std::string::npos) return caption + " holds a double quote";
   if (cp437.size() > kFieldWidth) return caption + " is longer than 60 characters";
-  if (index == kFieldCount && Trimmed(cp437).size() > kLongestValue) {
+  if (index == kFieldCount && TrimTrailing(cp437).size() > kLongestValue) {
     return caption + " is longer than 7 characters";
   }
-  if (index == 1 && Trimmed(cp437).empty()) return caption + " is blank";
+  if (index == 1 && TrimTrailing(cp437).empty()) return caption + " is blank";
   if (index == 1 && TitleLooksRemoved(cp437)) {
     return caption + " begins with ■, the mark of a removed record";
   }
@@ -99,8 +99,7 @@ int ImportCommand(const std::vector<std::string>& args, std::ostream& out, std::
   }
   bool any_caption = false;
   for (const std::string& name : fields) {
-    const std::string trimmed =
-        Trimmed(name.substr(std::min(name.find_first_not_of(' '), name.size())));
+    const std::string trimmed(Trim(name));
     int found = 0;
     for (int i = 1; i <= kFieldCount; ++i) {
       if (trimmed == kFieldCaptions[static_cast<std::size_t>(i)]) found = i;

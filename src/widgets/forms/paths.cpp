@@ -9,19 +9,16 @@
 #include <system_error>
 
 #include "console/platform_error.hpp"
+#include "console/text.hpp"
 
 namespace reelbox::forms {
 namespace {
 
 namespace fs = std::filesystem;
 
-char Folded(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 bool SameLetters(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return Folded(x) == Folded(y); });
+                                            [](char x, char y) { return UpperAscii(x) == UpperAscii(y); });
 }
 
 // The "C" locale: there the C library takes each byte as a character of its own and folds
@@ -82,8 +79,8 @@ bool MatchesPattern(std::string_view name, std::string_view pattern) {
 bool NameBefore(std::string_view a, std::string_view b) {
   const std::size_t common = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < common; ++i) {
-    const auto x = static_cast<unsigned char>(Folded(a[i]));
-    const auto y = static_cast<unsigned char>(Folded(b[i]));
+    const auto x = static_cast<unsigned char>(UpperAscii(a[i]));
+    const auto y = static_cast<unsigned char>(UpperAscii(b[i]));
     if (x != y) return x < y;
   }
   if (a.size() != b.size()) return a.size() < b.size();
