@@ -1,6 +1,7 @@
 #include "console/headless.hpp"
 
 #include <algorithm>
+#include <sstream>
 
 #include "console/cp437.hpp"
 #include "console/input_decoder.hpp"
@@ -93,6 +94,47 @@ HeadlessTerminal& HeadlessTerminal::Idle(std::chrono::milliseconds duration) {
 HeadlessTerminal& HeadlessTerminal::Then(std::function<void()> action) {
   script_.push_back(Item{Item::Kind::kAction, {}, {}, std::move(action)});
   return *this;
+}
+
+std::vector<HeadlessTerminal::UnreachedStep> HeadlessTerminal::TakeUnreachedSteps() {
+  std::vector<UnreachedStep> steps;
+  for (const Item& item : script_) {
+    std::ostringstream text;
+    UnreachedStep::Kind kind = UnreachedStep::Kind::kAction;
+    switch (item.kind) {
+      case Item::Kind::kEvent:
+        if (item.event.kind == InputEvent::Kind::kMouse) {
+          kind = UnreachedStep::Kind::kPointer;
+          text << item.event;
+        } else {
+          kind = UnreachedStep::Kind::kKey;
+          text << "key " << item.event;
+        }
+        break;
+      case Item::Kind::kIdle:
+        kind = UnreachedStep::Kind::kIdle;
+        text << "idle " << std::chrono::ceil<std::chrono::milliseconds>(item.idle).count() << " ms";
+        break;
+      case Item::Kind::kAction:
+        text << "Then action";
+        break;
+    }
+    steps.push_back(UnreachedStep{kind, text.str()});
+  }
+  script_.clear();
+  return steps;
+}
+
+ScriptLeftovers HeadlessConsole::TakeLeftovers() {
+  ScriptLeftovers left;
+  left.unreached = terminal.TakeUnreachedSteps();
+  // The keys still waiting are read the way the program would read them; with the script
+  // empty, each poll that finds none lets a slice pass, which must not count as a wait
+  // after the script.
+  terminal.SetPatience(std::chrono::hours(24));
+  console.DisarmKeyTrap();
+  while (const std::optional<Key> key = console.PollKey()) left.unread_keys.push_back(*key);
+  return left;
 }
 
 int HeadlessTerminal::BellCount() const {

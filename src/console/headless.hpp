@@ -81,6 +81,17 @@ class HeadlessTerminal : public Terminal {
   }
   bool ScriptUsedUp() const { return script_.empty(); }
 
+  /// A step of the script that the program never reached.
+  struct UnreachedStep {
+    enum class Kind { kKey, kPointer, kIdle, kAction } kind;
+    /// The step as a test names it: "key 'a'", "key F10", "mouse press left at row 3 column
+    /// 4", "idle 500 ms", "Then action".
+    std::string description;
+  };
+  /// Takes every step the program never reached out of the script, in order, so that none
+  /// of them (a `Then` action above all) runs once the run is over.
+  std::vector<UnreachedStep> TakeUnreachedSteps();
+
   /// How long the program may wait once the script is used up before the test fails.
   void SetPatience(std::chrono::milliseconds patience) { patience_ = patience; }
   void SetReportsMouse(bool reports) { reports_mouse_ = reports; }
@@ -236,6 +247,15 @@ class StubShell : public ShellRunner {
   std::function<void()> action_;
 };
 
+/// What a scripted run left behind: the steps it never reached, and the keys that reached
+/// the console but that the program never read.
+struct ScriptLeftovers {
+  std::vector<HeadlessTerminal::UnreachedStep> unreached;
+  std::vector<Key> unread_keys;
+
+  bool empty() const { return unreached.empty() && unread_keys.empty(); }
+};
+
 /// A console on the scripted terminal, with everything it needs, for tests and benchmarks.
 struct HeadlessConsole {
   VirtualClock clock;
@@ -243,6 +263,11 @@ struct HeadlessConsole {
   CapturePrinter printer{[this](std::chrono::milliseconds d) { terminal.Sleep(d); }};
   StubShell shell;
   Console console{terminal, clock, printer, shell};
+
+  /// Ends the scripted run: takes the steps never reached out of the script, then reads the
+  /// keys still waiting in the console (the key trap disarmed first, so no handler runs).
+  /// What it gives is what the run left; the console's input is empty afterwards.
+  ScriptLeftovers TakeLeftovers();
 };
 
 }  // namespace reelbox

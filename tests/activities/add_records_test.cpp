@@ -234,7 +234,8 @@ TEST(AddRecords, CapacityOf32000Slots) {
       file.Open("VIDEO1.DAT");
       file.WriteSlot(500, testing::RemovedRecord());
     }
-    p.terminal().Type(Typed(kAlien) + kQuitYes);
+    // The record fills the last free slot: Enter closes "File at capacity." and ADD ends.
+    p.terminal().Type(Typed(kAlien)).Press(keys::kEnter);
     RunAdd(p);
     EXPECT_EQ(SlotBytes("VIDEO1.DAT", 500), RecordBytes(MakeRecord(kAlien)));
     EXPECT_EQ(fs::file_size("VIDEO1.DAT"), 32000 * kSlotSize);

@@ -18,6 +18,7 @@
 #include "support/data_files.hpp"
 #include "support/program_harness.hpp"
 #include "support/screen_text.hpp"
+#include "support/scripted_console.hpp"
 #include "support/terminal_bytes.hpp"
 
 namespace reelbox {
@@ -210,7 +211,7 @@ TEST(HostileFiles, PathsThatAreNotRegularFilesAreRefusedByEveryActivity) {
 /// its data file is a file of its own, so its locks meet those of the first as another
 /// program's would.
 struct SecondProgram {
-  HeadlessConsole h;
+  testing::ScriptedConsole h;
   ProgramState state;
   DataFile file;
   explicit SecondProgram(const fs::path& path) { state.CurrentPath = path.string(); }
@@ -232,7 +233,6 @@ std::string SecondProgramMeets(const fs::path& file, const std::string& name) {
       if (seen == "Choose [Y]es if printer is ready") seen = "asked";
     });
     b.h.terminal.Press(keys::kEnter);
-    b.h.terminal.Type("y");
     PrintDatabase(b.console(), b.state, b.file);
     if (seen == "asked")
       seen = b.h.printer.All().find("Data-Base contents:") != std::string::npos ? "printed" : "";

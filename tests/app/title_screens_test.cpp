@@ -132,6 +132,7 @@ TEST(ExitScreen, FrameAndNoticeHeldFourSecondsOrUntilAKey) {
     p.terminal().Idle(milliseconds(1500)).Type("k");
     ShowExitScreen(p.console());
     EXPECT_EQ(p.h.clock.Now(), milliseconds(1500));
+    p.LeavesKeysOnPurpose();  // the key that ends the hold stays in the input, as at the end
   }
 }
 

@@ -8,6 +8,7 @@
 #include "console/headless.hpp"
 #include "console/platform_error.hpp"
 #include "support/screen_text.hpp"
+#include "support/scripted_console.hpp"
 
 namespace reelbox {
 namespace {
@@ -27,7 +28,7 @@ class ConsoleTest : public ::testing::Test {
   const CellGrid& Page0() const { return h_.console.PageCells(0); }
   std::string Text(int first, int last) const { return ScreenText(Page0(), first, last); }
 
-  HeadlessConsole h_;
+  testing::ScriptedConsole h_;
   Console& con_ = h_.console;
   HeadlessTerminal& term_ = h_.terminal;
 };
@@ -66,7 +67,7 @@ TEST_F(ConsoleTest, WritingRules) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    HeadlessConsole h;
+    testing::ScriptedConsole h;
     Console& con = h.console;
     con.ResetViewport();
     con.MoveCursor(4, 1);
@@ -258,7 +259,7 @@ TEST_F(ConsoleTest, KeysTypedWhileBusyAreKeptInOrder) {
 
 TEST_F(ConsoleTest, UsedUpScriptFailsAtOnceInsteadOfHanging) {
   EXPECT_THROW(con_.WaitKey(), ScriptExhausted);
-  HeadlessConsole other;
+  testing::ScriptedConsole other;
   EXPECT_THROW(
       for (;;) other.console.PollKey(), ScriptExhausted);
 }
@@ -302,7 +303,7 @@ TEST_F(ConsoleTest, ReadLineEditing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    HeadlessConsole h;
+    testing::ScriptedConsole h;
     for (Key k : c.keys) h.terminal.Press(k);
     h.console.MoveCursor(5, 1);
     EXPECT_EQ(h.console.ReadLine(": "), c.line);
@@ -335,7 +336,7 @@ TEST_F(ConsoleTest, ReadLineOnTheViewportsLastRowWhenTheLineWraps) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    HeadlessConsole h;
+    testing::ScriptedConsole h;
     Console& con = h.console;
     con.WriteAt(4, 1, "top");
     con.WriteAt(8, 1, "under");

@@ -2,12 +2,13 @@
 
 #include "console/console.hpp"
 #include "console/headless.hpp"
+#include "support/scripted_console.hpp"
 
 namespace reelbox {
 namespace {
 
 TEST(MouseStatus, GivesTheCellAndTheLeftButton) {
-  HeadlessConsole h;
+  testing::ScriptedConsole h;
   h.terminal.MousePress(14, 30);
   const PointerStatus status = h.console.MouseStatus();
   EXPECT_EQ(status.row, 14);
@@ -17,7 +18,7 @@ TEST(MouseStatus, GivesTheCellAndTheLeftButton) {
 }
 
 TEST(MouseStatus, RightButton) {
-  HeadlessConsole h;
+  testing::ScriptedConsole h;
   h.terminal.MousePress(1, 1, MouseEvent::Button::kRight);
   const PointerStatus status = h.console.MouseStatus();
   EXPECT_FALSE(status.left);
@@ -27,7 +28,7 @@ TEST(MouseStatus, RightButton) {
 }
 
 TEST(MouseStatus, WithoutPointerReportsNothingIsReadAndNothingIsShown) {
-  HeadlessConsole h;
+  testing::ScriptedConsole h;
   h.terminal.SetReportsMouse(false);
   h.terminal.MousePress(14, 30);  // nothing reads it
   h.console.MouseHide();
@@ -35,12 +36,13 @@ TEST(MouseStatus, WithoutPointerReportsNothingIsReadAndNothingIsShown) {
   EXPECT_FALSE(status.left);
   EXPECT_FALSE(status.right);
   EXPECT_FALSE(h.terminal.ScriptUsedUp());  // the press was never taken in
+  h.LeavesKeysOnPurpose();
   h.console.MouseShow();
   EXPECT_FALSE(h.console.PointerShown());
 }
 
 TEST(MouseStatus, ShowAndHideKeepThePointerState) {
-  HeadlessConsole h;
+  testing::ScriptedConsole h;
   EXPECT_FALSE(h.console.PointerShown());
   h.console.MouseShow();
   EXPECT_TRUE(h.console.PointerShown());
@@ -52,7 +54,7 @@ TEST(MouseStatus, ShowAndHideKeepThePointerState) {
 TEST(MouseStatus, TheKeyTrapGivesThePointerStateBack) {
   for (const bool shown : {false, true}) {
     SCOPED_TRACE(shown ? "shown" : "hidden");
-    HeadlessConsole h;
+    testing::ScriptedConsole h;
     if (shown) h.console.MouseShow();
     h.console.ArmKeyTrap(keys::kF10, [&] {
       // Whatever the handler leaves, as a message box leaves the pointer shown.

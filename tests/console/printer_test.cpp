@@ -9,6 +9,7 @@
 #include "support/errors.hpp"
 #include "support/printer_stall.hpp"
 #include "support/screen_text.hpp"
+#include "support/scripted_console.hpp"
 
 namespace reelbox {
 namespace {
@@ -18,7 +19,7 @@ using testing::ErrorOf;
 class PrinterTest : public ::testing::Test {
  protected:
 
-  HeadlessConsole h_;
+  testing::ScriptedConsole h_;
   Console& con_ = h_.console;
   CapturePrinter& printer_ = h_.printer;
 };
@@ -85,7 +86,7 @@ TEST_F(PrinterTest, SettingTheDeviceEndsTheJob) {
 TEST_F(PrinterTest, FailuresCarryTheirNumbersAndEndTheJob) {
   for (int number : {24, 25, 27, 57, 68}) {
     SCOPED_TRACE(number);
-    HeadlessConsole h;
+    testing::ScriptedConsole h;
     h.console.PrinterWriteLine("kept");
     h.printer.FailWrite(number);
     try {

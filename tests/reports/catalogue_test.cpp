@@ -51,7 +51,7 @@ TEST(Catalogue, StreamGivesTheBytesThePrinterGets) {
   }
   testing::ProgramHarness p;
   testing::WriteDataFile("VIDEO1.DAT", records);
-  p.terminal().Type("yyy");
+  p.terminal().Type("yy");  // the printer is ready; the first page is done
   p.EnterActivity("PRINT ");
   PrintDatabase(p.console(), p.state, p.file);
   ASSERT_EQ(p.h.printer.Jobs().size(), 1u);

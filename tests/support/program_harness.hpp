@@ -7,6 +7,7 @@
 #include "console/headless.hpp"
 #include "store/data_file.hpp"
 #include "store/program_state.hpp"
+#include "support/scripted_console.hpp"
 
 namespace reelbox::testing {
 
@@ -25,12 +26,19 @@ class TempWorkDir {
 };
 
 /// The program on the scripted console, in a fresh temporary working directory, with a
-/// fresh program-wide state and the data file the activities work through.
+/// fresh program-wide state and the data file the activities work through. The script must
+/// be played out: when the harness goes (or at `Finish`), the test fails on a scripted step
+/// never reached or a key left unread.
 struct ProgramHarness {
   TempWorkDir dir;
-  HeadlessConsole h;
+  ScriptedConsole h;
   ProgramState state;
   DataFile file;
+
+  /// Says that the test leaves scripted keys unread on purpose.
+  void LeavesKeysOnPurpose() { h.LeavesKeysOnPurpose(); }
+  /// Ends the scripted run now and checks what it left.
+  void Finish() { h.Finish(); }
 
   Console& console() { return h.console; }
   /// What the main loop does before it calls an activity: the frame, the mode label in the

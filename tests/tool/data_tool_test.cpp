@@ -423,6 +423,7 @@ TEST(DataTool, ReportIsThePrintedCatalogue) {
   struct Case {
     const char* name;
     std::vector<ItemRecord> slots;
+    std::string answers;  // [Y]es to the ready question, then to each "After page is done"
   };
   std::vector<ItemRecord> fifteen;
   for (int i = 1; i <= 15; ++i) {
@@ -431,19 +432,23 @@ TEST(DataTool, ReportIsThePrintedCatalogue) {
   std::vector<ItemRecord> eight_with_gap(fifteen.begin(), fifteen.begin() + 8);
   eight_with_gap[3] = testing::RemovedRecord();
   const Case cases[] = {
-      {"an empty file", {}},
+      {"an empty file", {}, "y"},
       {"a removed slot between records",
-       {MakeRecord({"Alien", "Sigourney Weaver", "1979", "VHS", "R", "19.95"}), testing::RemovedRecord(),
-        MakeRecord({"Das Boot", "J\x81rgen Prochnow", "1981", "DVD", "R", "1,200"})}},
-      {"seven records around a removed slot", eight_with_gap},
-      {"fifteen records over three pages", fifteen},
-      {"a total in exponent form", {MakeRecord({"A", "", "", "", "", "9999999"}), MakeRecord({"B", "", "", "", "", "2345678"})}},
+       {MakeRecord({"Alien", "Sigourney Weaver", "1979", "VHS", "R", "19.95"}),
+        testing::RemovedRecord(),
+        MakeRecord({"Das Boot", "J\x81rgen Prochnow", "1981", "DVD", "R", "1,200"})},
+       "y"},
+      {"seven records around a removed slot", eight_with_gap, "yy"},
+      {"fifteen records over three pages", fifteen, "yyy"},
+      {"a total in exponent form",
+       {MakeRecord({"A", "", "", "", "", "9999999"}), MakeRecord({"B", "", "", "", "", "2345678"})},
+       "y"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::ProgramHarness p;  // its directory is the current one
     testing::WriteDataFile("VIDEO1.DAT", c.slots);
-    p.terminal().Type("yyy");
+    p.terminal().Type(c.answers);
     p.EnterActivity("PRINT ");
     PrintDatabase(p.console(), p.state, p.file);
     ASSERT_EQ(p.h.printer.Jobs().size(), 1u);

@@ -200,6 +200,7 @@ TEST(MessageBox, ClickAnswers) {
       // A press on the button row beside the buttons stops the keys until a button is clicked.
       p.terminal().Type("yn").Then([&] { EXPECT_EQ(p.console().VisiblePage(), 1); });
       p.terminal().Click(14, c.kind == 1 ? 44 : 40);
+      p.LeavesKeysOnPurpose();  // the box takes neither key: they stay in the input
     }
     EXPECT_EQ(Ask(p, "Question?", c.kind),
               std::string(c.answer).empty() ? (c.kind == 1 ? "N" : "Y") : c.answer);
