@@ -17,8 +17,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "store/item_record.hpp"
-
 extern char** environ;
 
 namespace reelbox::bench {
@@ -44,33 +42,6 @@ void Require(bool condition, const std::string& what) {
   std::fprintf(stderr, "benchmark stopped: %s\n", what.c_str());
   std::fflush(stderr);
   std::_Exit(1);
-}
-
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "reelbox-bench-XXXXXX").string();
-  Require(::mkdtemp(pattern.data()) != nullptr, "cannot make a temporary directory");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-void WriteNumberedFile(const std::filesystem::path& path, int count) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  ItemRecord record;
-  for (int i = 1; i <= count; ++i) {
-    record.SetField(1, "Title " + std::to_string(i));
-    record.SetField(2, "Actor");
-    record.SetField(3, "1999");
-    record.SetField(4, "VHS");
-    record.SetField(5, "PG");
-    record.SetField(6, "1");
-    out.write(reinterpret_cast<const char*>(record.bytes.data()),
-              static_cast<std::streamsize>(record.bytes.size()));
-  }
-  Require(static_cast<bool>(out), "cannot write " + path.string());
 }
 
 std::uint64_t ReadThrough(const std::filesystem::path& path) {

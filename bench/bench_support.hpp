@@ -13,6 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "support/data_files.hpp"
+#include "support/temp_dir.hpp"
+
 namespace reelbox::bench {
 
 using SteadyTime = std::chrono::steady_clock::time_point;
@@ -21,22 +24,9 @@ using SteadyTime = std::chrono::steady_clock::time_point;
 /// on stops at once rather than waiting for ever.
 void Require(bool condition, const std::string& what);
 
-/// A fresh temporary directory, removed with everything in it at the end.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-/// A data file of `count` records in use ("Title 1", "Title 2", ...), as the program stores
-/// them.
-void WriteNumberedFile(const std::filesystem::path& path, int count);
+// The temporary directories and data files of the tests.
+using testing::TempDir;
+using testing::WriteNumberedFile;
 
 /// Reads a file through once in large blocks, as any plain reader would; the bytes read.
 std::uint64_t ReadThrough(const std::filesystem::path& path);

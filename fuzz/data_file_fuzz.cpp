@@ -1,31 +1,29 @@
 // Any bytes as a data file: counting, reading every slot, the search's match and totals, and
 // the record browser's screen, which must never send a control byte to the terminal.
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "activities/record_browser.hpp"
 #include "activities/search_match.hpp"
 #include "console/amount.hpp"
+#include "console/fd_io.hpp"
 #include "console/headless.hpp"
 #include "store/data_file.hpp"
 #include "store/file_operations.hpp"
 #include "store/program_state.hpp"
+#include "support/temp_dir.hpp"
 #include "support/terminal_bytes.hpp"
 
 namespace {
 
 const std::string& FilePath() {
-  static const std::string path = [] {
-    char pattern[] = "/tmp/reelbox-fuzz-XXXXXX";
-    const int fd = ::mkstemp(pattern);
-    ::close(fd);
-    return std::string(pattern);
-  }();
+  static const reelbox::testing::TempDir dir;
+  static const std::string path = (dir.path() / "VIDEO1.DAT").string();
   return path;
 }
 
@@ -34,9 +32,11 @@ const std::string& FilePath() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 8 * reelbox::kSlotSize) return 0;
   {
-    const int fd = ::open(FilePath().c_str(), O_WRONLY | O_TRUNC);
-    if (size > 0 && ::write(fd, data, size) != static_cast<ssize_t>(size)) std::abort();
-    ::close(fd);
+    const reelbox::UniqueFd fd(
+        ::open(FilePath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (!fd) std::abort();
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    if (reelbox::WriteAll(fd.get(), bytes).error != 0) std::abort();
   }
   reelbox::HeadlessConsole h;
   h.terminal.RecordOutput(true);

@@ -1,8 +1,6 @@
 // Any text set as the file list's selected name, read from a small directory tree: the list
 // always stands on a directory, an error is always error 76, and the program's current
 // directory never moves.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +11,7 @@
 
 #include "console/headless.hpp"
 #include "console/platform_error.hpp"
+#include "support/temp_dir.hpp"
 #include "widgets/forms/desktop.hpp"
 #include "widgets/forms/file_lists.hpp"
 #include "widgets/forms/form.hpp"
@@ -24,9 +23,9 @@ using namespace reelbox::forms;
 namespace {
 
 const fs::path& Tree() {
+  static const testing::TempDir temp;
   static const fs::path root = [] {
-    char pattern[] = "/tmp/reelbox-names-XXXXXX";
-    const fs::path dir = ::mkdtemp(pattern);
+    const fs::path& dir = temp.path();
     fs::create_directories(dir / "SUB" / "DEEP");
     fs::create_directories(dir / "lower case");
     for (const char* name : {"A.DAT", "B.DAT", "README", "SUB/C.DAT", "SUB/DEEP/D.DAT", "lower case/e.dat"}) {

@@ -24,27 +24,20 @@
 #include <string>
 #include <vector>
 
+#include "console/fd_io.hpp"
 #include "console/platform_error.hpp"
 #include "console/posix_terminal.hpp"
+#include "console/unique_fd.hpp"
+#include "support/temp_dir.hpp"
 #include "support/terminal_bytes.hpp"
 
 namespace reelbox {
 namespace {
 
 using testing::ErrorOf;
+using testing::TempDir;
 
 namespace fs = std::filesystem;
-
-/// A temporary directory, removed afterwards.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "reelbox-test-XXXXXX").string();
-    path = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() { fs::remove_all(path); }
-  fs::path path;
-};
 
 /// Sets an environment variable for the scope of a test.
 class ScopedEnv {
@@ -80,38 +73,39 @@ std::string ReadAll(const fs::path& path) {
 
 TEST(SpoolerPrinter, JobReachesTheSpoolerWhenItEnds) {
   TempDir dir;
-  WriteScript(dir.path / "lp", "cat > \"" + (dir.path / "job").string() + "\"\necho request id is 1\n");
-  ScopedEnv path("PATH", dir.path.string() + ":/usr/bin:/bin");
+  WriteScript(dir.path() / "lp",
+              "cat > \"" + (dir.path() / "job").string() + "\"\necho request id is 1\n");
+  ScopedEnv path("PATH", dir.path().string() + ":/usr/bin:/bin");
   SpoolerPrinter printer;
   printer.Open("LPT1");
   printer.Write("line one\r\n");
   printer.Write("\f");
   printer.Close();
-  EXPECT_EQ(ReadAll(dir.path / "job"), "line one\r\n\f");
+  EXPECT_EQ(ReadAll(dir.path() / "job"), "line one\r\n\f");
 }
 
 TEST(SpoolerPrinter, LprServesWhenLpIsMissing) {
   TempDir dir;
-  WriteScript(dir.path / "lpr", "/bin/cat > \"" + (dir.path / "job").string() + "\"\n");
-  ScopedEnv path("PATH", dir.path.string());
+  WriteScript(dir.path() / "lpr", "/bin/cat > \"" + (dir.path() / "job").string() + "\"\n");
+  ScopedEnv path("PATH", dir.path().string());
   SpoolerPrinter printer;
   printer.Open("LPT1");
   printer.Write("x");
   printer.Close();
-  EXPECT_EQ(ReadAll(dir.path / "job"), "x");
+  EXPECT_EQ(ReadAll(dir.path() / "job"), "x");
 }
 
 TEST(SpoolerPrinter, NoSpoolerIsDeviceUnavailable) {
   TempDir dir;
-  ScopedEnv path("PATH", dir.path.string());
+  ScopedEnv path("PATH", dir.path().string());
   SpoolerPrinter printer;
   EXPECT_EQ(ErrorOf([&] { printer.Open("LPT1"); }), error::kDeviceUnavailable);
 }
 
 TEST(SpoolerPrinter, SpoolerThatFailsIsADeviceError) {
   TempDir dir;
-  WriteScript(dir.path / "lp", "cat > /dev/null\nexit 1\n");
-  ScopedEnv path("PATH", dir.path.string() + ":/usr/bin:/bin");
+  WriteScript(dir.path() / "lp", "cat > /dev/null\nexit 1\n");
+  ScopedEnv path("PATH", dir.path().string() + ":/usr/bin:/bin");
   SpoolerPrinter printer;
   printer.Open("LPT1");
   printer.Write("x");
@@ -120,8 +114,8 @@ TEST(SpoolerPrinter, SpoolerThatFailsIsADeviceError) {
 
 TEST(SpoolerPrinter, SpoolerThatGoesAwayIsADeviceError) {
   TempDir dir;
-  WriteScript(dir.path / "lp", "exit 0\n");
-  ScopedEnv path("PATH", dir.path.string());
+  WriteScript(dir.path() / "lp", "exit 0\n");
+  ScopedEnv path("PATH", dir.path().string());
   std::signal(SIGPIPE, SIG_IGN);
   SpoolerPrinter printer;
   printer.Open("LPT1");
@@ -202,8 +196,8 @@ TEST(SpoolerPrinter, SpoolersThatHangAreSlowOrFail) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    WriteScript(dir.path / "lp", "DIR='" + dir.path.string() + "'\n" + c.script);
-    ScopedEnv path("PATH", dir.path.string() + ":/usr/bin:/bin");
+    WriteScript(dir.path() / "lp", "DIR='" + dir.path().string() + "'\n" + c.script);
+    ScopedEnv path("PATH", dir.path().string() + ":/usr/bin:/bin");
     StubWait wait(c.cancel_after);
     SpoolerPrinter printer(milliseconds(600));
     printer.SetWait(&wait);
@@ -224,7 +218,7 @@ TEST(SpoolerPrinter, SpoolersThatHangAreSlowOrFail) {
     const double processor = ProcessorSeconds() - processor_before;
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(said, c.said);
-    EXPECT_EQ(ReadAll(dir.path / "job") == job, c.printed);
+    EXPECT_EQ(ReadAll(dir.path() / "job") == job, c.printed);
     EXPECT_GE(took, c.least);
     EXPECT_LE(took, c.most);
     // Waiting sleeps in the kernel: no busy loop.
@@ -232,8 +226,8 @@ TEST(SpoolerPrinter, SpoolersThatHangAreSlowOrFail) {
     // The spooler has ended and was reaped.
     EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);
-    if (fs::exists(dir.path / "pid")) {
-      EXPECT_FALSE(fs::exists("/proc/" + std::to_string(std::stoi(ReadAll(dir.path / "pid")))));
+    if (fs::exists(dir.path() / "pid")) {
+      EXPECT_FALSE(fs::exists("/proc/" + std::to_string(std::stoi(ReadAll(dir.path() / "pid")))));
     }
     // While it waited, the program was asked about every 50 ms with the time this wait (for
     // room in the pipe, or for the end) has lasted.
@@ -251,15 +245,15 @@ TEST(SpoolerPrinter, SpoolersThatHangAreSlowOrFail) {
 
 TEST(SpoolerPrinter, NoWaitOnAQuickSpooler) {
   TempDir dir;
-  WriteScript(dir.path / "lp", "cat > \"" + (dir.path / "job").string() + "\"\n");
-  ScopedEnv path("PATH", dir.path.string() + ":/usr/bin:/bin");
+  WriteScript(dir.path() / "lp", "cat > \"" + (dir.path() / "job").string() + "\"\n");
+  ScopedEnv path("PATH", dir.path().string() + ":/usr/bin:/bin");
   StubWait wait;
   SpoolerPrinter printer;
   printer.SetWait(&wait);
   printer.Open("LPT1");
   printer.Write("line\r\n");
   printer.Close();
-  EXPECT_EQ(ReadAll(dir.path / "job"), "line\r\n");
+  EXPECT_EQ(ReadAll(dir.path() / "job"), "line\r\n");
   // The end of a quick job may take one slice; it never shows as a long wait.
   for (const auto waited : wait.asked) EXPECT_LT(waited, std::chrono::milliseconds(500));
 }
@@ -285,19 +279,19 @@ TEST(PosixShell, MissingShellReturns) {
 
 TEST(PosixShell, RunsTheShellAndWaitsForIt) {
   TempDir dir;
-  WriteScript(dir.path / "fake-shell", "touch \"" + (dir.path / "ran").string() + "\"\n");
-  ScopedEnv shell("SHELL", (dir.path / "fake-shell").string());
+  WriteScript(dir.path() / "fake-shell", "touch \"" + (dir.path() / "ran").string() + "\"\n");
+  ScopedEnv shell("SHELL", (dir.path() / "fake-shell").string());
   PosixShell runner;
   runner.Run();
-  EXPECT_TRUE(fs::exists(dir.path / "ran"));
+  EXPECT_TRUE(fs::exists(dir.path() / "ran"));
 }
 
 TEST(FindOnPath, SearchesEachDirectory) {
   TempDir dir;
-  fs::create_directory(dir.path / "a");
-  WriteScript(dir.path / "a" / "tool", "");
-  ScopedEnv path("PATH", (dir.path / "none").string() + ":" + (dir.path / "a").string());
-  EXPECT_EQ(FindOnPath("tool"), (dir.path / "a" / "tool").string());
+  fs::create_directory(dir.path() / "a");
+  WriteScript(dir.path() / "a" / "tool", "");
+  ScopedEnv path("PATH", (dir.path() / "none").string() + ":" + (dir.path() / "a").string());
+  EXPECT_EQ(FindOnPath("tool"), (dir.path() / "a" / "tool").string());
   EXPECT_EQ(FindOnPath("other"), "");
 }
 
@@ -350,7 +344,9 @@ class PtyProgram {
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
-    child_ = ::forkpty(&master_, nullptr, nullptr, &size);
+    int master = -1;
+    child_ = ::forkpty(&master, nullptr, nullptr, &size);
+    master_.reset(master);
     if (child_ == 0) {
       if (::chdir(directory.c_str()) != 0) ::_exit(126);
       ::setenv("TERM", "xterm-256color", 1);
@@ -363,16 +359,15 @@ class PtyProgram {
       ::kill(child_, SIGKILL);
       ::waitpid(child_, nullptr, 0);
     }
-    ::close(master_);
   }
   /// Reads until `text` has come (since the start), or 20 seconds have passed.
   bool ReadUntil(const std::string& text) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (seen_.find(text, mark_) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-      pollfd fd{master_, POLLIN, 0};
+      pollfd fd{master_.get(), POLLIN, 0};
       if (::poll(&fd, 1, 100) > 0) {
         char buf[4096];
-        const ssize_t n = ::read(master_, buf, sizeof buf);
+        const ssize_t n = ::read(master_.get(), buf, sizeof buf);
         if (n <= 0) break;
         seen_.append(buf, static_cast<std::size_t>(n));
       }
@@ -387,17 +382,15 @@ class PtyProgram {
   void Settle() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
-      pollfd fd{master_, POLLIN, 0};
+      pollfd fd{master_.get(), POLLIN, 0};
       if (::poll(&fd, 1, 300) <= 0) return;
       char buf[4096];
-      const ssize_t n = ::read(master_, buf, sizeof buf);
+      const ssize_t n = ::read(master_.get(), buf, sizeof buf);
       if (n <= 0) return;
       seen_.append(buf, static_cast<std::size_t>(n));
     }
   }
-  void Send(const std::string& keys) {
-    ASSERT_EQ(::write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-  }
+  void Send(const std::string& keys) { ASSERT_EQ(WriteAll(master_.get(), keys).error, 0); }
   /// The exit status, after up to 10 seconds; -1 when it did not end.
   int Wait() {
     int status = 0;
@@ -413,18 +406,18 @@ class PtyProgram {
   }
   const std::string& Seen() const { return seen_; }
   pid_t Pid() const { return child_; }
-  int master() const { return master_; }
+  int master() const { return master_.get(); }
 
  private:
   pid_t child_ = -1;
-  int master_ = -1;
+  UniqueFd master_;
   std::string seen_;
   std::size_t mark_ = 0;
 };
 
 TEST(ProgramInATerminal, RunsFromTitleToExitAndGivesTheTerminalBack) {
   TempDir dir;
-  PtyProgram program(dir.path);
+  PtyProgram program(dir.path());
   EXPECT_TRUE(program.ReadUntil("\x1b[?1049h")) << program.Seen();
   EXPECT_TRUE(program.ReadUntil("Press Any key...")) << program.Seen();
   program.Send(" ");
@@ -444,8 +437,8 @@ TEST(ProgramInATerminal, HostileDataNeverReachesTheTerminalAsControlBytes) {
   for (int b = 0; b < 32; ++b) slot += static_cast<char>(b);
   slot += "\x7f\x1b[2J\x1b]0;owned\x07\x1b" "c\x9b" "31m";
   slot.resize(360, '\x1b');
-  std::ofstream(dir.path / "VIDEO1.DAT", std::ios::binary) << slot << slot;
-  PtyProgram program(dir.path);
+  std::ofstream(dir.path() / "VIDEO1.DAT", std::ios::binary) << slot << slot;
+  PtyProgram program(dir.path());
   ASSERT_TRUE(program.ReadUntil("Press Any key...")) << program.Seen();
   // Title, search for all, both records, the final screen, then QUIT.
   for (const char* keys : {" ", "2\r", "\r", "\r", "n", "n", " ", "8\r", "y"}) {
@@ -477,10 +470,10 @@ TEST(ProgramInATerminal, EndingSignalsInTheCommandShellEndItAndGiveTheTerminalBa
       SCOPED_TRACE(std::string(shell.name) + ", " + strsignal(sig));
       if (::access(shell.program, X_OK) != 0) continue;
       TempDir dir;
-      const fs::path pid_file = dir.path / "shell.pid";
-      WriteScript(dir.path / "shell", "echo $$ > '" + pid_file.string() + "'\n" + shell.body);
-      ScopedEnv shell_env("SHELL", (dir.path / "shell").string());
-      PtyProgram program(dir.path);
+      const fs::path pid_file = dir.path() / "shell.pid";
+      WriteScript(dir.path() / "shell", "echo $$ > '" + pid_file.string() + "'\n" + shell.body);
+      ScopedEnv shell_env("SHELL", (dir.path() / "shell").string());
+      PtyProgram program(dir.path());
       ASSERT_TRUE(program.ReadUntil("Press Any key...")) << program.Seen();
       program.Send(" ");
       ASSERT_TRUE(program.ReadUntil("Main Menu")) << program.Seen();

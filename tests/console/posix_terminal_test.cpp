@@ -18,50 +18,54 @@
 #include <string>
 #include <thread>
 
+#include "console/fd_io.hpp"
+#include "console/unique_fd.hpp"
+
 namespace reelbox {
 namespace {
 
 using std::chrono::milliseconds;
 
-/// A pseudo-terminal: the program's side is `slave`, the test reads and writes `master`.
+/// A pseudo-terminal: the program's side is `slave()`; the test reads and writes the far side.
 class Pty {
  public:
   Pty(int rows = 25, int columns = 80) {
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows);
     size.ws_col = static_cast<unsigned short>(columns);
+    int master = -1;
+    int slave = -1;
     if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty");
+    master_.reset(master);
+    slave_.reset(slave);
     ::fcntl(master, F_SETFL, O_NONBLOCK);
   }
-  ~Pty() {
-    ::close(master);
-    ::close(slave);
-  }
+  /// The program's side.
+  int slave() const { return slave_.get(); }
   /// Everything the program wrote so far.
   std::string Drain() {
     std::string out;
     char buf[4096];
     for (;;) {
-      pollfd fd{master, POLLIN, 0};
+      pollfd fd{master_.get(), POLLIN, 0};
       if (::poll(&fd, 1, 50) <= 0) break;
-      const ssize_t n = ::read(master, buf, sizeof buf);
+      const ssize_t n = ::read(master_.get(), buf, sizeof buf);
       if (n <= 0) break;
       out.append(buf, static_cast<std::size_t>(n));
     }
     return out;
   }
-  void Send(std::string_view bytes) {
-    ASSERT_EQ(::write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
+  void Send(std::string_view bytes) { ASSERT_EQ(WriteAll(master_.get(), bytes).error, 0); }
   void Resize(int rows, int columns) {
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows);
     size.ws_col = static_cast<unsigned short>(columns);
-    ::ioctl(master, TIOCSWINSZ, &size);
+    ::ioctl(master_.get(), TIOCSWINSZ, &size);
   }
 
-  int master = -1;
-  int slave = -1;
+ private:
+  UniqueFd master_;
+  UniqueFd slave_;
 };
 
 std::vector<InputEvent> ReadFor(PosixTerminal& terminal, milliseconds timeout) {
@@ -235,11 +239,11 @@ void Reap(pid_t child) {
 TEST(PosixTerminal, TakesAndGivesBackTheTerminal) {
   Pty pty;
   termios before{};
-  ::tcgetattr(pty.slave, &before);
+  ::tcgetattr(pty.slave(), &before);
   {
-    PosixTerminal terminal(pty.slave, pty.slave);
+    PosixTerminal terminal(pty.slave(), pty.slave());
     termios raw{};
-    ::tcgetattr(pty.slave, &raw);
+    ::tcgetattr(pty.slave(), &raw);
     EXPECT_EQ(raw.c_lflag & (ICANON | ECHO), 0u);
     EXPECT_NE(raw.c_lflag & ISIG, 0u);  // Ctrl-C and Ctrl-Z still reach the program as signals
     const std::string entered = pty.Drain();
@@ -248,7 +252,7 @@ TEST(PosixTerminal, TakesAndGivesBackTheTerminal) {
     EXPECT_NE(entered.find("\x1b[?7l"), std::string::npos);
   }
   termios after{};
-  ::tcgetattr(pty.slave, &after);
+  ::tcgetattr(pty.slave(), &after);
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(after.c_iflag, before.c_iflag);
   EXPECT_EQ(after.c_oflag, before.c_oflag);
@@ -260,7 +264,7 @@ TEST(PosixTerminal, PutsBackTheSignalHandlersItReplaced) {
   OwnHandlers own;
   Pty pty;
   {
-    PosixTerminal terminal(pty.slave, pty.slave);
+    PosixTerminal terminal(pty.slave(), pty.slave());
     EXPECT_EQ(OwnHandlers::Changed(), AllTerminalSignals());
   }
   EXPECT_EQ(OwnHandlers::Changed(), "");
@@ -282,38 +286,36 @@ TEST(PosixTerminal, AConstructorThatFailsLeavesNothingBehind) {
     SCOPED_TRACE(c.name);
     OwnHandlers own;
     Pty pty(20, 60);
-    const std::string modes = Modes(pty.slave);
-    const int no_terminal = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    const int read_only =
-        ::open(::ttyname(pty.slave), O_RDONLY | O_NOCTTY | O_CLOEXEC);  // the same terminal
-    ASSERT_GE(no_terminal, 0);
-    ASSERT_GE(read_only, 0);
+    const std::string modes = Modes(pty.slave());
+    const UniqueFd no_terminal(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    const UniqueFd read_only(
+        ::open(::ttyname(pty.slave()), O_RDONLY | O_NOCTTY | O_CLOEXEC));  // the same terminal
+    ASSERT_TRUE(no_terminal);
+    ASSERT_TRUE(read_only);
     const std::size_t descriptors = OpenDescriptors();
 
     if (c.input_is_a_terminal) {
-      EXPECT_THROW(PosixTerminal(pty.slave, read_only), TerminalLost);
+      EXPECT_THROW(PosixTerminal(pty.slave(), read_only.get()), TerminalLost);
     } else {
-      EXPECT_THROW(PosixTerminal(no_terminal, pty.slave), std::runtime_error);
+      EXPECT_THROW(PosixTerminal(no_terminal.get(), pty.slave()), std::runtime_error);
     }
     EXPECT_EQ(OwnHandlers::Changed(), "");
-    EXPECT_EQ(Modes(pty.slave), modes);
+    EXPECT_EQ(Modes(pty.slave()), modes);
     EXPECT_EQ(OpenDescriptors(), descriptors);  // no wake pipe left open
     // Nothing says a terminal is still taken: another one can be.
     Pty other;
-    EXPECT_NO_THROW(PosixTerminal(other.slave, other.slave));
-    ::close(no_terminal);
-    ::close(read_only);
+    EXPECT_NO_THROW(PosixTerminal(other.slave(), other.slave()));
   }
 }
 
 TEST(PosixTerminal, ASecondTerminalIsRefusedAndTheFirstGoesOn) {
   Pty first_pty;
   Pty second_pty;
-  const std::string modes = Modes(second_pty.slave);
-  PosixTerminal first(first_pty.slave, first_pty.slave);
+  const std::string modes = Modes(second_pty.slave());
+  PosixTerminal first(first_pty.slave(), first_pty.slave());
   first_pty.Drain();
-  EXPECT_THROW(PosixTerminal(second_pty.slave, second_pty.slave), std::logic_error);
-  EXPECT_EQ(Modes(second_pty.slave), modes);
+  EXPECT_THROW(PosixTerminal(second_pty.slave(), second_pty.slave()), std::logic_error);
+  EXPECT_EQ(Modes(second_pty.slave()), modes);
   EXPECT_EQ(second_pty.Drain(), "");
 
   // The first still has its handlers and its wake pipe: a resize is seen at once.
@@ -330,7 +332,7 @@ TEST(PosixTerminal, ASecondTerminalIsRefusedAndTheFirstGoesOn) {
 
 TEST(PosixTerminal, DecodesKeysMouseAndALoneEsc) {
   Pty pty;
-  PosixTerminal terminal(pty.slave, pty.slave);
+  PosixTerminal terminal(pty.slave(), pty.slave());
   pty.Drain();
   pty.Send("a\x1b[21~\x1b[<0;30;14M");
   auto events = ReadFor(terminal, milliseconds(500));
@@ -352,7 +354,7 @@ TEST(PosixTerminal, DecodesKeysMouseAndALoneEsc) {
 
 TEST(PosixTerminal, ReadInputWaitsNoLongerThanItsTimeout) {
   Pty pty;
-  PosixTerminal terminal(pty.slave, pty.slave);
+  PosixTerminal terminal(pty.slave(), pty.slave());
   const auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(ReadFor(terminal, milliseconds(30)).empty());
   EXPECT_GE(std::chrono::steady_clock::now() - start, milliseconds(25));
@@ -361,7 +363,7 @@ TEST(PosixTerminal, ReadInputWaitsNoLongerThanItsTimeout) {
 
 TEST(PosixTerminal, SendsOnlyChangedCells) {
   Pty pty;
-  PosixTerminal terminal(pty.slave, pty.slave);
+  PosixTerminal terminal(pty.slave(), pty.slave());
   CellGrid cells;
   cells.fill(Cell{' ', 0x17});
   terminal.Show(cells, CursorState{});
@@ -376,7 +378,7 @@ TEST(PosixTerminal, SendsOnlyChangedCells) {
 
 TEST(PosixTerminal, SmallWindowShowsANoticeAndRedrawsWhenLargeAgain) {
   Pty pty;
-  PosixTerminal terminal(pty.slave, pty.slave);
+  PosixTerminal terminal(pty.slave(), pty.slave());
   CellGrid cells;
   cells.fill(Cell{'#', 0x07});
   terminal.Show(cells, CursorState{});
@@ -401,8 +403,8 @@ TEST(PosixTerminal, SmallWindowShowsANoticeAndRedrawsWhenLargeAgain) {
 TEST(PosixTerminal, SuspendGivesTheNormalModeBackAndResumeRedraws) {
   Pty pty;
   termios before{};
-  ::tcgetattr(pty.slave, &before);
-  PosixTerminal terminal(pty.slave, pty.slave);
+  ::tcgetattr(pty.slave(), &before);
+  PosixTerminal terminal(pty.slave(), pty.slave());
   CellGrid cells;
   cells.fill(Cell{'s', 0x07});
   terminal.Show(cells, CursorState{false, 2, 1});
@@ -410,7 +412,7 @@ TEST(PosixTerminal, SuspendGivesTheNormalModeBackAndResumeRedraws) {
 
   terminal.Suspend();
   termios during{};
-  ::tcgetattr(pty.slave, &during);
+  ::tcgetattr(pty.slave(), &during);
   EXPECT_EQ(during.c_lflag, before.c_lflag);
   const std::string suspended = pty.Drain();
   EXPECT_NE(suspended.find("\x1b[?1002l"), std::string::npos);  // no mouse reports in the shell
@@ -425,7 +427,7 @@ TEST(PosixTerminal, SuspendGivesTheNormalModeBackAndResumeRedraws) {
 
 TEST(PosixTerminal, ASmallWindowHandsOnNoKeyOrClickAndSaysThatCtrlCQuits) {
   Pty pty;
-  PosixTerminal terminal(pty.slave, pty.slave);
+  PosixTerminal terminal(pty.slave(), pty.slave());
   CellGrid cells;
   cells.fill(Cell{'#', 0x07});
   terminal.Show(cells, CursorState{});
@@ -479,30 +481,29 @@ TEST(PosixTerminal, InTheBackgroundItNeitherDrawsNorReadsAndComesBackWholeInTheF
   Pty pty;
   pty.Send("k\r");  // typed while the program is in the background
   pty.Drain();      // its echo
-  int report[2], go[2];
-  ASSERT_EQ(::pipe(report), 0);
-  ASSERT_EQ(::pipe(go), 0);
+  Pipe report = MakePipe(0);
+  Pipe go = MakePipe(0);
+  ASSERT_TRUE(report.read_end);
+  ASSERT_TRUE(go.read_end);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    ::close(report[0]);
-    ::close(go[1]);
-    RunAsABackgroundJob(pty.slave, report[1], go[0]);
+    report.read_end.reset();
+    go.write_end.reset();
+    RunAsABackgroundJob(pty.slave(), report.write_end.get(), go.read_end.get());
   }
-  ::close(report[1]);
-  ::close(go[0]);
+  report.write_end.reset();
+  go.read_end.reset();
 
-  EXPECT_EQ(ReportLine(report[0], std::chrono::seconds(10)), "nothing read");
+  EXPECT_EQ(ReportLine(report.read_end.get(), std::chrono::seconds(10)), "nothing read");
   EXPECT_EQ(pty.Drain(), "");  // not even the alternate screen: the terminal is the shell's
-  ASSERT_EQ(::write(go[1], "g", 1), 1);
-  EXPECT_EQ(ReportLine(report[0], std::chrono::seconds(10)), "k read");
+  ASSERT_EQ(WriteAll(go.write_end.get(), "g").error, 0);
+  EXPECT_EQ(ReportLine(report.read_end.get(), std::chrono::seconds(10)), "k read");
   const std::string foreground = pty.Drain();
   EXPECT_NE(foreground.find("\x1b[?1049h"), std::string::npos);
   EXPECT_EQ(std::count(foreground.begin(), foreground.end(), 'b'), kScreenRows * kScreenColumns);
 
   Reap(child);
-  ::close(report[0]);
-  ::close(go[1]);
 }
 
 }  // namespace

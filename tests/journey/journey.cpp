@@ -1,6 +1,5 @@
 #include "tests/journey/journey.hpp"
 
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -53,14 +52,13 @@ std::string Journey::StandInSpooler(const std::string& body) {
 void Journey::SetUp() {
   if (!TmuxSession::Available())
     GTEST_SKIP() << "tmux is not installed (scripts/setup.sh installs it)";
-  std::string pattern = (fs::temp_directory_path() / "reelbox-journey-XXXXXX").string();
-  dir_ = ::mkdtemp(pattern.data());
+  dir_ = temp_.emplace().path();
   tmux_ = std::make_unique<TmuxSession>(dir_);
 }
 
 void Journey::TearDown() {
   tmux_.reset();
-  if (!dir_.empty()) fs::remove_all(dir_);
+  temp_.reset();
 }
 
 void Journey::Start(const std::vector<std::string>& environment, bool directly) {

@@ -4,9 +4,11 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.hpp"
 #include "tests/journey/tmux_session.hpp"
 
 namespace reelbox::journey {
@@ -44,7 +46,8 @@ class Journey : public ::testing::Test {
   /// shown, line wrapping on, no mouse reporting. A status of -1 is not looked for.
   void ExpectTerminalGivenBack(int status = 0);
 
-  std::filesystem::path dir_;
+  std::optional<testing::TempDir> temp_;
+  std::filesystem::path dir_;  // the temporary directory the program starts in
   std::unique_ptr<TmuxSession> tmux_;
 };
 

@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "console/fd_io.hpp"
+
 extern char** environ;
 
 namespace reelbox::journey {
@@ -22,17 +24,16 @@ namespace {
 /// it open and the read would never end.
 std::string Capture(const std::vector<std::string>& argv, int* status_out = nullptr,
                     bool read_output = true) {
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  Pipe output = MakePipe(O_CLOEXEC);
+  if (!output.read_end) throw std::runtime_error("pipe");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (read_output) {
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, output.write_end.get(), STDOUT_FILENO);
   } else {
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", 1, 0);
   }
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", 1, 0);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
   std::vector<std::string> copy = argv;
   std::vector<char*> args;
   for (std::string& a : copy) args.push_back(a.data());
@@ -40,14 +41,9 @@ std::string Capture(const std::vector<std::string>& argv, int* status_out = null
   pid_t pid = -1;
   const int failed = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  ::close(fds[1]);
+  output.write_end.reset();
   std::string out;
-  if (failed == 0 && read_output) {
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fds[0]);
+  if (failed == 0 && read_output) ReadAll(output.read_end.get(), out);
   int status = -1;
   if (failed == 0) ::waitpid(pid, &status, 0);
   if (status_out) *status_out = status;

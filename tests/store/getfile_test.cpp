@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 
+#include "console/unique_fd.hpp"
 #include "support/program_harness.hpp"
 #include "support/screen_text.hpp"
 
@@ -415,9 +416,7 @@ TEST(Getfile, Drives) {
 TEST(Getfile, AFileChosenInTheRoot) {
   // The root directory is the one place where a directory ends with a separator.
   std::string path = "/REELBOX-TEST-XXXXXX";
-  const int fd = ::mkstemp(path.data());
-  if (fd < 0) GTEST_SKIP() << "the root directory is not writable here";
-  ::close(fd);
+  if (!UniqueFd(::mkstemp(path.data()))) GTEST_SKIP() << "the root directory is not writable here";
   struct Removed {
     std::string path;
     ~Removed() { std::filesystem::remove(path); }

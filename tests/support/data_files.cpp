@@ -4,12 +4,13 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "console/unique_fd.hpp"
 
 namespace reelbox::testing {
 
@@ -28,6 +29,8 @@ std::string RecordBytes(const ItemRecord& record) {
 void WriteDataFile(const std::filesystem::path& path, const std::vector<ItemRecord>& records) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   for (const ItemRecord& r : records) out << RecordBytes(r);
+  out.close();
+  if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
 void WriteNumberedFile(const std::filesystem::path& path, int count) {
@@ -35,6 +38,8 @@ void WriteNumberedFile(const std::filesystem::path& path, int count) {
   for (int i = 1; i <= count; ++i) {
     out << RecordBytes(MakeRecord({"Title " + std::to_string(i), "Actor", "1999", "VHS", "PG", "1"}));
   }
+  out.close();
+  if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
 void SizedFile(const std::filesystem::path& path, std::uintmax_t bytes) {
@@ -74,11 +79,12 @@ std::vector<NotRegularFile> MakeNotRegularFiles(const std::filesystem::path& dir
   if (socket_path.size() >= sizeof address.sun_path)
     throw std::runtime_error("socket path too long");
   std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  const bool bound =
-      fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-  if (fd >= 0) ::close(fd);  // the socket's name stays in the directory
-  if (!bound) throw std::runtime_error("cannot make a socket");
+  {
+    const UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!socket ||
+        ::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+      throw std::runtime_error("cannot make a socket");
+  }  // the socket's name stays in the directory
   fs::create_directory_symlink(directory / "DIR.DAT", directory / "LINK.DAT");
   return made;
 }
@@ -89,8 +95,7 @@ FifoGuard::FifoGuard(const std::filesystem::path& fifo, std::chrono::millisecond
         if (done_changed_.wait_for(lock, limit, [this] { return done_; })) return;
         while (!done_) {
           fired_ = true;
-          const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-          if (fd >= 0) ::close(fd);
+          const UniqueFd writer(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
           done_changed_.wait_for(lock, std::chrono::milliseconds(50), [this] { return done_; });
         }
       }) {}

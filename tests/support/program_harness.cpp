@@ -1,25 +1,8 @@
 #include "support/program_harness.hpp"
 
-#include <stdlib.h>
-
 #include "support/screen_text.hpp"
 
 namespace reelbox::testing {
-
-namespace fs = std::filesystem;
-
-TempWorkDir::TempWorkDir() {
-  std::string pattern = (fs::temp_directory_path() / "reelbox-XXXXXX").string();
-  path_ = fs::path(::mkdtemp(pattern.data()));
-  previous_ = fs::current_path();
-  fs::current_path(path_);
-}
-
-TempWorkDir::~TempWorkDir() {
-  std::error_code ignored;
-  fs::current_path(previous_, ignored);
-  fs::remove_all(path_, ignored);
-}
 
 void ProgramHarness::EnterActivity(const char* mode_tag) {
   Console& con = h.console;

@@ -8,22 +8,9 @@
 #include "store/data_file.hpp"
 #include "store/program_state.hpp"
 #include "support/scripted_console.hpp"
+#include "support/temp_dir.hpp"
 
 namespace reelbox::testing {
-
-/// A temporary directory that is the current directory for the life of the object.
-class TempWorkDir {
- public:
-  TempWorkDir();
-  ~TempWorkDir();
-  TempWorkDir(const TempWorkDir&) = delete;
-  TempWorkDir& operator=(const TempWorkDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-  std::filesystem::path previous_;
-};
 
 /// The program on the scripted console, in a fresh temporary working directory, with a
 /// fresh program-wide state and the data file the activities work through. The script must
