@@ -11,6 +11,7 @@
 
 #include "console/headless.hpp"
 #include "console/platform_error.hpp"
+#include "support/errors.hpp"
 #include "support/temp_dir.hpp"
 #include "widgets/forms/desktop.hpp"
 #include "widgets/forms/file_lists.hpp"
@@ -57,11 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int double_clicks = 0;
   files.on_double_click = [&] { ++double_clicks; };
   files.SetPath(tree.string());
-  try {
-    files.SetFileName(text);
-  } catch (const PlatformError& e) {
-    if (e.number() != error::kPathNotFound) std::abort();
-  }
+  const int failed = testing::ErrorOf([&] { files.SetFileName(text); });
+  if (failed != 0 && failed != error::kPathNotFound) std::abort();
   if (!fs::is_directory(files.Path())) std::abort();
   if (fs::current_path() != start) std::abort();
   if (double_clicks > 1) std::abort();

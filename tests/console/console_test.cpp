@@ -7,6 +7,7 @@
 
 #include "console/headless.hpp"
 #include "console/platform_error.hpp"
+#include "support/errors.hpp"
 #include "support/screen_text.hpp"
 #include "support/scripted_console.hpp"
 
@@ -533,12 +534,8 @@ TEST_F(ConsoleTest, Directories) {
   con_.ChangeDrive("C:");
   con_.ChangeDirectory(tmp.string());
   EXPECT_EQ(std::filesystem::path(con_.CurrentDirectory()), std::filesystem::canonical(tmp));
-  try {
-    con_.ChangeDirectory("/no/such/directory/here");
-    ADD_FAILURE() << "no error";
-  } catch (const PlatformError& e) {
-    EXPECT_EQ(e.number(), error::kPathNotFound);
-  }
+  EXPECT_EQ(testing::ErrorOf([&] { con_.ChangeDirectory("/no/such/directory/here"); }),
+            error::kPathNotFound);
   con_.ChangeDirectory(start);
 }
 

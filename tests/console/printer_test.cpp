@@ -89,12 +89,7 @@ TEST_F(PrinterTest, FailuresCarryTheirNumbersAndEndTheJob) {
     testing::ScriptedConsole h;
     h.console.PrinterWriteLine("kept");
     h.printer.FailWrite(number);
-    try {
-      h.console.PrinterWriteLine("lost");
-      ADD_FAILURE() << "no error";
-    } catch (const PlatformError& e) {
-      EXPECT_EQ(e.number(), number);
-    }
+    EXPECT_EQ(ErrorOf([&] { h.console.PrinterWriteLine("lost"); }), number);
     EXPECT_FALSE(h.printer.JobOpen());
     EXPECT_EQ(h.printer.Jobs()[0], "kept\r\n");
     h.console.PrinterWriteLine("again");  // a new job

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "console/platform_error.hpp"
+#include "support/errors.hpp"
 #include "support/program_harness.hpp"
 #include "widgets/forms/file_lists.hpp"
 #include "widgets/forms/form.hpp"
@@ -83,13 +84,7 @@ TEST(FileList, SettingTheSelectedName) {
       ++double_clicks;
       EXPECT_EQ(files.FileName(), c.selected);  // selected before the event
     };
-    int error = 0;
-    try {
-      files.SetFileName(c.text);
-    } catch (const PlatformError& e) {
-      error = e.number();
-    }
-    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(testing::ErrorOf([&] { files.SetFileName(c.text); }), c.error);
     const std::string directory = c.directory;
     EXPECT_EQ(files.Path(), directory == "/"    ? "/"
                             : directory.empty() ? l.Here()
@@ -216,12 +211,7 @@ TEST(DirList, ChangeIsRaisedForANewDirectoryOnly) {
   dirs.SetPath("..");
   EXPECT_EQ(seen, (std::vector<std::string>{l.Here() + "/films", l.Here() + "/films/old",
                                             l.Here() + "/films"}));
-  try {
-    dirs.SetPath("missing");
-    FAIL() << "moved to a missing directory";
-  } catch (const PlatformError& e) {
-    EXPECT_EQ(e.number(), error::kPathNotFound);
-  }
+  EXPECT_EQ(testing::ErrorOf([&] { dirs.SetPath("missing"); }), error::kPathNotFound);
   EXPECT_EQ(dirs.Path(), l.Here() + "/films");
   EXPECT_EQ(seen.size(), 3u);
 }
@@ -293,13 +283,8 @@ TEST(DirList, ADriveThatCannotBeReadIsNotReady) {
   fs::remove(l.Here() + "/usb");  // the medium went away
   for (const std::string& path : {l.Here() + "/usb", l.Here() + "/other"}) {
     SCOPED_TRACE(path);
-    try {
-      dirs.SetPath(path);
-      FAIL() << "moved to " << path;
-    } catch (const PlatformError& e) {
-      EXPECT_EQ(e.number(),
-                path == l.Here() + "/usb" ? error::kDiskNotReady : error::kPathNotFound);
-    }
+    EXPECT_EQ(testing::ErrorOf([&] { dirs.SetPath(path); }),
+              path == l.Here() + "/usb" ? error::kDiskNotReady : error::kPathNotFound);
   }
   EXPECT_EQ(dirs.Path(), l.Here());
 }

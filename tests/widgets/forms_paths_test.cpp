@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "console/platform_error.hpp"
+#include "support/errors.hpp"
 #include "support/program_harness.hpp"
 #include "widgets/forms/desktop.hpp"
 #include "widgets/forms/paths.hpp"
@@ -135,12 +136,8 @@ TEST(FormsPaths, ReadingADirectory) {
   const DirectoryEntries found = ReadDirectory(fs::current_path().string());
   EXPECT_EQ(found.files, (std::vector<std::string>{"A.DAT", "b.dat", "C.TXT", "LINK.DAT"}));
   EXPECT_EQ(found.directories, (std::vector<std::string>{"A-dir", "b-dir", "Z-link"}));
-  try {
-    ReadDirectory((fs::current_path() / "nowhere").string());
-    FAIL() << "a missing directory was read";
-  } catch (const PlatformError& e) {
-    EXPECT_EQ(e.number(), error::kPathNotFound);
-  }
+  EXPECT_EQ(testing::ErrorOf([] { ReadDirectory((fs::current_path() / "nowhere").string()); }),
+            error::kPathNotFound);
 }
 
 TEST(FormsPaths, DrivesFromTheMountTable) {
