@@ -203,7 +203,7 @@ TEST(AddRecords, CapacityOf32000Slots) {
     bool shown = false;
     p.terminal().Type(Typed(kAlien)).Then([&] {
       shown = true;
-      EXPECT_NE(p.Screen(11, 11).find("File at capacity."), std::string::npos);
+      EXPECT_EQ(p.Message().text, "File at capacity.");
     });
     p.terminal().Press(keys::kEnter);
     RunAdd(p);
@@ -217,7 +217,7 @@ TEST(AddRecords, CapacityOf32000Slots) {
     testing::WriteNumberedFile("VIDEO1.DAT", 32000);
     const std::string before = FileBytes("VIDEO1.DAT");
     p.terminal().Then([&] {
-      EXPECT_NE(p.Screen(11, 11).find("File at capacity."), std::string::npos);
+      EXPECT_EQ(p.Message().text, "File at capacity.");
       EXPECT_EQ(p.Screen(9, 9).find("Title"), std::string::npos);
     });
     p.terminal().Press(keys::kEnter);
@@ -269,7 +269,7 @@ TEST(AddRecords, NoSlotPast32000InALongerFile) {
     if (c.slot_written != 0) p.terminal().Type(Typed(kAlien));
     p.terminal().Then([&] {
       shown = true;
-      EXPECT_NE(p.Screen(11, 11).find("File at capacity."), std::string::npos) << p.Screen();
+      EXPECT_EQ(p.Message().text, "File at capacity.") << p.Screen();
     });
     p.terminal().Press(keys::kEnter);
     RunAdd(p);
@@ -343,7 +343,7 @@ TEST(AddRecords, AFileThatCannotBeWrittenIsToldBeforeTheForm) {
     bool shown = false;
     p.terminal().Then([&] {
       shown = true;
-      EXPECT_NE(p.Screen(11, 11).find("Error! Permission denied"), std::string::npos) << p.Screen();
+      EXPECT_EQ(p.Message().text, "Error! Permission denied") << p.Screen();
       EXPECT_EQ(p.Screen(9, 9).find("Title"), std::string::npos);  // no form: nothing is typed
     });
     p.terminal().Press(keys::kEnter);
@@ -380,7 +380,7 @@ TEST(AddRecords, FileFailuresShowAMessageAndKeepTheRecordsStored) {
     if (!first_write_fails) p.terminal().Type(Typed(kHeat));
     p.terminal().Then([&] {
       shown = true;
-      EXPECT_NE(p.Screen(11, 11).find(c.message), std::string::npos) << p.Screen(11, 11);
+      EXPECT_EQ(p.Message().text, c.message) << p.Screen(11, 11);
       EXPECT_EQ(p.Visible()[CellIndex(11, 30)].attr, MakeAttr(14, 4));
     });
     p.terminal().Press(keys::kEnter);

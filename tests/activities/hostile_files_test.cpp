@@ -119,16 +119,9 @@ using testing::FileBytes;
 using testing::MakeRecord;
 using testing::RecordBytes;
 
-/// The one-line message of the box open now (as the program put it, when a box stands on
-/// row 11; otherwise what row 11 shows) and its colours.
-struct Shown {
-  std::string text;
-  std::uint8_t attr = 0;
-};
-Shown MessageOn(const Console& con) {
-  const CellGrid& cells = con.PageCells(con.VisiblePage());
-  const std::optional<std::string> line = testing::BoxLine(cells, 11);
-  return {line ? *line : testing::ScreenText(cells, 11, 11), cells[CellIndex(11, 30)].attr};
+/// The message of the box open now on the page the console shows, and its colours.
+testing::BoxMessage MessageOn(const Console& con) {
+  return testing::MessageOn(con.PageCells(con.VisiblePage()));
 }
 
 /// An activity run on the data file at `path`, with the keys it takes before the failure.
@@ -189,7 +182,7 @@ TEST(HostileFiles, PathsThatAreNotRegularFilesAreRefusedByEveryActivity) {
       SCOPED_TRACE(std::string(activity.name) + " on " + path.kind);
       const fs::file_type kind = fs::status(path.name).type();
       const testing::FifoGuard guard(p.dir.path() / "PIPE.DAT");
-      Shown seen;
+      testing::BoxMessage seen;
       p.terminal()
           .Type(activity.keys(path.name))
           .Then([&] { seen = MessageOn(p.console()); })
@@ -361,7 +354,7 @@ TEST(HostileFiles, AFileReplacedOrCutShortMeanwhileTakesNothing) {
     SCOPED_TRACE(c.name);
     ProgramHarness p;
     testing::WriteNumberedFile("VIDEO1.DAT", 3);
-    Shown seen;
+    testing::BoxMessage seen;
     p.terminal().Type(c.keys_to_hold).Then(c.meanwhile).Type(c.keys_after);
     p.terminal().Then([&] { seen = MessageOn(p.console()); }).Press(keys::kEnter);
     c.run(p);
@@ -389,7 +382,7 @@ TEST(HostileFiles, SparseFilesOfBillionsOfSlots) {
       ProgramHarness p;
       testing::SizedFile("HUGE.DAT", size.bytes);
       p.state.CurrentFile = p.state.CurrentPath = "OLD.DAT";
-      Shown seen;
+      testing::BoxMessage seen;
       p.terminal()
           .Type("huge.dat\r")
           .Settle()
@@ -405,7 +398,7 @@ TEST(HostileFiles, SparseFilesOfBillionsOfSlots) {
       SCOPED_TRACE(std::string("CREATE of ") + size.name);
       ProgramHarness p;
       testing::SizedFile("HUGE.DAT", size.bytes);
-      Shown seen;
+      testing::BoxMessage seen;
       p.terminal().Type("huge.dat\r").Then([&] { seen = MessageOn(p.console()); }).Press(keys::kEnter);
       p.EnterActivity("NEWFILE");
       CreateNewDataFile(p.console(), p.state, p.file);
@@ -418,7 +411,7 @@ TEST(HostileFiles, SparseFilesOfBillionsOfSlots) {
       ProgramHarness p;
       testing::SizedFile("HUGE.DAT", size.bytes);
       p.state.CurrentPath = "HUGE.DAT";
-      Shown seen;
+      testing::BoxMessage seen;
       p.terminal().Then([&] { seen = MessageOn(p.console()); }).Press(keys::kEnter);
       p.EnterActivity("ADD   ");
       AddRecords(p.console(), p.state, p.file);

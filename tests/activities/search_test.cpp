@@ -358,7 +358,7 @@ TEST(Search, NumericLimit) {
     ProgramHarness p;
     testing::WriteDataFile("VIDEO1.DAT", c.records);
     p.terminal().Type(c.keys).Then([&] {
-      EXPECT_NE(p.Screen(11, 11).find("Numeric Limit Exceeded"), std::string::npos);
+      EXPECT_EQ(p.Message().text, "Numeric Limit Exceeded");
       EXPECT_EQ(p.Screen(16, 16).find("██"), std::string::npos);  // a box without a shadow
     });
     p.terminal().Press(keys::kEnter).Then([&] {
@@ -402,7 +402,7 @@ TEST(Browser, CommandsByKeyAndByClick) {
       switch (c.effect) {
         case 'N': EXPECT_EQ(p.Screen(8, 8).substr(0, 19), "Record Number :  2 "); break;
         case 'E': EXPECT_NE(p.Screen(17, 17).find("Enter new data"), std::string::npos); break;
-        case 'R': EXPECT_NE(p.Screen(11, 11).find("Remove Entry?"), std::string::npos); break;
+        case 'R': EXPECT_EQ(p.Message().text, "Remove Entry?"); break;
         default: break;
       }
     });
@@ -551,7 +551,7 @@ TEST(Browser, FailedSavesAreReported) {
     bool shown = false;
     p.terminal().Type(c.keys).Then([&] {
       shown = true;
-      EXPECT_NE(p.Screen(11, 11).find(c.message), std::string::npos) << p.Screen(11, 11);
+      EXPECT_EQ(p.Message().text, c.message) << p.Screen(11, 11);
       EXPECT_EQ(p.Visible()[CellIndex(11, 30)].attr, MakeAttr(14, 4));
     });
     p.terminal().Press(keys::kEnter);
@@ -578,7 +578,7 @@ TEST(Browser, AFailedFlushAfterARemoveIsReportedHoweverTheSearchEnds) {
     testing::WriteDataFile("VIDEO1.DAT", {Titled("Alien"), Titled("Heat")});
     p.file.InjectFaults({.flush = error::kDeviceIoError});
     std::string shown;
-    p.terminal().Type(c.keys).Then([&] { shown = p.Screen(11, 11); }).Press(keys::kEnter);
+    p.terminal().Type(c.keys).Then([&] { shown = p.Message().text; }).Press(keys::kEnter);
     RunSearch(p);
     EXPECT_NE(shown.find("Error! Device I/O error"), std::string::npos) << shown;
     EXPECT_FALSE(EverShown(p, "Press Any Key to return to main menu..."));  // told, then the menu
@@ -603,7 +603,7 @@ TEST(Search, FileErrorsOfTheTrap) {
     std::string shown;
     p.terminal().Type("\r\r");
     if (*c.message) {
-      p.terminal().Then([&] { shown = p.Screen(11, 11); }).Press(keys::kEnter);
+      p.terminal().Then([&] { shown = p.Message().text; }).Press(keys::kEnter);
     }
     RunSearch(p);
     EXPECT_NE(shown.find(c.message), std::string::npos);
@@ -677,7 +677,7 @@ TEST(PrintRecordKey, PrinterFailureShowsAMessageAndTheBrowserWaitsOn) {
     std::string message;
     p.terminal().Type("\r\r").Settle().Press(keys::kF10);
     if (number != error::kDeviceTimeout) {
-      p.terminal().Then([&] { message = p.Screen(11, 11); }).Press(keys::kEnter);
+      p.terminal().Then([&] { message = p.Message().text; }).Press(keys::kEnter);
     }
     p.terminal().Then([&] {
       EXPECT_EQ(p.Screen(8, 8).substr(0, 19), "Record Number :  1 ");
@@ -742,10 +742,7 @@ TEST(PrintRecordKey, SpoolerThatHangsIsSlowOrFails) {
     c.meanwhile(p.terminal());
     std::vector<std::string> box;
     if (c.below) {
-      p.terminal().Then([&] {
-        box = {testing::BoxLine(p.Visible(), 11).value_or("?"),
-               testing::BoxLine(p.Visible(), 12).value_or("?"), p.Screen(11, 11), p.Screen(12, 12)};
-      });
+      p.terminal().Then([&] { box = testing::BoxRows(p.Visible()); });
       p.terminal().Press(keys::kEnter);
     }
     p.terminal().Then([&] {
@@ -821,7 +818,7 @@ TEST(PrintRecordKey, AFailedPrintLeavesTheScreenAndTheOpenQuestionAsTheyWere) {
       before = p.terminal().Shown();
       cursor_before = p.terminal().ShownCursor();
     });
-    p.terminal().Press(keys::kF10).Then([&] { message = p.Screen(11, 11); }).Press(keys::kEnter);
+    p.terminal().Press(keys::kF10).Then([&] { message = p.Message().text; }).Press(keys::kEnter);
     p.terminal().Then([&] {
       // Exactly the screen before F10: the question still on it, the cursor where it was.
       EXPECT_TRUE(p.terminal().Shown() == before) << p.Screen();
@@ -846,7 +843,7 @@ TEST(PrintRecordKey, AFailedPrintDuringTheScanLeavesItsScreen) {
   std::string message;
   CellGrid at_the_end{};
   // F10 comes with the search text: the scan has begun when the trap serves it.
-  p.terminal().Type("\rzzz\r").Press(keys::kF10).Then([&] { message = p.Screen(11, 11); });
+  p.terminal().Type("\rzzz\r").Press(keys::kF10).Then([&] { message = p.Message().text; });
   p.terminal().Press(keys::kEnter).Then([&] { at_the_end = p.terminal().Shown(); }).Type(" ");
   RunSearch(p);
   EXPECT_NE(message.find("Error! Printer not ready "), std::string::npos) << message;

@@ -116,7 +116,7 @@ TEST(MainLoop, QuitAnsweredYesEnds) {
     ProgramHarness p;
     p.terminal().Type("x8\r").Then([&] {
       EXPECT_NE(Header(p).find("Current mode: QUIT"), std::string::npos);
-      EXPECT_NE(p.Screen(11, 11).find("Quit?"), std::string::npos);
+      EXPECT_EQ(p.Message().text, "Quit?");
     });
     c.answer_yes(p.terminal());
     RunProgram(p.console());

@@ -363,10 +363,7 @@ TEST(PrintDatabase, SpoolerThatHangsIsSlowOrFails) {
     if (c.at == Step::kClose) c.meanwhile(p.terminal());
     std::vector<std::string> box;
     if (c.below) {
-      p.terminal().Then([&] {
-        box = {testing::BoxLine(p.Visible(), 11).value_or("?"),
-               testing::BoxLine(p.Visible(), 12).value_or("?"), p.Screen(11, 11), p.Screen(12, 12)};
-      });
+      p.terminal().Then([&] { box = testing::BoxRows(p.Visible()); });
       p.terminal().Press(keys::kEnter);
     }
     p.terminal().Then([&] {

@@ -28,11 +28,9 @@ struct SeenMessage {
   std::uint8_t attr = 0;
   void Expect(ProgramHarness& p) {
     p.terminal().Then([this, &p] {
-      text = p.Screen(11, 11);
-      const std::size_t first = text.find_first_not_of(" │");
-      text = first == std::string::npos ? "" : text.substr(first);
-      text = text.substr(0, text.find("  "));
-      attr = p.Visible()[CellIndex(11, 25)].attr;
+      const testing::BoxMessage shown = testing::MessageOn(p.Visible());
+      text = shown.text;
+      attr = shown.attr;
     });
     p.terminal().Press(keys::kEnter);
   }

@@ -49,7 +49,7 @@ TEST_F(FullDisk, AddingShowsTheMessageAndLeavesNoPartOfASlot) {
   bool shown = false;
   p_.terminal().Type("Alien\rSigourney Weaver\r1979\rVHS\rR\r19.95\r").Then([&] {
     shown = true;
-    EXPECT_NE(p_.Screen(11, 11).find("Insufficient Drive Space"), std::string::npos) << p_.Screen(11, 11);
+    EXPECT_EQ(p_.Message().text, "Insufficient Drive Space") << p_.Screen(11, 11);
   });
   p_.terminal().Press(keys::kEnter);
   p_.EnterActivity("ADD   ");

@@ -23,15 +23,8 @@ void RunLoad(ProgramHarness& p) {
 }
 
 /// The one-line message of the message box open now, and its colours.
-struct Message {
-  std::string text;
-  std::uint8_t attr = 0;
-};
-Message ShownMessage(const ProgramHarness& p) {
-  std::string row = p.Screen(11, 11);
-  const std::size_t first = row.find_first_not_of(" │");
-  row = first == std::string::npos ? "" : row.substr(first);
-  return {row.substr(0, row.find("  ")), p.Visible()[CellIndex(11, 25)].attr};
+testing::BoxMessage ShownMessage(const ProgramHarness& p) {
+  return testing::MessageOn(p.Visible());
 }
 
 TEST(LoadDataFile, CancelKeepsTheFileInUse) {
@@ -123,7 +116,7 @@ TEST(LoadDataFile, SizeCheck) {
     testing::SizedFile("BIG.DAT", c.bytes);
     p.state.CurrentFile = p.state.CurrentPath = "OLD.DAT";
     p.terminal().Type("big.dat\r");
-    Message seen;
+    testing::BoxMessage seen;
     if (*c.message != '\0') {
       p.terminal().Settle().Then([&] { seen = ShownMessage(p); }).Press(keys::kEnter);
     }
@@ -164,7 +157,7 @@ TEST(LoadDataFile, AFileThatCannotBeOpenedLeavesTheFileInUseBefore) {
     p.state.CurrentPath = "/archive/OLD.DAT";
     p.file.InjectFaults({.open = c.fault});
     p.terminal().Type("movies.dat\r");
-    Message seen;
+    testing::BoxMessage seen;
     if (*c.message != '\0') {
       p.terminal().Settle().Then([&] { seen = ShownMessage(p); }).Press(keys::kEnter);
     }

@@ -7,6 +7,7 @@
 #include "console/headless.hpp"
 #include "store/data_file.hpp"
 #include "store/program_state.hpp"
+#include "support/screen_text.hpp"
 #include "support/scripted_console.hpp"
 #include "support/temp_dir.hpp"
 
@@ -36,6 +37,8 @@ struct ProgramHarness {
   const CellGrid& Visible() const { return h.console.PageCells(h.console.VisiblePage()); }
   /// The visible page as fixture text.
   std::string Screen(int first = 1, int last = kScreenRows) const;
+  /// The message of the message box open on the visible page, and its colours.
+  BoxMessage Message() const { return MessageOn(Visible()); }
 };
 
 }  // namespace reelbox::testing

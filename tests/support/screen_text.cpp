@@ -33,6 +33,18 @@ std::optional<std::string> BoxLine(const CellGrid& cells, int row) {
   return inside.substr(first, inside.find_last_not_of('\0') - first + 1);
 }
 
+BoxMessage MessageOn(const CellGrid& cells) {
+  constexpr int kMessageRow = 11;
+  const std::optional<std::string> line = BoxLine(cells, kMessageRow);
+  return {line ? *line : ScreenText(cells, kMessageRow, kMessageRow),
+          cells[CellIndex(kMessageRow, 30)].attr};
+}
+
+std::vector<std::string> BoxRows(const CellGrid& cells) {
+  return {BoxLine(cells, 11).value_or("?"), BoxLine(cells, 12).value_or("?"),
+          ScreenText(cells, 11, 11), ScreenText(cells, 12, 12)};
+}
+
 std::string ColourText(const CellGrid& cells, const std::map<std::uint8_t, char>& legend,
                        int first, int last) {
   std::string out;

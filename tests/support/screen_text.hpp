@@ -27,6 +27,19 @@ std::string ColourText(const CellGrid& cells, const std::map<std::uint8_t, char>
 /// character-0 fill of the box around the centred text; nothing when no box stands there.
 std::optional<std::string> BoxLine(const CellGrid& cells, int row);
 
+/// The message of the message box open on a screen, and its colours.
+struct BoxMessage {
+  std::string text;
+  std::uint8_t attr = 0;
+};
+/// The message of the box open on `cells`: its line on row 11 as `BoxLine` gives it, or, when
+/// no box stands there, what row 11 shows; with the colours of column 30 of that row.
+BoxMessage MessageOn(const CellGrid& cells);
+
+/// The two lines of the message box open on `cells` that an error box uses, rows 11 and 12:
+/// each as `BoxLine` gives it ("?" where no box stands), then each as the screen shows it.
+std::vector<std::string> BoxRows(const CellGrid& cells);
+
 /// Joins fixture rows with line ends.
 std::string Rows(const std::vector<std::string>& rows);
 

@@ -103,7 +103,7 @@ TEST(RecordEditor, FieldsAfterTheEdit) {
   ShowOldRecord(p);
   // Title retyped shorter, Actors left, Year retyped, the rest left.
   p.terminal().Type("New\r\r1999\r\r\r\r").Then([&] {
-    EXPECT_NE(p.Screen(11, 11).find("Save Edited Record?"), std::string::npos);
+    EXPECT_EQ(p.Message().text, "Save Edited Record?");
   });
   p.terminal().Type("y");
   const RecordEdit edit = RecordEditor(p.console());
