@@ -183,10 +183,8 @@ TEST(HostileFiles, PathsThatAreNotRegularFilesAreRefusedByEveryActivity) {
       const fs::file_type kind = fs::status(path.name).type();
       const testing::FifoGuard guard(p.dir.path() / "PIPE.DAT");
       testing::BoxMessage seen;
-      p.terminal()
-          .Type(activity.keys(path.name))
-          .Then([&] { seen = MessageOn(p.console()); })
-          .Press(keys::kEnter);
+      p.terminal().Type(activity.keys(path.name));
+      p.AnswerMessage(seen);
       activity.run(p, path.name);
       EXPECT_EQ(seen.text, activity.message);
       EXPECT_EQ(seen.attr, MakeAttr(14, 4));  // the activity's usual box: yellow on red
@@ -356,7 +354,7 @@ TEST(HostileFiles, AFileReplacedOrCutShortMeanwhileTakesNothing) {
     testing::WriteNumberedFile("VIDEO1.DAT", 3);
     testing::BoxMessage seen;
     p.terminal().Type(c.keys_to_hold).Then(c.meanwhile).Type(c.keys_after);
-    p.terminal().Then([&] { seen = MessageOn(p.console()); }).Press(keys::kEnter);
+    p.AnswerMessage(seen);
     c.run(p);
     EXPECT_EQ(seen.text, "File changed by another program");
     EXPECT_EQ(seen.attr, MakeAttr(14, 4));
@@ -383,11 +381,8 @@ TEST(HostileFiles, SparseFilesOfBillionsOfSlots) {
       testing::SizedFile("HUGE.DAT", size.bytes);
       p.state.CurrentFile = p.state.CurrentPath = "OLD.DAT";
       testing::BoxMessage seen;
-      p.terminal()
-          .Type("huge.dat\r")
-          .Settle()
-          .Then([&] { seen = MessageOn(p.console()); })
-          .Press(keys::kEnter);
+      p.terminal().Type("huge.dat\r").Settle();
+      p.AnswerMessage(seen);
       p.EnterActivity("LOAD  ");
       LoadDataFile(p.console(), p.state, p.file);
       EXPECT_EQ(seen.text, "File too large");
@@ -399,7 +394,8 @@ TEST(HostileFiles, SparseFilesOfBillionsOfSlots) {
       ProgramHarness p;
       testing::SizedFile("HUGE.DAT", size.bytes);
       testing::BoxMessage seen;
-      p.terminal().Type("huge.dat\r").Then([&] { seen = MessageOn(p.console()); }).Press(keys::kEnter);
+      p.terminal().Type("huge.dat\r");
+      p.AnswerMessage(seen);
       p.EnterActivity("NEWFILE");
       CreateNewDataFile(p.console(), p.state, p.file);
       EXPECT_EQ(seen.text, "File too large");
@@ -412,7 +408,7 @@ TEST(HostileFiles, SparseFilesOfBillionsOfSlots) {
       testing::SizedFile("HUGE.DAT", size.bytes);
       p.state.CurrentPath = "HUGE.DAT";
       testing::BoxMessage seen;
-      p.terminal().Then([&] { seen = MessageOn(p.console()); }).Press(keys::kEnter);
+      p.AnswerMessage(seen);
       p.EnterActivity("ADD   ");
       AddRecords(p.console(), p.state, p.file);
       // Its first 32000 slots are zero bytes, records in use: no slot takes another one.

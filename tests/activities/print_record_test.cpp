@@ -20,7 +20,11 @@ namespace reelbox {
 namespace {
 
 using testing::Browsed;
+using testing::DoesNothing;
+using testing::FailsSaying;
+using testing::HangsAt;
 using testing::MakeRecord;
+using testing::PressesAfter;
 using testing::ProgramHarness;
 using testing::RecordBytes;
 using testing::RemovedRecord;
@@ -28,7 +32,9 @@ using testing::Rows;
 using testing::RunSearch;
 using testing::ScreenText;
 using testing::SlotBytes;
+using testing::SlowAt;
 using testing::Titled;
+using testing::TypesAfter;
 
 // --- F10: the record on display to the printer ------------------------------------------------
 
@@ -120,34 +126,24 @@ TEST(PrintRecordKey, SpoolerThatHangsIsSlowOrFails) {
   using Step = CapturePrinter::Step;
   struct Case {
     const char* name;
-    std::function<void(CapturePrinter&)> spooler;
-    std::function<void(HeadlessTerminal&)> meanwhile;  // while the job waits
+    testing::SpoolerBehaviour spooler;
+    testing::WhileWaiting meanwhile;  // while the job waits
     const char* below;       // the row under "Error! Printer not ready "; nullptr: no box
     milliseconds last_step;  // the stall's last step, as time waited
     std::string after;       // keys for the browser afterwards: next, quit
   };
   const Case cases[] = {
-      {"hangs, then Esc ends the job",
-       [](CapturePrinter& c) { c.Stall(Step::kClose, CapturePrinter::kNever); },
-       [](HeadlessTerminal& t) { t.Idle(milliseconds(2000)).Press(keys::kEsc); }, "",
-       milliseconds(2000), "nq"},
-      {"hangs for 30 seconds without progress",
-       [](CapturePrinter& c) { c.Stall(Step::kClose, CapturePrinter::kNever); },
-       [](HeadlessTerminal&) {}, "", milliseconds(30000), "nq"},
+      {"hangs, then Esc ends the job", HangsAt(Step::kClose),
+       PressesAfter(milliseconds(2000), keys::kEsc), "", milliseconds(2000), "nq"},
+      {"hangs for 30 seconds without progress", HangsAt(Step::kClose), DoesNothing, "",
+       milliseconds(30000), "nq"},
       {"slow: 5 seconds, then it takes the job; keys meanwhile wait for the browser",
-       [](CapturePrinter& c) { c.Stall(Step::kClose, milliseconds(5000)); },
-       [](HeadlessTerminal& t) { t.Idle(milliseconds(2000)).Type("n"); }, nullptr,
+       SlowAt(Step::kClose, milliseconds(5000)), TypesAfter(milliseconds(2000), "n"), nullptr,
        milliseconds(4950), "q"},
-      {"an Esc before the notice is not a cancel",
-       [](CapturePrinter& c) { c.Stall(Step::kClose, milliseconds(3000)); },
-       [](HeadlessTerminal& t) { t.Idle(milliseconds(500)).Press(keys::kEsc); }, nullptr,
-       milliseconds(2950), "nq"},
-      {"fails, saying why",
-       [](CapturePrinter& c) {
-         c.FailClose(error::kDeviceIoError);
-         c.Says("lp: Error - no default destination available.");
-       },
-       [](HeadlessTerminal&) {}, "lp: Error - no default destination ava", milliseconds(0), "nq"},
+      {"an Esc before the notice is not a cancel", SlowAt(Step::kClose, milliseconds(3000)),
+       PressesAfter(milliseconds(500), keys::kEsc), nullptr, milliseconds(2950), "nq"},
+      {"fails, saying why", FailsSaying("lp: Error - no default destination available."),
+       DoesNothing, "lp: Error - no default destination ava", milliseconds(0), "nq"},
   };
   const std::string status = "                         [F10] to print current record";
   for (const Case& c : cases) {

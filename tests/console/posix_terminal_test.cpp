@@ -74,6 +74,14 @@ std::vector<InputEvent> ReadFor(PosixTerminal& terminal, milliseconds timeout) {
   return out;
 }
 
+/// Resizes the window and has the terminal take the change in, as when the resize signal
+/// reaches the program while it reads input.
+void ResizeWindow(Pty& pty, PosixTerminal& terminal, int rows, int columns) {
+  pty.Resize(rows, columns);
+  ::raise(SIGWINCH);
+  ReadFor(terminal, milliseconds(0));
+}
+
 /// Writes one line of a forked process's report.
 void Report(int fd, const std::string& text) {
   const std::string line = text + "\n";
@@ -319,9 +327,7 @@ TEST(PosixTerminal, ASecondTerminalIsRefusedAndTheFirstGoesOn) {
   EXPECT_EQ(second_pty.Drain(), "");
 
   // The first still has its handlers and its wake pipe: a resize is seen at once.
-  first_pty.Resize(20, 60);
-  ::raise(SIGWINCH);
-  ReadFor(first, milliseconds(0));
+  ResizeWindow(first_pty, first, 20, 60);
   EXPECT_NE(first_pty.Drain().find("needs a window"), std::string::npos);
   first_pty.Resize(25, 80);
   ::raise(SIGWINCH);
@@ -384,18 +390,14 @@ TEST(PosixTerminal, SmallWindowShowsANoticeAndRedrawsWhenLargeAgain) {
   terminal.Show(cells, CursorState{});
   pty.Drain();
 
-  pty.Resize(20, 60);
-  ::raise(SIGWINCH);
-  ReadFor(terminal, milliseconds(0));
+  ResizeWindow(pty, terminal, 20, 60);
   const std::string notice = pty.Drain();
   EXPECT_NE(notice.find("needs a window"), std::string::npos);
   EXPECT_NE(notice.find("60 x 20"), std::string::npos);
   terminal.Show(cells, CursorState{});
   EXPECT_EQ(pty.Drain().find('#'), std::string::npos);  // nothing drawn into a small window
 
-  pty.Resize(30, 100);
-  ::raise(SIGWINCH);
-  ReadFor(terminal, milliseconds(0));
+  ResizeWindow(pty, terminal, 30, 100);
   const std::string redrawn = pty.Drain();
   EXPECT_EQ(std::count(redrawn.begin(), redrawn.end(), '#'), kScreenRows * kScreenColumns);
 }
@@ -435,9 +437,7 @@ TEST(PosixTerminal, ASmallWindowHandsOnNoKeyOrClickAndSaysThatCtrlCQuits) {
   pty.Send("\x1b[<0;10;5M");  // a button held down while the screen is shown
   EXPECT_EQ(ReadFor(terminal, milliseconds(1000)).size(), 1u);
 
-  pty.Resize(20, 60);
-  ::raise(SIGWINCH);
-  ReadFor(terminal, milliseconds(0));
+  ResizeWindow(pty, terminal, 20, 60);
   EXPECT_NE(pty.Drain().find("Ctrl-C quits."), std::string::npos);
 
   // That button is let go of: the release is handed on, so that it is not held for ever.
@@ -468,9 +468,7 @@ TEST(PosixTerminal, ASmallWindowHandsOnNoKeyOrClickAndSaysThatCtrlCQuits) {
     EXPECT_EQ(pty.Drain().find('\a') != std::string::npos, c.beeps);
   }
 
-  pty.Resize(25, 80);
-  ::raise(SIGWINCH);
-  ReadFor(terminal, milliseconds(0));
+  ResizeWindow(pty, terminal, 25, 80);
   pty.Drain();
   pty.Send("y");
   EXPECT_EQ(ReadFor(terminal, milliseconds(1000)),

@@ -31,6 +31,11 @@ class PrintJourney : public Journey {
     EXPECT_TRUE(tmux_->WaitForText("Current mode: PRINT"));
     EXPECT_EQ(tmux_->Screen()[5], "This option sends the contents of VIDEO1.DAT to your printer.");
   }
+  /// Answers the printer's error box and waits for the main menu.
+  void BackToTheMenu() {
+    tmux_->Keys({"Enter"});
+    ASSERT_TRUE(tmux_->WaitForText("8  - QUIT")) << tmux_->Dump();
+  }
 };
 
 TEST_F(PrintJourney, CatalogueReachesTheSpoolerPageByPage) {
@@ -101,8 +106,7 @@ TEST_F(PrintJourney, NoSpoolerOnThePath) {
   ChoosePrint();
   tmux_->Keys({"y"});
   ASSERT_TRUE(tmux_->WaitForText("Printer error, Please Check")) << tmux_->Dump();
-  tmux_->Keys({"Enter"});
-  ASSERT_TRUE(tmux_->WaitForText("8  - QUIT")) << tmux_->Dump();
+  ASSERT_NO_FATAL_FAILURE(BackToTheMenu());
   QuitFromMenu();
 }
 
@@ -111,8 +115,7 @@ TEST_F(PrintJourney, SpoolerThatRefusesTheJob) {
   ChoosePrint();
   tmux_->Keys({"y"});
   ASSERT_TRUE(tmux_->WaitForText("Printer error, Please Check")) << tmux_->Dump();
-  tmux_->Keys({"Enter"});
-  ASSERT_TRUE(tmux_->WaitForText("8  - QUIT")) << tmux_->Dump();
+  ASSERT_NO_FATAL_FAILURE(BackToTheMenu());
   QuitFromMenu();
 }
 
@@ -128,8 +131,7 @@ TEST_F(PrintJourney, SpoolerThatHangsIsCancelledWithEsc) {
   tmux_->Keys({"Escape"});
   ASSERT_TRUE(tmux_->WaitForRow(11, "Printer error, Please Check")) << tmux_->Dump();
   EXPECT_TRUE(ProcessEnded(pids / "lp"));
-  tmux_->Keys({"Enter"});
-  ASSERT_TRUE(tmux_->WaitForText("8  - QUIT")) << tmux_->Dump();
+  ASSERT_NO_FATAL_FAILURE(BackToTheMenu());
   EXPECT_EQ(tmux_->Screen()[24].find("Waiting"), std::string::npos);
   QuitFromMenu();
 }
@@ -143,8 +145,7 @@ TEST_F(PrintJourney, SpoolerThatFailsSaysWhyInTheBox) {
   // Cut to the inside of the box.
   EXPECT_TRUE(tmux_->WaitForRow(12, "lp: Error - no default destination ava \u2502"))
       << tmux_->Dump();
-  tmux_->Keys({"Enter"});
-  ASSERT_TRUE(tmux_->WaitForText("8  - QUIT")) << tmux_->Dump();
+  ASSERT_NO_FATAL_FAILURE(BackToTheMenu());
   QuitFromMenu();
 }
 

@@ -14,7 +14,32 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SearchJourney : public Journey {};
+class SearchJourney : public Journey {
+ protected:
+  /// From the main menu into SEARCH by Title, all records: the first one, Alien, on display.
+  void BrowseAll() {
+    tmux_->Keys({"2", "Enter"});
+    ASSERT_TRUE(tmux_->WaitForText("Search Menu")) << tmux_->Dump();
+    tmux_->Keys({"Enter", "Enter"});
+    ASSERT_TRUE(tmux_->WaitForRow(10, "Title        :  Alien")) << tmux_->Dump();
+  }
+  /// Answers the printer's message box and waits for the browser to show Alien again, with
+  /// its status line when `status_line`.
+  void BackToTheBrowser(bool status_line = false) {
+    tmux_->Keys({"Enter"});
+    ASSERT_TRUE(tmux_->WaitFor([status_line](const std::vector<std::string>& rows) {
+      return rows[10].find("Error!") == std::string::npos &&
+             rows[9].find("Alien") != std::string::npos &&
+             (!status_line || rows[24].find("[F10] to print current record") != std::string::npos);
+    })) << tmux_->Dump();
+  }
+  /// Quits the browser, then the program.
+  void QuitBrowserAndProgram() {
+    tmux_->Keys({"q"});
+    ASSERT_TRUE(tmux_->WaitForText("8  - QUIT")) << tmux_->Dump();
+    QuitFromMenu();
+  }
+};
 
 TEST_F(SearchJourney, SearchBrowseEditRemoveAndPrint) {
   const std::vector<std::string> alien = {"Alien", "Sigourney Weaver", "1979", "VHS", "R", "19.95"};
@@ -82,10 +107,7 @@ TEST_F(SearchJourney, F10InAnOpenQuestionLeavesTheQuestionOnTheScreen) {
   std::ofstream(dir_ / "VIDEO1.DAT", std::ios::binary) << SlotBytes(alien) << SlotBytes(heat);
   fs::create_directory(dir_ / "empty");
   StartToMenu({"PATH=" + (dir_ / "empty").string()});  // no spooler: every print fails
-  tmux_->Keys({"2", "Enter"});
-  ASSERT_TRUE(tmux_->WaitForText("Search Menu")) << tmux_->Dump();
-  tmux_->Keys({"Enter", "Enter"});
-  ASSERT_TRUE(tmux_->WaitForRow(10, "Title        :  Alien")) << tmux_->Dump();
+  ASSERT_NO_FATAL_FAILURE(BrowseAll());
 
   // F10 while the question is open: the printer's message, then the question again, whole.
   auto f10_in_the_question = [&](const std::string& question) {
@@ -120,20 +142,11 @@ TEST_F(SearchJourney, NoSpoolerMeansThePrinterIsNotReady) {
       << SlotBytes({"Alien", "Sigourney Weaver", "1979", "VHS", "R", "19.95"});
   fs::create_directory(dir_ / "empty");
   StartToMenu({"PATH=" + (dir_ / "empty").string()});
-  tmux_->Keys({"2", "Enter"});
-  ASSERT_TRUE(tmux_->WaitForText("Search Menu")) << tmux_->Dump();
-  tmux_->Keys({"Enter", "Enter"});
-  ASSERT_TRUE(tmux_->WaitForRow(10, "Title        :  Alien")) << tmux_->Dump();
+  ASSERT_NO_FATAL_FAILURE(BrowseAll());
   tmux_->Keys({"F10"});
   ASSERT_TRUE(tmux_->WaitForText("Error! Printer not ready")) << tmux_->Dump();
-  tmux_->Keys({"Enter"});
-  ASSERT_TRUE(tmux_->WaitFor([](const std::vector<std::string>& rows) {
-    return rows[10].find("Error!") == std::string::npos &&
-           rows[9].find("Alien") != std::string::npos;
-  })) << tmux_->Dump();
-  tmux_->Keys({"q"});
-  ASSERT_TRUE(tmux_->WaitForText("8  - QUIT")) << tmux_->Dump();
-  QuitFromMenu();
+  ASSERT_NO_FATAL_FAILURE(BackToTheBrowser());
+  QuitBrowserAndProgram();
 }
 
 TEST_F(SearchJourney, PrinterThatHangsIsCancelledWithEsc) {
@@ -144,10 +157,7 @@ TEST_F(SearchJourney, PrinterThatHangsIsCancelledWithEsc) {
   fs::create_directory(pids);
   StartToMenu({StandInSpooler("echo $$ > '" + (pids / "lp").string() + "'\ncat > /dev/null\n" +
                               "exec sleep 600")});
-  tmux_->Keys({"2", "Enter"});
-  ASSERT_TRUE(tmux_->WaitForText("Search Menu")) << tmux_->Dump();
-  tmux_->Keys({"Enter", "Enter"});
-  ASSERT_TRUE(tmux_->WaitForRow(10, "Title        :  Alien")) << tmux_->Dump();
+  ASSERT_NO_FATAL_FAILURE(BrowseAll());
   tmux_->Keys({"F10"});
   ASSERT_TRUE(tmux_->WaitForRow(25, "Waiting for the printer...  [Esc] to cancel"))
       << tmux_->Dump();
@@ -155,16 +165,9 @@ TEST_F(SearchJourney, PrinterThatHangsIsCancelledWithEsc) {
   tmux_->Keys({"Escape"});
   ASSERT_TRUE(tmux_->WaitForText("Error! Printer not ready")) << tmux_->Dump();
   EXPECT_TRUE(ProcessEnded(pids / "lp"));
-  tmux_->Keys({"Enter"});
   // The browser goes on, its status line back.
-  ASSERT_TRUE(tmux_->WaitFor([](const std::vector<std::string>& rows) {
-    return rows[10].find("Error!") == std::string::npos &&
-           rows[9].find("Alien") != std::string::npos &&
-           rows[24].find("[F10] to print current record") != std::string::npos;
-  })) << tmux_->Dump();
-  tmux_->Keys({"q"});
-  ASSERT_TRUE(tmux_->WaitForText("8  - QUIT")) << tmux_->Dump();
-  QuitFromMenu();
+  ASSERT_NO_FATAL_FAILURE(BackToTheBrowser(true));
+  QuitBrowserAndProgram();
 }
 
 TEST_F(SearchJourney, PrinterThatFailsSaysWhyInTheBox) {
@@ -173,22 +176,13 @@ TEST_F(SearchJourney, PrinterThatFailsSaysWhyInTheBox) {
   StartToMenu(
       {StandInSpooler("cat > /dev/null\necho 'lp: The printer is not responding.' >&2\n"
                       "exit 1")});
-  tmux_->Keys({"2", "Enter"});
-  ASSERT_TRUE(tmux_->WaitForText("Search Menu")) << tmux_->Dump();
-  tmux_->Keys({"Enter", "Enter"});
-  ASSERT_TRUE(tmux_->WaitForRow(10, "Title        :  Alien")) << tmux_->Dump();
+  ASSERT_NO_FATAL_FAILURE(BrowseAll());
   tmux_->Keys({"F10"});
   ASSERT_TRUE(tmux_->WaitForRow(11, "Error! Printer not ready")) << tmux_->Dump();
   EXPECT_TRUE(tmux_->WaitForRow(12, "\u2502  lp: The printer is not responding.   \u2502"))
       << tmux_->Dump();
-  tmux_->Keys({"Enter"});
-  ASSERT_TRUE(tmux_->WaitFor([](const std::vector<std::string>& rows) {
-    return rows[10].find("Error!") == std::string::npos &&
-           rows[9].find("Alien") != std::string::npos;
-  })) << tmux_->Dump();
-  tmux_->Keys({"q"});
-  ASSERT_TRUE(tmux_->WaitForText("8  - QUIT")) << tmux_->Dump();
-  QuitFromMenu();
+  ASSERT_NO_FATAL_FAILURE(BackToTheBrowser());
+  QuitBrowserAndProgram();
 }
 
 }  // namespace

@@ -18,11 +18,16 @@ namespace reelbox {
 namespace {
 
 using testing::ColourText;
+using testing::DoesNothing;
+using testing::FailsSaying;
 using testing::Fields;
+using testing::HangsAt;
 using testing::MakeRecord;
+using testing::PressesAfter;
 using testing::ProgramHarness;
 using testing::RemovedRecord;
 using testing::Rows;
+using testing::SlowAt;
 
 const std::string kRule = " " + std::string(78, '_');
 const std::string kBanner = " ------------------- Video Collection Data-Base -------------------";
@@ -315,33 +320,25 @@ TEST(PrintDatabase, SpoolerThatHangsIsSlowOrFails) {
   struct Case {
     const char* name;
     Step at;  // where the spooler keeps the program waiting (or fails)
-    std::function<void(CapturePrinter&)> spooler;
-    std::function<void(HeadlessTerminal&)> meanwhile;  // while the job waits
+    testing::SpoolerBehaviour spooler;
+    testing::WhileWaiting meanwhile;  // while the job waits
     const char* below;       // the row under "Printer error, Please Check"; nullptr: no box
     milliseconds last_step;  // the stall's last step, as time waited
     bool page_prompt;        // the first page was handed on and the next one asked for
   };
   const Case cases[] = {
-      {"hangs at the end, then Esc ends the job", Step::kClose,
-       [](CapturePrinter& c) { c.Stall(Step::kClose, CapturePrinter::kNever); },
-       [](HeadlessTerminal& t) { t.Idle(milliseconds(1500)).Press(keys::kEsc); }, "",
-       milliseconds(1500), true},
+      {"hangs at the end, then Esc ends the job", Step::kClose, HangsAt(Step::kClose),
+       PressesAfter(milliseconds(1500), keys::kEsc), "", milliseconds(1500), true},
       {"hangs handing on the first page, then Esc: no page prompt, nothing more printed",
-       Step::kFlush, [](CapturePrinter& c) { c.Stall(Step::kFlush, CapturePrinter::kNever); },
-       [](HeadlessTerminal& t) { t.Idle(milliseconds(3000)).Press(keys::kEsc); }, "",
+       Step::kFlush, HangsAt(Step::kFlush), PressesAfter(milliseconds(3000), keys::kEsc), "",
        milliseconds(3000), false},
-      {"hangs at the end for 30 seconds without progress", Step::kClose,
-       [](CapturePrinter& c) { c.Stall(Step::kClose, CapturePrinter::kNever); },
-       [](HeadlessTerminal&) {}, "", milliseconds(30000), true},
+      {"hangs at the end for 30 seconds without progress", Step::kClose, HangsAt(Step::kClose),
+       DoesNothing, "", milliseconds(30000), true},
       {"slow: 5 seconds for the first page, then it goes on", Step::kFlush,
-       [](CapturePrinter& c) { c.Stall(Step::kFlush, milliseconds(5000)); },
-       [](HeadlessTerminal&) {}, nullptr, milliseconds(4950), true},
+       SlowAt(Step::kFlush, milliseconds(5000)), DoesNothing, nullptr, milliseconds(4950), true},
       {"fails at the end, saying why (in UTF-8, with control bytes)", Step::kClose,
-       [](CapturePrinter& c) {
-         c.FailClose(error::kDeviceIoError);
-         c.Says("\xE2\x80\x9clp0\xE2\x80\x9d is \x1b[1mdown\x1b[0m\t(J\xC3\xBCrgen)\r\nmore");
-       },
-       [](HeadlessTerminal&) {}, "?lp0? is [1mdown[0m (J\x81rgen)", milliseconds(0), true},
+       FailsSaying("\xE2\x80\x9clp0\xE2\x80\x9d is \x1b[1mdown\x1b[0m\t(J\xC3\xBCrgen)\r\nmore"),
+       DoesNothing, "?lp0? is [1mdown[0m (J\x81rgen)", milliseconds(0), true},
   };
   const std::string whole = Lines(kFirstHeader) + NumberedLines(1, 7) + "\f" + Lines(kNextHeader) +
                             NumberedLines(8, 8) + Closing(" 8 ", " 8 ");

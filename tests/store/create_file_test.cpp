@@ -22,20 +22,6 @@ void RunCreate(ProgramHarness& p) {
   CreateNewDataFile(p.console(), p.state, p.file);
 }
 
-/// Answers the message box that the activity shows, after noting its text and colours.
-struct SeenMessage {
-  std::string text;
-  std::uint8_t attr = 0;
-  void Expect(ProgramHarness& p) {
-    p.terminal().Then([this, &p] {
-      const testing::BoxMessage shown = testing::MessageOn(p.Visible());
-      text = shown.text;
-      attr = shown.attr;
-    });
-    p.terminal().Press(keys::kEnter);
-  }
-};
-
 TEST(CreateNewDataFile, NameRules) {
   struct Case {
     const char* name;
@@ -117,8 +103,8 @@ TEST(CreateNewDataFile, TypedNames) {
     ProgramHarness p;
     p.state.CurrentFile = p.state.CurrentPath = "OLD.DAT";
     p.terminal().Type(c.keys);
-    SeenMessage seen;
-    if (*c.message != '\0') seen.Expect(p);
+    testing::BoxMessage seen;
+    if (*c.message != '\0') p.AnswerMessage(seen);
     RunCreate(p);
     EXPECT_EQ(seen.text, c.message);
     if (*c.message != '\0') {
@@ -169,8 +155,8 @@ TEST(CreateNewDataFile, Capacity) {
     ProgramHarness p;
     testing::SizedFile("BIG.DAT", slots * kSlotSize);
     p.terminal().Type("big.dat\r");
-    SeenMessage seen;
-    if (slots > 32000) seen.Expect(p);
+    testing::BoxMessage seen;
+    if (slots > 32000) p.AnswerMessage(seen);
     RunCreate(p);
     if (slots > 32000) {
       EXPECT_EQ(seen.text, "File too large");
@@ -194,8 +180,8 @@ TEST(CreateNewDataFile, NamesWithCharactersOtherSystemsRefuse) {
     ProgramHarness p;
     p.state.CurrentFile = p.state.CurrentPath = "OLD.DAT";
     p.terminal().Type(std::string(name) + "\r");
-    SeenMessage seen;
-    seen.Expect(p);
+    testing::BoxMessage seen;
+    p.AnswerMessage(seen);
     RunCreate(p);
     EXPECT_EQ(seen.text, "Error! Bad file mode/name");
     EXPECT_EQ(seen.attr, MakeAttr(14, 4));  // yellow on red
@@ -228,8 +214,8 @@ TEST(CreateNewDataFile, AFileThatCannotBeOpenedLeavesTheFileInUseBefore) {
     p.state.CurrentPath = "/somewhere/OLD.DAT";
     if (c.fault != 0) p.file.InjectFaults({.open = c.fault});
     p.terminal().Type(c.keys);
-    SeenMessage seen;
-    if (*c.message != '\0') seen.Expect(p);
+    testing::BoxMessage seen;
+    if (*c.message != '\0') p.AnswerMessage(seen);
     RunCreate(p);
     EXPECT_EQ(seen.text, c.message);
     if (*c.message != '\0') {

@@ -22,11 +22,6 @@ void RunLoad(ProgramHarness& p) {
   LoadDataFile(p.console(), p.state, p.file);
 }
 
-/// The one-line message of the message box open now, and its colours.
-testing::BoxMessage ShownMessage(const ProgramHarness& p) {
-  return testing::MessageOn(p.Visible());
-}
-
 TEST(LoadDataFile, CancelKeepsTheFileInUse) {
   struct Case {
     const char* name;
@@ -118,7 +113,7 @@ TEST(LoadDataFile, SizeCheck) {
     p.terminal().Type("big.dat\r");
     testing::BoxMessage seen;
     if (*c.message != '\0') {
-      p.terminal().Settle().Then([&] { seen = ShownMessage(p); }).Press(keys::kEnter);
+      p.AnswerMessage(seen);
     }
     RunLoad(p);
     EXPECT_EQ(seen.text, c.message);
@@ -159,7 +154,7 @@ TEST(LoadDataFile, AFileThatCannotBeOpenedLeavesTheFileInUseBefore) {
     p.terminal().Type("movies.dat\r");
     testing::BoxMessage seen;
     if (*c.message != '\0') {
-      p.terminal().Settle().Then([&] { seen = ShownMessage(p); }).Press(keys::kEnter);
+      p.AnswerMessage(seen);
     }
     RunLoad(p);
     EXPECT_EQ(seen.text, c.message);

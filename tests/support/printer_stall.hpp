@@ -2,8 +2,12 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 
+#include "console/headless.hpp"
+#include "console/platform_error.hpp"
 #include "console/screen.hpp"
 #include "support/program_harness.hpp"
 #include "support/screen_text.hpp"
@@ -12,6 +16,43 @@ namespace reelbox::testing {
 
 /// The notice on row 25 while the printer keeps the program waiting.
 inline const std::string kPrinterNotice = " Waiting for the printer...  [Esc] to cancel";
+
+// What a print spooler does with the next job, and what the user does while it waits: the
+// parts of the tables of a spooler that hangs, is slow or fails.
+
+/// What the spooler does with the next job.
+using SpoolerBehaviour = std::function<void(CapturePrinter&)>;
+/// What the user does while the job waits.
+using WhileWaiting = std::function<void(HeadlessTerminal&)>;
+
+/// The spooler keeps the program waiting at `step` and never goes on by itself.
+inline SpoolerBehaviour HangsAt(CapturePrinter::Step step) {
+  return [step](CapturePrinter& printer) { printer.Stall(step, CapturePrinter::kNever); };
+}
+/// The spooler keeps the program waiting at `step` for `duration`, then goes on.
+inline SpoolerBehaviour SlowAt(CapturePrinter::Step step, std::chrono::milliseconds duration) {
+  return [step, duration](CapturePrinter& printer) { printer.Stall(step, duration); };
+}
+/// The spooler fails at the end of the job (57), saying `said` on its error output.
+inline SpoolerBehaviour FailsSaying(std::string said) {
+  return [said = std::move(said)](CapturePrinter& printer) {
+    printer.FailClose(error::kDeviceIoError);
+    printer.Says(said);
+  };
+}
+
+/// The user does nothing.
+inline void DoesNothing(HeadlessTerminal&) {}
+/// The user waits `idle`, then presses `key`.
+inline WhileWaiting PressesAfter(std::chrono::milliseconds idle, Key key) {
+  return [idle, key](HeadlessTerminal& terminal) { terminal.Idle(idle).Press(key); };
+}
+/// The user waits `idle`, then types `keys`.
+inline WhileWaiting TypesAfter(std::chrono::milliseconds idle, std::string keys) {
+  return [idle, keys = std::move(keys)](HeadlessTerminal& terminal) {
+    terminal.Idle(idle).Type(keys);
+  };
+}
 
 /// What the terminal showed on row 25 while a stalled printer kept the program waiting.
 struct PrinterStallWatch {

@@ -39,6 +39,11 @@ struct ProgramHarness {
   std::string Screen(int first = 1, int last = kScreenRows) const;
   /// The message of the message box open on the visible page, and its colours.
   BoxMessage Message() const { return MessageOn(Visible()); }
+  /// Scripts the answer to a message box: when the program waits in it, its message is noted
+  /// in `seen`; then Enter.
+  void AnswerMessage(BoxMessage& seen) {
+    terminal().Then([this, &seen] { seen = Message(); }).Press(keys::kEnter);
+  }
 };
 
 }  // namespace reelbox::testing

@@ -7,22 +7,14 @@
 #include <vector>
 
 #include "support/program_harness.hpp"
+#include "support/tool_run.hpp"
 #include "tool/data_tool.hpp"
 
 namespace reelbox {
 namespace {
 
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-Result Tool(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int status = DataToolMain(args, out, err);
-  return {status, out.str(), err.str()};
-}
+using Result = testing::ToolResult;
+using testing::Tool;
 
 /// What `reelbox-data COMMAND --help` writes.
 std::string UsageOf(const std::string& command) {

@@ -12,6 +12,7 @@
 #include "store/data_file.hpp"
 #include "support/data_files.hpp"
 #include "support/program_harness.hpp"
+#include "support/tool_run.hpp"
 #include "tool/csv.hpp"
 
 namespace reelbox {
@@ -23,17 +24,8 @@ using testing::MakeRecord;
 using testing::RecordBytes;
 using testing::TempWorkDir;
 
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-Result Tool(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int status = DataToolMain(args, out, err);
-  return {status, out.str(), err.str()};
-}
+using Result = testing::ToolResult;
+using testing::Tool;
 
 void WriteText(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
