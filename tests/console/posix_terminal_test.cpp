@@ -83,10 +83,7 @@ void ResizeWindow(Pty& pty, PosixTerminal& terminal, int rows, int columns) {
 }
 
 /// Writes one line of a forked process's report.
-void Report(int fd, const std::string& text) {
-  const std::string line = text + "\n";
-  [[maybe_unused]] const ssize_t n = ::write(fd, line.data(), line.size());
-}
+void Report(int fd, const std::string& text) { WriteAll(fd, text + "\n"); }
 
 /// One line of a forked process's report, waiting up to `limit`; what came when none did.
 std::string ReportLine(int fd, milliseconds limit) {
