@@ -260,21 +260,21 @@ TEST(SpoolerPrinter, NoWaitOnAQuickSpooler) {
 
 TEST(PosixShell, MissingShellReturns) {
   ScopedEnv shell("SHELL", "/no/such/shell");
-  struct sigaction interrupt_before = {};
-  struct sigaction quit_before = {};
-  struct sigaction interrupt_after = {};
-  struct sigaction quit_after = {};
-  ::sigaction(SIGINT, nullptr, &interrupt_before);
-  ::sigaction(SIGQUIT, nullptr, &quit_before);
+  struct sigaction ctrl_c_before = {};
+  struct sigaction ctrl_backslash_before = {};
+  struct sigaction ctrl_c_after = {};
+  struct sigaction ctrl_backslash_after = {};
+  ::sigaction(SIGINT, nullptr, &ctrl_c_before);
+  ::sigaction(SIGQUIT, nullptr, &ctrl_backslash_before);
   PosixShell runner;
   runner.Run();
   // It comes back with no child left behind and Ctrl-C and Ctrl-\ handled as before.
   EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
   EXPECT_EQ(errno, ECHILD);
-  ::sigaction(SIGINT, nullptr, &interrupt_after);
-  ::sigaction(SIGQUIT, nullptr, &quit_after);
-  EXPECT_EQ(interrupt_after.sa_handler, interrupt_before.sa_handler);
-  EXPECT_EQ(quit_after.sa_handler, quit_before.sa_handler);
+  ::sigaction(SIGINT, nullptr, &ctrl_c_after);
+  ::sigaction(SIGQUIT, nullptr, &ctrl_backslash_after);
+  EXPECT_EQ(ctrl_c_after.sa_handler, ctrl_c_before.sa_handler);
+  EXPECT_EQ(ctrl_backslash_after.sa_handler, ctrl_backslash_before.sa_handler);
 }
 
 TEST(PosixShell, RunsTheShellAndWaitsForIt) {
