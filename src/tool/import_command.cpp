@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "console/cp437.hpp"
+#include "console/text.hpp"
 #include "store/data_file.hpp"
 #include "tool/command_line.hpp"
 #include "tool/commands.hpp"
 #include "tool/csv.hpp"
-#include "console/text.hpp"
 
 namespace reelbox::tool {
 namespace {
@@ -31,8 +31,8 @@ constexpr char kImportUsage[] =
     "missing column is left blank. Every field holds at most 60 characters, the Value at most\n"
     "7, no double quote and no character that code page 437 lacks; the Title must not be\n"
     "blank nor begin with the block ■ that marks a removed record. A row that breaks a rule\n"
-    "is reported with its line number, and then nothing is written. The change is made in one\n"
-    "step: a failure part way leaves FILE as it was. --dry-run only checks.\n";
+    "is reported with its line number, and then nothing is written. FILE itself is changed,\n"
+    "in place; a failure part way leaves it as it was. --dry-run only checks.\n";
 
 const CommandSyntax kImportSyntax{
     .name = "import",
@@ -154,26 +154,26 @@ int ImportCommand(const std::vector<std::string>& args, std::ostream& out, std::
   }
 
   // Where the records go: removed slots among the first 32000 first, then after the last
-  // slot. From here on the file is locked; an import that writes reads it from the copy that
-  // it changes, which holds the same bytes.
+  // slot. From here on the file is locked.
   std::optional<DataFileUpdate> update;
   DataFile reading;
-  DataFile* source = nullptr;
   if (!dry_run && errors.empty()) {
     update.emplace(data_path);
-    source = &update->file();
   } else if (FileExists(data_path)) {
     reading.OpenForReading(data_path);
-    source = &reading;
   }
   std::vector<std::int64_t> targets;
   std::int64_t slots = 0;
-  if (source != nullptr) {
-    slots = source->CountSlots();
+  if (update || reading.IsOpen()) {
+    slots = update ? update->CountSlots() : reading.CountSlots();
     ItemRecord record;
     const std::int64_t last = std::min<std::int64_t>(slots, kMaxSlots);
     for (std::int64_t k = 1; k <= last && targets.size() < records.size(); ++k) {
-      source->ReadSlot(k, record);
+      if (update) {
+        update->ReadSlot(k, record);
+      } else {
+        reading.ReadSlot(k, record);
+      }
       if (IsFreeSlot(record)) targets.push_back(k);
     }
   }
@@ -198,7 +198,7 @@ int ImportCommand(const std::vector<std::string>& args, std::ostream& out, std::
     out << "would add " << counts << "\n";
     return kOk;
   }
-  for (std::size_t n = 0; n < records.size(); ++n) update->file().WriteSlot(targets[n], records[n]);
+  for (std::size_t n = 0; n < records.size(); ++n) update->WriteSlot(targets[n], records[n]);
   update->Commit();
   out << "added " << counts << "\n";
   return kOk;

@@ -488,14 +488,14 @@ TEST(DataFileUpdate, AFailurePartWayLeavesTheFileAsItWas) {
   const std::string before = FileBytes("F.DAT");
   {
     DataFileUpdate update("F.DAT");
-    update.file().InjectFaults({.write = 61, .writes_before = 1});
-    update.file().WriteSlot(4, MakeRecord({"kept in the copy only", "", "", "", "", ""}));
-    EXPECT_THROW(update.file().WriteSlot(5, ItemRecord{}), PlatformError);
+    update.InjectFaults({.write = 61, .writes_before = 1});
+    update.WriteSlot(4, MakeRecord({"written, then put back", "", "", "", "", ""}));
+    EXPECT_THROW(update.WriteSlot(5, ItemRecord{}), PlatformError);
   }
   EXPECT_EQ(FileBytes("F.DAT"), before);
   std::vector<fs::path> left;
   for (const auto& entry : fs::directory_iterator(".")) left.push_back(entry.path().filename());
-  EXPECT_EQ(left, std::vector<fs::path>{"F.DAT"});  // no copy left behind
+  EXPECT_EQ(left, std::vector<fs::path>{"F.DAT"});  // nothing else left behind
 }
 
 }  // namespace
