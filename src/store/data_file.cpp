@@ -373,7 +373,7 @@ DataFileUpdate::DataFileUpdate(const std::string& path) : path_(path) {
     file_.path_ = path;
     break;
   }
-  original_length_ = length_ = file_.Length();
+  length_before_ = length_ = file_.Length();
   struct stat opened {};
   if (::fstat(file_.fd_.get(), &opened) == 0) {
     file_times_[0] = opened.st_atim;
@@ -412,9 +412,9 @@ void DataFileUpdate::WriteSlot(std::int64_t k, const ItemRecord& record) {
   const off_t offset = SlotOffset(k);
   const auto place = std::lower_bound(kept_slots_.begin(), kept_slots_.end(), k);
   if (place == kept_slots_.end() || *place != k) {
-    const auto original = static_cast<off_t>(original_length_);
-    if (offset < original) {
-      std::string bytes(static_cast<std::size_t>(std::min<off_t>(kSlotBytes, original - offset)),
+    const auto before = static_cast<off_t>(length_before_);
+    if (offset < before) {
+      std::string bytes(static_cast<std::size_t>(std::min<off_t>(kSlotBytes, before - offset)),
                         '\0');
       const IoResult read =
           ReadAllAt(file_.fd_.get(),
@@ -464,7 +464,7 @@ void DataFileUpdate::Rollback() {
   const bool own_length = ::fstat(fd, &opened) == 0 &&
                           static_cast<std::uint64_t>(opened.st_size) >= length_ &&
                           static_cast<std::uint64_t>(opened.st_size) <= length_ + kSlotSize;
-  if (written_ && own_length && ::ftruncate(fd, static_cast<off_t>(original_length_)) != 0 &&
+  if (written_ && own_length && ::ftruncate(fd, static_cast<off_t>(length_before_)) != 0 &&
       failure == 0) {
     failure = errno;
   }

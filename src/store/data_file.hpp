@@ -180,7 +180,7 @@ class DataFileUpdate {
   DataFile file_;
   DataFile::Faults faults_;
   int writes_ = 0;
-  std::uint64_t original_length_ = 0;
+  std::uint64_t length_before_ = 0;
   std::uint64_t length_ = 0;              // the length the file has now, by this update's writes
   struct timespec file_times_[2] = {};    // when the file was read and changed last, before
   std::vector<KeptBytes> kept_;           // what the slots written held before

@@ -345,7 +345,7 @@ TEST(Verbatim, ExportedRecordsComeBackByteForByte) {
   EXPECT_EQ(imported.out,
             "added 10 records to COPY.DAT (0 into removed slots, 10 after the last slot)\n");
   EXPECT_TRUE(FileBytes("COPY.DAT") == in_use) << "the copy differs";
-  // And once more: the copy exports as the original did.
+  // And once more: the copy exports as the first file did.
   EXPECT_EQ(RunInProcess({"export", "COPY.DAT"}).out, exported.out);
   // Without --verbatim, each odd row is refused with the rule it breaks.
   const ToolOutcome strict = RunInProcess({"import", "odd.csv", "STRICT.DAT"});
