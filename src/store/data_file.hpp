@@ -158,8 +158,9 @@ class DataFileUpdate {
   /// flush fails, or another program has replaced or resized the file meanwhile, it throws
   /// and the change is still to be rolled back.
   void Commit();
-  /// Puts back every byte written and the file's length, flushes that to the disk and ends
-  /// the update; throws when the file could not be put back. After `Commit` it does nothing.
+  /// Puts back every byte written, the file's length (unless another program has given it
+  /// a length of its own meanwhile) and its times, flushes that to the disk and ends the
+  /// update; throws when the file could not be put back. After `Commit` it does nothing.
   void Rollback();
 
   /// Faults for tests: `write` and `writes_before` make a write fail part way (half the
