@@ -1,17 +1,21 @@
-// Any bytes as a CSV file for `reelbox-data import`. The reader ends; each record's line
-// number lies within the text's lines and is the line after the last one that the record
-// before it spans; a quoted field left open is the last thing read; and the rows read,
-// written again with CsvLine, read back as the same fields, on the lines that their line
-// feeds give.
+// Any bytes as a CSV file for `reelbox-data import`, with each delimiter it takes (comma,
+// semicolon, tab). The reader ends; each record's line number lies within the text's lines
+// (each CR LF, LF or CR ends one) and is the line after the last one that the record before
+// it spans; a quoted field left open is the last thing read; and the rows read, written again
+// with CsvLine, read back as the same fields, on the lines that their line ends give. Turned
+// into UTF-8 from any encoding the import takes, the bytes give valid UTF-8 or the offset of
+// a byte that is no character.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "tool/csv.hpp"
+#include "tool/text_encoding.hpp"
 
 namespace {
 
@@ -24,8 +28,8 @@ struct Row {
 
 /// Every record of `text`, checking on the way that the reading ends and, once it has, stays
 /// ended.
-std::vector<Row> ReadAll(std::string_view text) {
-  reelbox::CsvReader reader(text);
+std::vector<Row> ReadAll(std::string_view text, char delimiter) {
+  reelbox::CsvReader reader(text, delimiter);
   std::vector<Row> rows;
   Row row;
   while (reader.Next(row.fields, row.line, row.error)) {
@@ -41,23 +45,30 @@ std::vector<Row> ReadAll(std::string_view text) {
   return rows;
 }
 
-/// The line feeds that the fields hold.
-std::size_t LineEndsIn(const std::vector<std::string>& fields) {
+/// The line ends in a text: each CR LF, LF or CR.
+std::size_t LineEnds(std::string_view text) {
   std::size_t count = 0;
-  for (const std::string& field : fields)
-    count += static_cast<std::size_t>(std::ranges::count(field, '\n'));
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
+      ++count;
+  }
   return count;
 }
 
-}  // namespace
+/// The line ends that the fields hold.
+std::size_t LineEndsIn(const std::vector<std::string>& fields) {
+  std::size_t count = 0;
+  for (const std::string& field : fields) count += LineEnds(field);
+  return count;
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const std::vector<Row> rows = ReadAll(text);
+void CheckReading(std::string_view text, char delimiter) {
+  const std::vector<Row> rows = ReadAll(text, delimiter);
 
   // The lines of the text: one more than its line ends, unless it ends with one.
-  const auto line_ends = static_cast<std::size_t>(std::ranges::count(text, '\n'));
-  const std::size_t lines = line_ends + (text.empty() || text.back() == '\n' ? 0 : 1);
+  const std::size_t line_ends = LineEnds(text);
+  const bool ends_a_line = !text.empty() && (text.back() == '\n' || text.back() == '\r');
+  const std::size_t lines = line_ends + (ends_a_line ? 0 : 1);
   std::size_t field_bytes = 0;
   for (std::size_t k = 0; k < rows.size(); ++k) {
     const Row& row = rows[k];
@@ -83,10 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::vector<std::string>> expected;
   for (const Row& row : rows) {
     if (!row.error.empty()) break;
-    written += reelbox::CsvLine(row.fields);
+    written += reelbox::CsvLine(row.fields, delimiter);
     expected.push_back(row.fields);
   }
-  const std::vector<Row> again = ReadAll(written);
+  const std::vector<Row> again = ReadAll(written, delimiter);
   if (again.size() != expected.size()) std::abort();
   std::size_t line = 1;
   for (std::size_t k = 0; k < again.size(); ++k) {
@@ -94,5 +105,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (static_cast<std::size_t>(again[k].line) != line) std::abort();
     line += LineEndsIn(expected[k]) + 1;
   }
+}
+
+void CheckEncodings(std::string_view text) {
+  using reelbox::TextEncoding;
+  for (const TextEncoding encoding :
+       {TextEncoding::kUtf8, TextEncoding::kCp1252, TextEncoding::kLatin1, TextEncoding::kCp437}) {
+    std::size_t bad = text.size();
+    const std::optional<std::string> utf8 = reelbox::TextInUtf8(text, encoding, bad);
+    if (!utf8) {
+      if (bad >= text.size() || static_cast<std::uint8_t>(text[bad]) < 0x80) std::abort();
+      continue;
+    }
+    std::size_t again = 0;
+    if (!reelbox::TextInUtf8(*utf8, TextEncoding::kUtf8, again)) std::abort();
+    if (encoding == TextEncoding::kUtf8 && *utf8 != text) std::abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  for (const char delimiter : {',', ';', '\t'}) CheckReading(text, delimiter);
+  CheckEncodings(text);
   return 0;
 }

@@ -15,17 +15,6 @@ namespace {
 constexpr int kRecordsPerPage = 7;
 const std::string kRule = " " + std::string(78, '_');
 
-/// Adds the amount of a sixth field to the single-precision total. A total beyond the range
-/// of single precision stays out of range (infinite) whatever comes after it, so that huge
-/// amounts of both signs never make it "not a number".
-float AddToTotal(float total, std::string_view value_field) {
-  const double sum = static_cast<double>(total) + AmountOf(value_field);
-  if (!std::isfinite(total) || !(std::fabs(sum) <= std::numeric_limits<float>::max())) {
-    return std::numeric_limits<float>::infinity();
-  }
-  return static_cast<float>(sum);
-}
-
 /// The total in the number form; one that single precision cannot hold is printed as a
 /// word, never as a figure.
 std::string TotalText(float total) {
@@ -55,7 +44,7 @@ class CatalogueWriter {
       if (IsFreeSlot(record)) continue;
       ++records_printed;
       ++records_on_page;
-      total = AddToTotal(total, TrimTrailing(record.Field(kFieldCount)));
+      total = AddToCatalogueTotal(total, TrimTrailing(record.Field(kFieldCount)));
       Record(record);
       if (records_on_page == kRecordsPerPage) {
         out_.Write("\f");
@@ -66,12 +55,7 @@ class CatalogueWriter {
       }
     }
 
-    out_.WriteLine();
-    out_.WriteLine(kRule);
-    out_.Write("  Total Records: " + NumberText(records_printed));
-    out_.NextZone();
-    out_.WriteLine(" Total " + heading_.FieldLabels[kFieldCount] + ":" + TotalText(total));
-    out_.Write("\f");
+    WriteCatalogueTotals(heading_, records_printed, total, out_);
     return CatalogueEnd::kComplete;
   }
 
@@ -96,6 +80,26 @@ class CatalogueWriter {
 };
 
 }  // namespace
+
+float AddToCatalogueTotal(float total, std::string_view value_field) {
+  // Out of range means infinite, so that huge amounts of both signs never make the total
+  // "not a number".
+  const double sum = static_cast<double>(total) + AmountOf(value_field);
+  if (!std::isfinite(total) || !(std::fabs(sum) <= std::numeric_limits<float>::max())) {
+    return std::numeric_limits<float>::infinity();
+  }
+  return static_cast<float>(sum);
+}
+
+void WriteCatalogueTotals(const CatalogueHeading& heading, std::int64_t records, float total,
+                          CatalogueOutput& out) {
+  out.WriteLine();
+  out.WriteLine(kRule);
+  out.Write("  Total Records: " + NumberText(records));
+  out.NextZone();
+  out.WriteLine(" Total " + heading.FieldLabels[kFieldCount] + ":" + TotalText(total));
+  out.Write("\f");
+}
 
 CatalogueEnd WriteCatalogue(const CatalogueHeading& heading, std::int64_t slot_count,
                             const SlotReader& read_slot, CatalogueOutput& out) {

@@ -65,6 +65,15 @@ using SlotReader = std::function<const ItemRecord&(std::int64_t k)>;
 /// How the catalogue ended: with its closing lines, or stopped at a page's end.
 enum class CatalogueEnd { kComplete, kStopped };
 
+/// Adds the amount of a sixth field to the catalogue's single-precision total. A total
+/// beyond the range of single precision stays out of range whatever comes after it.
+float AddToCatalogueTotal(float total, std::string_view value_field);
+
+/// The catalogue's last lines after its records: an empty line, the rule, the number of
+/// records and the total of their sixth fields, and the eject.
+void WriteCatalogueTotals(const CatalogueHeading& heading, std::int64_t records, float total,
+                          CatalogueOutput& out);
+
 /// The printed catalogue of slots 1 to `slot_count`, each read through `read_slot`: the
 /// header, seven lines for each record in use (removed slots print and count nothing), a
 /// page eject after every seven records followed by `PageDone` and, when that goes on, the

@@ -1,13 +1,17 @@
 #include "store/data_file.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <filesystem>
 #include <limits>
+#include <span>
 #include <stdexcept>
 
 #include "console/fd_io.hpp"
@@ -62,9 +66,38 @@ bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+/// An unnamed temporary file (made in $TMPDIR, or /tmp, and removed at once) holding all
+/// that `from` gives up to its end, read from its start.
+UniqueFd CopyToUnnamedFile(int from, const std::string& name) {
+  const char* directory = std::getenv("TMPDIR");
+  std::string pattern =
+      std::string(directory != nullptr && *directory != '\0' ? directory : "/tmp") +
+      "/reelbox-data-XXXXXX";
+  UniqueFd copy(::mkstemp(pattern.data()));
+  if (!copy) ThrowErrno(errno, "a temporary file for " + name);
+  ::unlink(pattern.c_str());
+  ::fcntl(copy.get(), F_SETFD, FD_CLOEXEC);
+  int write_error = 0;
+  for (;;) {
+    const IoResult read = ReadAll(from, [&](std::string_view piece) {
+      if (write_error == 0) write_error = WriteAll(copy.get(), piece).error;
+    });
+    if (write_error != 0) ThrowErrno(write_error, "copying " + name + " to a temporary file");
+    if (read.error != 0) ThrowErrno(read.error, "reading " + name);
+    if (read.ended) break;
+    // A descriptor that does not block has nothing more for now: wait for more, or its end.
+    pollfd watch{from, POLLIN, 0};
+    while (::poll(&watch, 1, -1) < 0 && errno == EINTR) {
+    }
+  }
+  return copy;
+}
+
 }  // namespace
 
-bool IsFreeSlot(const ItemRecord& record) { return record.bytes[0] == EmptyMarker; }
+bool IsFreeSlot(const ItemRecord& record) {
+  return record.bytes[0] == EmptyMarker;
+}
 
 bool TitleLooksRemoved(std::string_view title) {
   const std::string_view text = TrimLeading(title);
@@ -79,7 +112,9 @@ std::int64_t SlotsInLength(std::uint64_t bytes) {
   return static_cast<std::int64_t>(whole + (up ? 1 : 0));
 }
 
-DataFile::~DataFile() { Release(); }
+DataFile::~DataFile() {
+  Release();
+}
 
 void DataFile::Open(const std::string& path, FileLock lock) {
   OpenPath(path, Access::kReadWriteOrRead, lock);
@@ -103,6 +138,8 @@ void DataFile::OpenPath(const std::string& path, Access access, FileLock lock) {
     bool read_only = access == Access::kRead;
     if (access == Access::kRead) {
       fd = OpenRegularFile(path, O_RDONLY);
+    } else if (access == Access::kReadWriteExisting && !faults_.read_only) {
+      fd = OpenRegularFile(path, O_RDWR);
     } else if (!faults_.read_only) {
       fd = OpenRegularFile(path, O_RDWR | O_CREAT);
     } else {
@@ -126,6 +163,21 @@ void DataFile::OpenPath(const std::string& path, Access access, FileLock lock) {
     }
     if (attempt == 3) throw PlatformError(error::kFileChanged, path);
   }
+}
+
+void DataFile::OpenForReading(UniqueFd fd, const std::string& name, FileLock lock) {
+  Close();
+  if (faults_.open != 0) throw PlatformError(faults_.open, name);
+  struct stat given {};
+  if (::fstat(fd.get(), &given) != 0) ThrowErrno(errno, name);
+  if (S_ISDIR(given.st_mode)) throw PlatformError(error::kBadFileName, name + " (a directory)");
+  if (S_ISREG(given.st_mode)) {
+    if (!TakeLock(fd.get(), lock)) throw PlatformError(error::kFileInUse, name);
+  } else {
+    fd = CopyToUnnamedFile(fd.get(), name);
+  }
+  Adopt(std::move(fd));
+  read_only_ = true;
 }
 
 void DataFile::Adopt(UniqueFd fd) {
@@ -172,7 +224,8 @@ void DataFile::ReadSlot(std::int64_t k, ItemRecord& record) {
     cached_first_ = k;
   }
   const std::size_t start = static_cast<std::size_t>(k - cached_first_) * kSlotSize;
-  const std::size_t available = start < cache_.size() ? std::min(kSlotSize, cache_.size() - start) : 0;
+  const std::size_t available =
+      start < cache_.size() ? std::min(kSlotSize, cache_.size() - start) : 0;
   std::copy_n(cache_.begin() + static_cast<std::ptrdiff_t>(start), available, record.bytes.begin());
   std::fill(record.bytes.begin() + static_cast<std::ptrdiff_t>(available), record.bytes.end(), 0);
   past_end_ = available < kSlotSize;
@@ -243,7 +296,8 @@ void DataFile::Close() {
   const int sync_errno = errno;
   const int closed = fd.close();
   if (written && faults_.flush != 0) throw PlatformError(faults_.flush, "saving the data file");
-  if (synced != 0 && sync_errno != EINVAL && sync_errno != EROFS) ThrowErrno(sync_errno, "saving the data file");
+  if (synced != 0 && sync_errno != EINVAL && sync_errno != EROFS)
+    ThrowErrno(sync_errno, "saving the data file");
   if (closed != 0 && errno != EINTR) ThrowErrno(errno, "closing the data file");
 }
 
@@ -255,75 +309,190 @@ void DataFile::Release() {
 }  // namespace reelbox
 
 namespace reelbox {
-
 namespace {
 
-void CopyBytes(int from, int to, const std::string& path) {
-  const IoResult read = ReadAll(from, [&](std::string_view piece) {
-    const IoResult written = WriteAll(to, piece);
-    if (written.error != 0) ThrowErrno(written.error, path);
-  });
-  if (read.error != 0) ThrowErrno(read.error, path);
+/// Where a chain of symbolic links from `path` ends: `path` itself when it is no link.
+std::string LinkTarget(const std::string& path) {
+  namespace fs = std::filesystem;
+  fs::path target(path);
+  for (int hop = 0; hop < 40; ++hop) {
+    std::error_code error;
+    if (!fs::is_symlink(fs::symlink_status(target, error))) break;
+    const fs::path next = fs::read_symlink(target, error);
+    if (error) break;
+    target = next.is_absolute() ? next : target.parent_path() / next;
+  }
+  return target.string();
 }
 
-std::string DirectoryOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
+bool IsRefusal(int errno_value) {
+  return errno_value == EACCES || errno_value == EPERM || errno_value == EROFS;
+}
+
+/// The error of a file that the user may not write, or may not make, saying why.
+[[noreturn]] void ThrowNotWritable(int errno_value, const std::string& path, bool making) {
+  const char* why = errno_value == EROFS ? "on a read-only file system"
+                    : making             ? "cannot be made in its directory"
+                                         : "may not be written";
+  throw PlatformError(ErrorNumberFromErrno(errno_value), path + " (" + why + ")");
+}
+
+void SyncDirectoryOf(const std::string& path) {
+  const std::string directory = std::filesystem::path(path).parent_path().string();
+  const UniqueFd dir(
+      ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir) ::fsync(dir.get());
 }
 
 }  // namespace
 
 DataFileUpdate::DataFileUpdate(const std::string& path) : path_(path) {
-  struct stat named {};
-  const bool missing = ::stat(path.c_str(), &named) != 0 && errno == ENOENT;
-  if (!missing) original_.OpenForReading(path, FileLock::kExclusive);
-  std::string pattern = path + ".XXXXXX";
-  UniqueFd fd(::mkstemp(pattern.data()));
-  if (!fd) ThrowErrno(errno, path);
-  temporary_ = pattern;
-  try {
-    if (original_.IsOpen()) {
-      struct stat st {};
-      if (::fstat(original_.fd_.get(), &st) == 0) ::fchmod(fd.get(), st.st_mode & 07777);
-      CopyBytes(original_.fd_.get(), fd.get(), path);
-    } else {
-      const mode_t mask = ::umask(0);
-      ::umask(mask);
-      ::fchmod(fd.get(), 0666 & ~mask);
+  for (int attempt = 1;; ++attempt) {
+    struct stat named {};
+    if (::stat(path.c_str(), &named) == 0) {
+      if (!S_ISREG(named.st_mode)) ThrowNotRegular(path);
+      // The real user's rights decide, as they do for the shell: root may write a file that
+      // has no write permission, nobody a file on a read-only file system.
+      if (::access(path.c_str(), W_OK) != 0) ThrowNotWritable(errno, path, false);
+      file_.OpenPath(path, DataFile::Access::kReadWriteExisting, FileLock::kExclusive);
+      break;
     }
-  } catch (...) {
-    ::unlink(temporary_.c_str());
-    throw;
+    if (errno != ENOENT) ThrowErrno(errno, path);
+    // Made where the path leads: through a link that points nowhere yet, its target.
+    const std::string target = LinkTarget(path);
+    UniqueFd fd = OpenRegularFile(target, O_RDWR | O_CREAT | O_EXCL);
+    if (!fd && errno == EEXIST && attempt < 3) continue;  // made meanwhile: taken as it is
+    if (!fd && IsRefusal(errno)) ThrowNotWritable(errno, path, true);
+    if (!fd) ThrowErrno(errno, path);
+    if (!TakeLock(fd.get(), FileLock::kExclusive)) {
+      ::unlink(target.c_str());
+      throw PlatformError(error::kFileInUse, path);
+    }
+    made_ = target;
+    file_.Adopt(std::move(fd));
+    file_.path_ = path;
+    break;
   }
-  ::fcntl(fd.get(), F_SETFD, FD_CLOEXEC);
-  copy_.Adopt(std::move(fd));
+  length_before_ = length_ = file_.Length();
+  struct stat opened {};
+  if (::fstat(file_.fd_.get(), &opened) == 0) {
+    file_times_[0] = opened.st_atim;
+    file_times_[1] = opened.st_mtim;
+  }
 }
 
 DataFileUpdate::~DataFileUpdate() {
-  if (committed_) return;
-  copy_.Release();
-  ::unlink(temporary_.c_str());
+  try {
+    Rollback();
+  } catch (...) {
+    // Told by a caller that rolls back itself; a destructor has nobody to tell.
+  }
+}
+
+void DataFileUpdate::CheckStillTheFile() const {
+  struct stat named {};
+  if (::stat(path_.c_str(), &named) != 0 ||
+      static_cast<std::uint64_t>(named.st_dev) != file_.device_ ||
+      static_cast<std::uint64_t>(named.st_ino) != file_.inode_) {
+    throw PlatformError(error::kFileChanged, path_ + " was replaced or removed");
+  }
+  struct stat opened {};
+  if (::fstat(file_.fd_.get(), &opened) != 0) ThrowErrno(errno, path_);
+  if (static_cast<std::uint64_t>(opened.st_size) != length_) {
+    throw PlatformError(error::kFileChanged, path_ + " changed its length");
+  }
+}
+
+void DataFileUpdate::WriteSlot(std::int64_t k, const ItemRecord& record) {
+  if (finished_) throw std::logic_error("the update of the data file has ended");
+  if (k < 1 || k > SlotsInLength(length_) + 1) {
+    throw std::logic_error("a slot beyond the one after the end of the data file");
+  }
+  CheckStillTheFile();
+  const off_t offset = SlotOffset(k);
+  const auto place = std::lower_bound(kept_slots_.begin(), kept_slots_.end(), k);
+  if (place == kept_slots_.end() || *place != k) {
+    const auto before = static_cast<off_t>(length_before_);
+    if (offset < before) {
+      std::string bytes(static_cast<std::size_t>(std::min<off_t>(kSlotBytes, before - offset)),
+                        '\0');
+      const IoResult read =
+          ReadAllAt(file_.fd_.get(),
+                    std::span(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size()), offset);
+      if (read.error != 0) ThrowErrno(read.error, "reading " + path_);
+      bytes.resize(read.bytes);
+      kept_.push_back({offset, std::move(bytes)});
+    }
+    kept_slots_.insert(place, k);
+  }
+  file_.cache_.clear();
+  written_ = true;
+  if (faults_.write != 0 && writes_ >= faults_.writes_before) {
+    WriteAllAt(file_.fd_.get(), std::span(record.bytes).first(kSlotSize / 2), offset);
+    throw PlatformError(faults_.write, "writing " + path_);
+  }
+  const IoResult written = WriteAllAt(file_.fd_.get(), record.bytes, offset);
+  if (written.error != 0) ThrowErrno(written.error, "writing " + path_);
+  length_ = std::max(length_, static_cast<std::uint64_t>(offset) + kSlotSize);
+  ++writes_;
 }
 
 void DataFileUpdate::Commit() {
-  copy_.written_ = true;  // the copy is flushed to the disk whether or not it changed
-  copy_.Close();
-  // The lock keeps programs of this kind away, not others: one may have put a file of its
-  // own in the path's place, which the rename would throw away.
-  struct stat named {};
-  const bool exists = ::stat(path_.c_str(), &named) == 0;
-  const bool same = original_.IsOpen()
-                        ? exists && static_cast<std::uint64_t>(named.st_dev) == original_.device_ &&
-                              static_cast<std::uint64_t>(named.st_ino) == original_.inode_
-                        : !exists;
-  if (!same) throw PlatformError(error::kFileChanged, path_);
-  if (::rename(temporary_.c_str(), path_.c_str()) != 0) ThrowErrno(errno, path_);
-  committed_ = true;
-  original_.Close();
-  const UniqueFd dir(::open(DirectoryOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir) ::fsync(dir.get());
+  if (finished_) throw std::logic_error("the update of the data file has ended");
+  CheckStillTheFile();
+  if (written_ && faults_.flush != 0) throw PlatformError(faults_.flush, "saving " + path_);
+  if (written_ && ::fsync(file_.fd_.get()) != 0 && errno != EINVAL && errno != EROFS) {
+    ThrowErrno(errno, "saving " + path_);
+  }
+  if (!made_.empty()) SyncDirectoryOf(made_);
+  Finish();
+}
+
+void DataFileUpdate::Rollback() {
+  if (finished_) return;
+  const int fd = file_.fd_.get();
+  int failure = 0;
+  for (const KeptBytes& kept : kept_) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(kept.bytes.data());
+    const IoResult put = WriteAllAt(fd, std::span(bytes, kept.bytes.size()), kept.offset);
+    if (put.error != 0 && failure == 0) failure = put.error;
+  }
+  // The length is put back only while it is the one this update gave the file (a write
+  // that failed part way may have grown it further): a length that another program gave it
+  // is that program's.
+  struct stat opened {};
+  const bool own_length = ::fstat(fd, &opened) == 0 &&
+                          static_cast<std::uint64_t>(opened.st_size) >= length_ &&
+                          static_cast<std::uint64_t>(opened.st_size) <= length_ + kSlotSize;
+  if (written_ && own_length && ::ftruncate(fd, static_cast<off_t>(length_before_)) != 0 &&
+      failure == 0) {
+    failure = errno;
+  }
+  if (written_) {
+    const struct timespec times[2] = {file_times_[0], file_times_[1]};
+    ::futimens(fd, times);  // as it was before, for programs that look at the times
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS && failure == 0) failure = errno;
+  }
+  if (!made_.empty() && own_length) {
+    // Removed only while it is still the file made here.
+    struct stat named {};
+    if (::lstat(made_.c_str(), &named) == 0 &&
+        static_cast<std::uint64_t>(named.st_dev) == file_.device_ &&
+        static_cast<std::uint64_t>(named.st_ino) == file_.inode_) {
+      ::unlink(made_.c_str());
+      SyncDirectoryOf(made_);
+    }
+  }
+  Finish();
+  if (failure != 0) {
+    throw PlatformError(ErrorNumberFromErrno(failure), path_ + " could not be put back as it was");
+  }
+}
+
+void DataFileUpdate::Finish() {
+  finished_ = true;
+  file_.written_ = false;  // flushed above where it was written
+  file_.Close();
 }
 
 }  // namespace reelbox

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,9 +48,9 @@ class DataFile {
  public:
   /// Faults a test can ask for, each a platform error number (0 for none).
   struct Faults {
-    int open = 0;          // opening fails
-    int write = 0;         // a write fails ...
-    int writes_before = 0; // ... after this many writes have gone well
+    int open = 0;            // opening fails
+    int write = 0;           // a write fails ...
+    int writes_before = 0;   // ... after this many writes have gone well
     bool read_only = false;  // the file can only be read
     int flush = 0;           // flushing what was written, when the file is closed, fails
   };
@@ -74,6 +77,11 @@ class DataFile {
   void OpenForWriting(const std::string& path, FileLock lock = FileLock::kExclusive);
   /// Opens an existing file for reading only; a missing file is an error, not created.
   void OpenForReading(const std::string& path, FileLock lock = FileLock::kShared);
+  /// Opens an open descriptor (standard input) for reading only, `name` standing for it in
+  /// messages. A regular file is read whole, in place, under `lock`; anything else (a pipe, a
+  /// terminal, a device) is read to its end first, into an unnamed temporary file, so that a
+  /// stream of any length reads as a file of that length.
+  void OpenForReading(UniqueFd fd, const std::string& name, FileLock lock = FileLock::kShared);
   /// The file's length in bytes.
   std::uint64_t Length() const;
   /// The number of slots (see `SlotsInLength`).
@@ -98,7 +106,7 @@ class DataFile {
 
  private:
   friend class DataFileUpdate;
-  enum class Access { kReadWriteOrRead, kReadWrite, kRead };
+  enum class Access { kReadWriteOrRead, kReadWrite, kReadWriteExisting, kRead };
   void OpenPath(const std::string& path, Access access, FileLock lock);
   void Adopt(UniqueFd fd);
   void CheckStillTheFile(std::int64_t k) const;
@@ -119,31 +127,67 @@ class DataFile {
   std::int64_t cached_first_ = 0;
 };
 
-/// A change to a data file made in one step: the file's bytes are copied to a new file
-/// beside it, the change is written there, and `Commit` puts the copy in the file's place,
-/// so that a crash or a full disk part way leaves the file as it was. Without `Commit` the
-/// copy is removed. The file is held under an exclusive lock from the start to the end.
+/// A change to a data file made in place, in the file that the path names: through a
+/// symbolic link the file it points to, so that every hard link sees the change and owner,
+/// group and mode stay as they are. Before a slot is first written, the bytes it covers are
+/// kept, with the file's length, so that a failure part way can put every byte back: without
+/// `Commit` the file is left exactly as it was (a file that was missing is removed again).
+/// The file is held under an exclusive lock from the start to the end.
 class DataFileUpdate {
  public:
-  /// Starts the change of `path` (a missing file starts empty).
+  /// Starts the change of `path`. A missing file is made, empty (through a symbolic link
+  /// that points nowhere yet, the file it points to). A file that the user may not write
+  /// (by the real user's rights, as `access` tells: a read-only file, a read-only file
+  /// system) is refused with "Permission denied" naming it, and so is anything but a regular
+  /// file ("Bad file name"), before anything is written.
   explicit DataFileUpdate(const std::string& path);
+  /// Without `Commit`: `Rollback`, any failure of it passed over.
   ~DataFileUpdate();
   DataFileUpdate(const DataFileUpdate&) = delete;
   DataFileUpdate& operator=(const DataFileUpdate&) = delete;
 
-  /// The copy, open for reading and writing.
-  DataFile& file() { return copy_; }
-  /// Flushes the copy to the disk and renames it over the file; when another program has
-  /// replaced, removed or made the file meanwhile, nothing is renamed ("File changed by
-  /// another program").
+  /// The number of slots of the file.
+  std::int64_t CountSlots() const { return file_.CountSlots(); }
+  /// Reads slot `k`, as `DataFile::ReadSlot` does.
+  void ReadSlot(std::int64_t k, ItemRecord& record) { file_.ReadSlot(k, record); }
+  /// Writes slot `k` (within the file or right after its end), keeping first what it
+  /// covers. Before the write it checks that the path still names the file and that nobody
+  /// changed its length meanwhile ("File changed by another program").
+  void WriteSlot(std::int64_t k, const ItemRecord& record);
+  /// Flushes the change to the disk and ends the update; the file stays changed. When the
+  /// flush fails, or another program has replaced or resized the file meanwhile, it throws
+  /// and the change is still to be rolled back.
   void Commit();
+  /// Puts back every byte written, the file's length (unless another program has given it
+  /// a length of its own meanwhile) and its times, flushes that to the disk and ends the
+  /// update; throws when the file could not be put back. After `Commit` it does nothing.
+  void Rollback();
+
+  /// Faults for tests: `write` and `writes_before` make a write fail part way (half the
+  /// slot goes in first, as when a disk fills up), `flush` the flush of `Commit`.
+  void InjectFaults(const DataFile::Faults& faults) { faults_ = faults; }
 
  private:
+  void CheckStillTheFile() const;
+  void Finish();
+
+  struct KeptBytes {
+    off_t offset;
+    std::string bytes;
+  };
+
   std::string path_;
-  std::string temporary_;
-  DataFile original_;  // open and locked; not open when the file was missing
-  DataFile copy_;
-  bool committed_ = false;
+  std::string made_;  // the path of the file made, when it was missing; else empty
+  DataFile file_;
+  DataFile::Faults faults_;
+  int writes_ = 0;
+  std::uint64_t length_before_ = 0;
+  std::uint64_t length_ = 0;              // the length the file has now, by this update's writes
+  struct timespec file_times_[2] = {};    // when the file was read and changed last, before
+  std::vector<KeptBytes> kept_;           // what the slots written held before
+  std::vector<std::int64_t> kept_slots_;  // sorted: the slots whose bytes are kept
+  bool written_ = false;
+  bool finished_ = false;
 };
 
 }  // namespace reelbox

@@ -7,24 +7,35 @@
 
 #include "console/amount.hpp"
 #include "console/cp437.hpp"
+#include "console/platform_error.hpp"
+#include "console/text.hpp"
 #include "store/data_file.hpp"
 #include "tool/command_line.hpp"
 #include "tool/commands.hpp"
-#include "console/text.hpp"
+#include "tool/data_input.hpp"
+#include "tool/shown_text.hpp"
 
 namespace reelbox::tool {
 namespace {
 
 constexpr char kCheckUsage[] =
-    "usage: reelbox-data check FILE\n"
+    "usage: reelbox-data check [--] FILE\n"
     "\n"
     "Reports the slots of FILE, the records in use and removed, and what is odd: a length\n"
     "that is not a multiple of 360, a short last slot, more than 32000 slots, fields holding\n"
     "control bytes or a double quote, Values that count as 0 though they are not blank, and\n"
     "runs of slots in a hole of the file (zero bytes only, as in a file sized by truncate).\n"
-    "Exit status 0 when nothing is odd, 1 otherwise.\n";
+    "FILE - is standard input.\n"
+    "\n"
+    "  --  ends the options\n"
+    "\n"
+    "Exit status 0 when nothing is odd, 1 when something is, 2 for a usage error, 3 when\n"
+    "FILE cannot be read (or the report cannot be written).\n";
 
 const CommandSyntax kCheckSyntax{.name = "check", .usage = kCheckUsage};
+
+/// Checks the open file, named `name` in the report written to `out`; the exit status.
+int Check(DataFile& file, const std::string& name, std::ostream& out);
 
 }  // namespace
 
@@ -33,7 +44,18 @@ int CheckCommand(const std::vector<std::string>& args, std::ostream& out, std::o
   if (parsed.finished) return *parsed.finished;
   const std::string& path = parsed.files.front();
   DataFile file;
-  file.OpenForReading(path);
+  try {
+    OpenToRead(file, path);
+    return Check(file, FileShown(path), out);
+  } catch (const PlatformError& e) {
+    err << "reelbox-data: " << Shown(e.what()) << "\n";
+    return kCannotCheck;
+  }
+}
+
+namespace {
+
+int Check(DataFile& file, const std::string& name, std::ostream& out) {
   const std::uint64_t length = file.Length();
   const std::int64_t slots = file.CountSlots();
   std::vector<std::string> findings;
@@ -97,7 +119,7 @@ int CheckCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     findings.push_back(std::to_string(slots) + " slots: more than the 32000 a data file may hold");
   }
 
-  out << path << ": " << length << " bytes, " << slots << " slots\n"
+  out << name << ": " << length << " bytes, " << slots << " slots\n"
       << "  records in use: " << in_use << "\n"
       << "  removed slots:  " << removed << "\n";
   if (findings.empty()) {
@@ -109,4 +131,5 @@ int CheckCommand(const std::vector<std::string>& args, std::ostream& out, std::o
   return kFailed;
 }
 
+}  // namespace
 }  // namespace reelbox::tool

@@ -2,24 +2,21 @@
 
 #include <utility>
 
+#include "tool/shown_text.hpp"
+
 namespace reelbox::tool {
 namespace {
 
-/// The option that `args[i]` names, with its value, moving `i` past a value given in the
-/// next argument; nothing when it names no option of the command.
-std::optional<std::pair<const CommandOption*, std::string>> ReadOption(
-    const CommandSyntax& syntax, const std::vector<std::string>& args, std::size_t& i) {
-  const std::string& argument = args[i];
+/// The option of the command that `argument` names, alone or with its value joined to it.
+const CommandOption* OptionNamed(const CommandSyntax& syntax, const std::string& argument) {
   for (const CommandOption& option : syntax.options) {
-    if (argument == option.name && (!option.takes_value || i + 1 < args.size())) {
-      return std::pair(&option, option.takes_value ? args[++i] : std::string());
-    }
+    if (argument == option.name) return &option;
     if (option.joined_value && argument.size() > option.name.size() &&
         argument.starts_with(option.name) && argument[option.name.size()] == '=') {
-      return std::pair(&option, argument.substr(option.name.size() + 1));
+      return &option;
     }
   }
-  return std::nullopt;
+  return nullptr;
 }
 
 }  // namespace
@@ -30,33 +27,55 @@ bool CommandLine::Has(std::string_view option) const {
 
 std::string CommandLine::Value(std::string_view option, std::string_view fallback) const {
   const auto found = options.find(option);
-  return found == options.end() ? std::string(fallback) : found->second;
+  return found == options.end() ? std::string(fallback) : found->second.back();
+}
+
+std::vector<std::string> CommandLine::Values(std::string_view option) const {
+  const auto found = options.find(option);
+  return found == options.end() ? std::vector<std::string>() : found->second;
 }
 
 int UsageError(const CommandSyntax& syntax, std::string_view message, std::ostream& err) {
-  err << "reelbox-data " << syntax.name << ": " << message << "\n" << syntax.usage;
+  err << "reelbox-data " << syntax.name << ": " << Shown(message) << "\n" << syntax.usage;
   return kUsage;
 }
 
 CommandLine ParseCommandLine(const CommandSyntax& syntax, const std::vector<std::string>& args,
                              std::ostream& out, std::ostream& err) {
   CommandLine line;
+  bool options_ended = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& argument = args[i];
-    if (argument == "--help") {
+    const CommandOption* option = options_ended ? nullptr : OptionNamed(syntax, argument);
+    if (!options_ended && argument == "--help") {
       out << syntax.usage;
       line.finished = kOk;
       return line;
     }
-    if (const auto found = ReadOption(syntax, args, i)) {
-      const auto& [option, value] = *found;
-      if (option->valid != nullptr && !option->valid(value)) {
-        err << "reelbox-data " << syntax.name << ": " << option->refusal << "\n";
-        line.finished = kUsage;
-        return line;
+    if (!options_ended && argument == "--") {
+      options_ended = true;
+    } else if (option != nullptr) {
+      std::string value;
+      if (argument.size() > option->name.size()) {
+        value = argument.substr(option->name.size() + 1);
+      } else if (option->takes_value) {
+        if (i + 1 == args.size()) {
+          line.finished = UsageError(syntax, std::string(option->name) + " needs a value", err);
+          return line;
+        }
+        value = args[++i];
       }
-      line.options.insert_or_assign(std::string(option->name), value);
-    } else if (!argument.empty() && argument[0] == '-') {
+      if (option->check != nullptr) {
+        if (const std::string refusal = option->check(value); !refusal.empty()) {
+          err << "reelbox-data " << syntax.name << ": " << Shown(refusal) << "\n";
+          line.finished = kUsage;
+          return line;
+        }
+      }
+      std::vector<std::string>& values = line.options[std::string(option->name)];
+      if (!option->repeatable) values.clear();
+      values.push_back(std::move(value));
+    } else if (!options_ended && argument.size() > 1 && argument[0] == '-') {
       line.finished = UsageError(syntax, "unknown option '" + argument + "'", err);
       return line;
     } else if (syntax.files == FileArguments::kCsvAndData) {

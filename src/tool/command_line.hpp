@@ -10,24 +10,27 @@
 
 namespace reelbox::tool {
 
-/// Exit statuses of reelbox-data: done; failed (or, for `check`, findings); a usage error.
+/// Exit statuses of reelbox-data: done; failed (or, for `check`, findings); a usage error;
+/// for `check`, the file could not be read (or its results not written).
 inline constexpr int kOk = 0;
 inline constexpr int kFailed = 1;
 inline constexpr int kUsage = 2;
+inline constexpr int kCannotCheck = 3;
 
 /// One option of a command: a flag, or an option that takes a value.
 struct CommandOption {
   /// As typed: "--format".
   std::string_view name;
-  /// The next argument is its value, whatever it looks like; with none after it, the option
-  /// counts as unknown.
+  /// The next argument is its value, whatever it looks like; with none after it, the usage
+  /// error "--format needs a value".
   bool takes_value = false;
   /// The value may also come in the same argument: "--format=json".
   bool joined_value = false;
-  /// When set, checks the value as soon as it is read; a value it refuses ends the command
-  /// with `refusal`, told without the usage.
-  bool (*valid)(const std::string& value) = nullptr;
-  std::string_view refusal = {};
+  /// Given more than once, every value counts ("--where"); otherwise the last one does.
+  bool repeatable = false;
+  /// When set, checks the value as soon as it is read: what it gives back, unless empty,
+  /// ends the command as a usage error told without the usage.
+  std::string (*check)(const std::string& value) = nullptr;
 };
 
 /// The FILE arguments a command takes.
@@ -51,8 +54,8 @@ struct CommandSyntax {
 struct CommandLine {
   /// The FILE arguments, in order: as many as the command takes.
   std::vector<std::string> files;
-  /// Each option given, by name, with its last value ("" for a flag).
-  std::map<std::string, std::string, std::less<>> options;
+  /// Each option given, by name, with its values in order ("" for a flag).
+  std::map<std::string, std::vector<std::string>, std::less<>> options;
   /// Set when the command has nothing more to do, to its exit status: kOk when its usage was
   /// written for --help, kUsage when a usage error was told.
   std::optional<int> finished;
@@ -61,17 +64,20 @@ struct CommandLine {
   bool Has(std::string_view option) const;
   /// The last value given to the option, or `fallback`.
   std::string Value(std::string_view option, std::string_view fallback) const;
+  /// Every value given to the option, in order.
+  std::vector<std::string> Values(std::string_view option) const;
 };
 
-/// Reads the arguments of a command (those after its name) from the left. It stops at
-/// --help, writing the usage to `out`, or at the first fault, told on `err`: an unknown
-/// option (one that takes a value counts as unknown with nothing after it), a FILE too many
-/// or a value refused; once every argument is read, a FILE missing.
+/// Reads the arguments of a command (those after its name) from the left. "--" ends the
+/// options: every argument after it is a FILE; "-" alone is a FILE (standard input). It stops
+/// at --help, writing the usage to `out`, or at the first fault, told on `err`: an unknown
+/// option, an option without the value it needs, a FILE too many or a value refused; once
+/// every argument is read, a FILE missing.
 CommandLine ParseCommandLine(const CommandSyntax& syntax, const std::vector<std::string>& args,
                              std::ostream& out, std::ostream& err);
 
-/// Tells a usage error of the command on `err`, "reelbox-data NAME: MESSAGE" and then its
-/// usage, and gives kUsage.
+/// Tells a usage error of the command on `err`, "reelbox-data NAME: MESSAGE" (control bytes
+/// escaped) and then its usage, and gives kUsage.
 int UsageError(const CommandSyntax& syntax, std::string_view message, std::ostream& err);
 
 }  // namespace reelbox::tool

@@ -1,8 +1,11 @@
 #include "tool/data_tool.hpp"
 
+#include <new>
+
 #include "console/platform_error.hpp"
 #include "tool/command_line.hpp"
 #include "tool/commands.hpp"
+#include "tool/shown_text.hpp"
 
 namespace reelbox {
 namespace {
@@ -12,27 +15,27 @@ using tool::kOk;
 using tool::kUsage;
 
 constexpr char kMainUsage[] =
-    "usage: reelbox-data COMMAND [OPTIONS] FILE...\n"
+    "usage: reelbox-data COMMAND [OPTIONS] FILE\n"
     "\n"
-    "Works on REELBOX data files (headerless files of 360-byte slots).\n"
+    "Works on REELBOX data files (headerless files of 360-byte slots). A FILE - is standard\n"
+    "input, for export, check and report.\n"
     "\n"
     "commands:\n"
-    "  export [--format csv|json] FILE   the records in use, to standard output\n"
-    "  import [--dry-run] CSV FILE       adds the rows of a CSV file to FILE\n"
-    "  check FILE                        reports what is odd about FILE\n"
-    "  report [--date MM-DD-YYYY] FILE   the printed catalogue, to standard output\n"
+    "  export [OPTIONS] FILE       the records in use, to standard output, as CSV or JSON:\n"
+    "                              --format csv|json, --sort FIELD, --where FIELD=TEXT,\n"
+    "                              --fields LIST, --bom, --spreadsheet-safe\n"
+    "  import [OPTIONS] CSV FILE   adds the rows of a CSV file to FILE: --dry-run,\n"
+    "                              --verbatim, --delimiter D, --encoding E,\n"
+    "                              --skip-unknown-columns\n"
+    "  check FILE                  reports what is odd about FILE\n"
+    "  report [OPTIONS] FILE       the printed catalogue, to standard output: --date\n"
+    "                              MM-DD-YYYY, --sort FIELD, --where FIELD=TEXT, --summary,\n"
+    "                              --summary-by FIELD\n"
     "\n"
     "'reelbox-data COMMAND --help' tells more about a command.\n";
 
-}  // namespace
-
-int DataToolMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  if (args.empty()) {
-    err << kMainUsage;
-    return kUsage;
-  }
-  const std::string& command = args[0];
-  const std::vector<std::string> rest(args.begin() + 1, args.end());
+int RunCommand(const std::string& command, const std::vector<std::string>& rest, std::ostream& out,
+               std::ostream& err) {
   if (command == "--help" || command == "-h" || command == "help") {
     out << kMainUsage;
     return kOk;
@@ -47,11 +50,41 @@ int DataToolMain(const std::vector<std::string>& args, std::ostream& out, std::o
     if (command == "check") return tool::CheckCommand(rest, out, err);
     if (command == "report") return tool::ReportCommand(rest, out, err);
   } catch (const PlatformError& e) {
-    err << "reelbox-data: " << e.what() << "\n";
+    err << "reelbox-data: " << Shown(e.what()) << "\n";
+    return kFailed;
+  } catch (const std::bad_alloc&) {
+    err << "reelbox-data " << command << ": out of memory\n";
     return kFailed;
   }
-  err << "reelbox-data: unknown command '" << command << "'\n" << kMainUsage;
+  err << "reelbox-data: unknown command '" << Shown(command) << "'\n" << kMainUsage;
   return kUsage;
+}
+
+}  // namespace
+
+int OutputFailedStatus(const std::vector<std::string>& args) {
+  return !args.empty() && args[0] == "check" ? tool::kCannotCheck : kFailed;
+}
+
+int DataToolMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.empty()) {
+    err << kMainUsage;
+    return kUsage;
+  }
+  const std::string& command = args[0];
+  const std::vector<std::string> rest(args.begin() + 1, args.end());
+  const int status = RunCommand(command, rest, out, err);
+  // Output that is lost (a full disk, a closed descriptor) is a failure, however far the
+  // command came.
+  out.flush();
+  if (!out) {
+    const bool named =
+        command == "export" || command == "import" || command == "check" || command == "report";
+    err << "reelbox-data" << (named ? " " + command : std::string()) << ": the output could not "
+        << "be written\n";
+    return OutputFailedStatus(args);
+  }
+  return status;
 }
 
 }  // namespace reelbox

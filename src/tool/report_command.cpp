@@ -1,33 +1,75 @@
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <ctime>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "console/amount.hpp"
+#include "console/number_form.hpp"
+#include "console/text.hpp"
 #include "reports/catalogue.hpp"
 #include "store/data_file.hpp"
 #include "tool/command_line.hpp"
 #include "tool/commands.hpp"
+#include "tool/data_input.hpp"
+#include "tool/record_view.hpp"
 
 namespace reelbox::tool {
 namespace {
 
 constexpr char kReportUsage[] =
-    "usage: reelbox-data report [--date MM-DD-YYYY] FILE\n"
+    "usage: reelbox-data report [OPTIONS] FILE\n"
     "\n"
     "Writes the catalogue of FILE as REELBOX prints it, page by page with form feeds but\n"
     "without the questions between pages, to standard output in UTF-8, for a file or any\n"
-    "printer. --date sets the date printed in the header (today by default).\n";
+    "printer. FILE - is standard input.\n"
+    "\n"
+    "  --date MM-DD-YYYY   the date printed in the header (today by default)\n"
+    "  --sort FIELD        records in the order of a field: stable, letters in any case, the\n"
+    "                      Value by its amount, the Release Year by number\n"
+    "  --where FIELD=TEXT  only records whose FIELD holds TEXT, letters in any case, as SEARCH\n"
+    "                      finds them; FIELD any for any field; given more than once, all\n"
+    "                      must hold\n"
+    "  --summary           instead of the records, their number and the total of their\n"
+    "                      Values for each Format, each Rating and each Release Year, and\n"
+    "                      the totals the catalogue ends with\n"
+    "  --summary-by FIELD  the summary for one field only\n"
+    "  --                  ends the options\n"
+    "\n"
+    "A FIELD is a caption in any case: Title, Actors, Release Year (or release-year),\n"
+    "Format, Rating, Value.\n";
 
-bool IsDateText(const std::string& text) {
-  if (text.size() != 10 || text[2] != '-' || text[5] != '-') return false;
-  for (std::size_t i : {0, 1, 3, 4, 6, 7, 8, 9}) {
-    if (text[i] < '0' || text[i] > '9') return false;
+constexpr char kDateForm[] = "the date is MM-DD-YYYY, as 12-23-2026";
+
+std::string CheckDate(const std::string& text) {
+  if (text.size() != 10 || text[2] != '-' || text[5] != '-') return kDateForm;
+  for (const std::size_t i : {0u, 1u, 3u, 4u, 6u, 7u, 8u, 9u}) {
+    if (text[i] < '0' || text[i] > '9') return kDateForm;
   }
   const int month = std::stoi(text.substr(0, 2));
   const int day = std::stoi(text.substr(3, 2));
-  return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+  const int year = std::stoi(text.substr(6, 4));
+  if (month < 1 || month > 12) return kDateForm;
+  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+  constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const int days = kDays[static_cast<std::size_t>(month - 1)] + (month == 2 && leap ? 1 : 0);
+  if (day < 1 || day > days) return "there is no date " + text + " (MM-DD-YYYY)";
+  return {};
+}
+
+std::string CheckSortField(const std::string& name) {
+  return FieldNamed(name) != 0 ? "" : NotACaption("--sort", name);
+}
+
+std::string CheckSummaryField(const std::string& name) {
+  return FieldNamed(name) != 0 ? "" : NotACaption("--summary-by", name);
+}
+
+std::string CheckCondition(const std::string& condition) {
+  return RecordFilter::Refusal(condition);
 }
 
 std::string Today() {
@@ -42,11 +84,95 @@ std::string Today() {
 const CommandSyntax kReportSyntax{
     .name = "report",
     .usage = kReportUsage,
-    .options = {{.name = "--date",
-                 .takes_value = true,
-                 .valid = IsDateText,
-                 .refusal = "the date is MM-DD-YYYY, as 12-23-2026"}},
+    .options =
+        {{.name = "--date", .takes_value = true, .joined_value = true, .check = CheckDate},
+         {.name = "--sort", .takes_value = true, .joined_value = true, .check = CheckSortField},
+         {.name = "--where",
+          .takes_value = true,
+          .joined_value = true,
+          .repeatable = true,
+          .check = CheckCondition},
+         {.name = "--summary"},
+         {.name = "--summary-by",
+          .takes_value = true,
+          .joined_value = true,
+          .check = CheckSummaryField}},
 };
+
+/// The records of one text of a field, in a summary.
+struct Group {
+  std::string text;  // as the first record of the group holds it, blanks around it removed
+  std::int64_t records = 0;
+  std::int64_t ten_thousandths = 0;
+  bool overflow = false;  // the total no longer fits
+};
+
+/// The groups of one field: by its text, letters in any case.
+struct Grouping {
+  int field;
+  std::map<std::string, Group> groups;
+
+  void Add(const ItemRecord& record, double amount) {
+    const std::string_view text = Trim(record.Field(field));
+    Group& group = groups[UpperAscii(text)];
+    if (group.records++ == 0) group.text = text;
+    // Each amount as the search's running total takes it: rounded to four decimals.
+    const double fraction = RoundHalfEven(amount * 10000.0);
+    constexpr double kLimit = 9223372036854775807.0;
+    const double sum = static_cast<double>(group.ten_thousandths) + fraction;
+    if (group.overflow || !(std::fabs(fraction) < kLimit) || !(std::fabs(sum) < kLimit)) {
+      group.overflow = true;
+      return;
+    }
+    group.ten_thousandths += static_cast<std::int64_t>(fraction);
+  }
+};
+
+std::string RightAligned(const std::string& text, std::size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+// Columns of a summary line: the text from column 2, the number of records ending in column
+// 58, the money form in columns 60 to 77.
+constexpr std::size_t kTextWidth = 46;
+constexpr std::size_t kCountWidth = 11;
+
+std::string Figures(const Group& group) {
+  return RightAligned(NumberText(group.records), kCountWidth) + " " +
+         (group.overflow ? RightAligned("Overflow", 18)
+                         : MoneyText(Currency{group.ten_thousandths}));
+}
+
+void WriteGrouping(const Grouping& grouping, const CatalogueHeading& heading,
+                   CatalogueOutput& out) {
+  const std::string& caption = heading.FieldLabels[static_cast<std::size_t>(grouping.field)];
+  out.WriteLine(" Summary by " + caption + ":");
+  out.WriteLine();
+  out.WriteLine(" " + caption + std::string(kTextWidth - caption.size(), ' ') +
+                RightAligned("Records ", kCountWidth) + " " +
+                RightAligned(heading.FieldLabels[kFieldCount], 18));
+  std::vector<const Group*> order;
+  for (const auto& entry : grouping.groups) order.push_back(&entry.second);
+  std::stable_sort(order.begin(), order.end(), [&](const Group* a, const Group* b) {
+    if (a->text.empty() != b->text.empty()) return b->text.empty();  // blanks last
+    return SortsBefore(grouping.field, a->text, b->text);
+  });
+  for (const Group* group : order) {
+    out.Write(" ");
+    if (group->text.empty()) {
+      out.Write("(blank)" + std::string(kTextWidth - 7, ' '));
+    } else if (group->text.size() < kTextWidth) {
+      out.WriteData(group->text);
+      out.Write(std::string(kTextWidth - group->text.size(), ' '));
+    } else {
+      // Too long for its column: the figures go on the next line.
+      out.WriteData(group->text);
+      out.WriteLine();
+      out.Write(std::string(kTextWidth + 1, ' '));
+    }
+    out.WriteLine(Figures(*group));
+  }
+}
 
 }  // namespace
 
@@ -55,28 +181,79 @@ int ReportCommand(const std::vector<std::string>& args, std::ostream& out, std::
   if (parsed.finished) return *parsed.finished;
   const std::string date = parsed.Value("--date", "");
   const std::string& path = parsed.files.front();
+  const bool summary = parsed.Has("--summary") || parsed.Has("--summary-by");
+  if (summary && parsed.Has("--sort")) {
+    return UsageError(kReportSyntax, "--sort orders the records, which a summary leaves out", err);
+  }
+  RecordView view;
+  for (const std::string& condition : parsed.Values("--where")) view.filter.Add(condition);
+  if (parsed.Has("--sort")) view.sort_field = FieldNamed(parsed.Value("--sort", ""));
+
   DataFile file;
-  file.OpenForReading(path);
+  OpenToRead(file, path);
   std::array<std::string, 7> labels;
   for (std::size_t i = 0; i < labels.size(); ++i) labels[i] = std::string(kFieldCaptions[i]);
   // The header names the file as the program's screen does: without its directory.
   const std::string name =
-      path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+      path == "-" ? FileShown(path)
+                  : path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
   const CatalogueHeading heading{"Video Collection", date.empty() ? Today() : date, name, labels};
-  ItemRecord record;
   CatalogueStream stream(out);
+
+  if (summary) {
+    std::vector<Grouping> groupings;
+    if (parsed.Has("--summary-by")) {
+      groupings.push_back({FieldNamed(parsed.Value("--summary-by", "")), {}});
+    } else {
+      for (const int field : {4, 5, 3}) groupings.push_back({field, {}});
+    }
+    std::int64_t records = 0;
+    float total = 0;
+    view.ForEach(file, [&](std::int64_t, const ItemRecord& record) {
+      const std::string_view value = TrimTrailing(record.Field(kFieldCount));
+      for (Grouping& grouping : groupings) grouping.Add(record, AmountOf(value));
+      ++records;
+      total = AddToCatalogueTotal(total, value);
+      return true;
+    });
+    stream.WriteLine(" ------------------- " + heading.DatabaseTitle +
+                     " Data-Base -------------------");
+    stream.WriteLine();
+    stream.WriteLine(" Date printed:  " + heading.DateText);
+    stream.WriteData(" Filename    :  " + heading.FileName);
+    stream.WriteLine();
+    for (std::size_t g = 0; g < groupings.size(); ++g) {
+      stream.WriteLine();
+      WriteGrouping(groupings[g], heading, stream);
+    }
+    WriteCatalogueTotals(heading, records, total, stream);
+    return kOk;
+  }
+
+  ItemRecord record;
+  ItemRecord left_out;  // read as a removed slot: the catalogue passes it over
+  left_out.bytes[0] = EmptyMarker;
+  if (view.sort_field != 0) {
+    std::vector<ItemRecord> sorted;
+    view.ForEach(file, [&](std::int64_t, const ItemRecord& shown) {
+      sorted.push_back(shown);
+      return true;
+    });
+    WriteCatalogue(
+        heading, static_cast<std::int64_t>(sorted.size()),
+        [&](std::int64_t k) -> const ItemRecord& {
+          return sorted[static_cast<std::size_t>(k - 1)];
+        },
+        stream);
+    return kOk;
+  }
   WriteCatalogue(
       heading, file.CountSlots(),
       [&](std::int64_t k) -> const ItemRecord& {
         file.ReadSlot(k, record);
-        return record;
+        return view.filter.Shows(record) ? record : left_out;
       },
       stream);
-  out.flush();
-  if (!out) {
-    err << "reelbox-data report: the catalogue could not be written out\n";
-    return kFailed;
-  }
   return kOk;
 }
 

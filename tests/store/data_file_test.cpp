@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "support/errors.hpp"
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
 #include "console/platform_error.hpp"
 #include "support/data_files.hpp"
+#include "support/errors.hpp"
 #include "support/program_harness.hpp"
 
 namespace reelbox {
@@ -52,8 +51,8 @@ TEST(DataFile, SlotCountRoundsHalvesToEven) {
     std::size_t bytes;
     int slots;
   };
-  const Case cases[] = {{0, 0},    {179, 0}, {180, 0}, {181, 1},   {360, 1},
-                        {370, 1},  {540, 2}, {900, 2}, {1000, 3}, {11520000, 32000}};
+  const Case cases[] = {{0, 0},   {179, 0}, {180, 0}, {181, 1},  {360, 1},
+                        {370, 1}, {540, 2}, {900, 2}, {1000, 3}, {11520000, 32000}};
   TempWorkDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
@@ -369,14 +368,14 @@ TEST(DataFile, StoredSlotsLeaveOutTheHolesOfASparseFile) {
   EXPECT_GT(plain.StoredSlotsFrom(1).end, 300);
 }
 
-TEST(DataFileUpdate, HoldsTheFileAndRenamesOnlyOverTheFileItCopied) {
+TEST(DataFileUpdate, HoldsTheFileAndWritesOnlyWhileItIsTheFileOpened) {
   TempWorkDir dir;
   testing::WriteNumberedFile("F.DAT", 2);
   {
     DataFileUpdate update("F.DAT");
     DataFile other;
     EXPECT_EQ(ErrorOf([&] { other.OpenForReading("F.DAT"); }), error::kFileInUse);
-    update.file().WriteSlot(3, testing::RemovedRecord());
+    update.WriteSlot(3, testing::RemovedRecord());
     update.Commit();
     other.OpenForReading("F.DAT");  // free once the change is made
     EXPECT_EQ(other.CountSlots(), 3);
@@ -384,34 +383,38 @@ TEST(DataFileUpdate, HoldsTheFileAndRenamesOnlyOverTheFileItCopied) {
   struct Case {
     const char* name;
     std::function<void()> meanwhile;
+    std::uint64_t left;  // the length the path's file has afterwards; 0 when none is there
   };
   const Case cases[] = {
       {"a file renamed over it",
        [] {
          testing::WriteNumberedFile("NEW.DAT", 5);
          fs::rename("NEW.DAT", "F.DAT");
-       }},
-      {"removed", [] { fs::remove("F.DAT"); }},
+       },
+       5 * kSlotSize},
+      {"removed", [] { fs::remove("F.DAT"); }, 0},
+      {"cut short by a program that takes no locks", [] { fs::resize_file("F.DAT", kSlotSize); },
+       kSlotSize},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempWorkDir inner;
-    testing::WriteNumberedFile("F.DAT", 2);
-    DataFileUpdate update("F.DAT");
-    update.file().WriteSlot(3, testing::RemovedRecord());
-    c.meanwhile();
-    const std::string before = fs::exists("F.DAT") ? FileBytes("F.DAT") : "";
-    EXPECT_EQ(ErrorOf([&] { update.Commit(); }), error::kFileChanged);
-    EXPECT_EQ(fs::exists("F.DAT") ? FileBytes("F.DAT") : "", before);
-  }
-  {
-    SCOPED_TRACE("a file made where there was none");
-    TempWorkDir inner;
-    DataFileUpdate update("NEW.DAT");
-    update.file().WriteSlot(1, testing::RemovedRecord());
-    testing::WriteNumberedFile("NEW.DAT", 1);
-    EXPECT_EQ(ErrorOf([&] { update.Commit(); }), error::kFileChanged);
-    EXPECT_EQ(fs::file_size("NEW.DAT"), kSlotSize);
+    for (const bool write_after : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (write_after ? ", then a slot written" : ", then saved"));
+      TempWorkDir inner;
+      testing::WriteNumberedFile("F.DAT", 2);
+      DataFileUpdate update("F.DAT");
+      update.WriteSlot(3, testing::RemovedRecord());
+      c.meanwhile();
+      const std::string before = fs::exists("F.DAT") ? FileBytes("F.DAT") : "";
+      EXPECT_EQ(ErrorOf([&] {
+                  if (write_after) update.WriteSlot(4, testing::RemovedRecord());
+                  update.Commit();
+                }),
+                error::kFileChanged);
+      update.Rollback();
+      // What the other program left is its own: neither written into nor cut back.
+      EXPECT_EQ(fs::exists("F.DAT") ? FileBytes("F.DAT") : "", before);
+      EXPECT_EQ(fs::exists("F.DAT") ? fs::file_size("F.DAT") : 0, c.left);
+    }
   }
 }
 

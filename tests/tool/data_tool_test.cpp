@@ -61,7 +61,8 @@ TEST(DataTool, ExportAndImportRoundTrip) {
   TempWorkDir dir;
   const std::vector<ItemRecord> records = {
       MakeRecord({"Alien", "Sigourney Weaver", "1979", "VHS", "R", "19.95"}),
-      MakeRecord({"Das Boot, the director's cut", "J\x81rgen Prochnow", "1981", "DVD", "R", "  12.5"}),
+      MakeRecord(
+          {"Das Boot, the director's cut", "J\x81rgen Prochnow", "1981", "DVD", "R", "  12.5"}),
       MakeRecord({"Am\x82lie", "", "", "", "", ""}),
       MakeRecord({"  Leading blanks", "a,b,c", "", "Blu-ray", "", ""}),
   };
@@ -69,7 +70,8 @@ TEST(DataTool, ExportAndImportRoundTrip) {
   const Result exported = Tool({"export", "ORIGINAL.DAT"});
   ASSERT_EQ(exported.status, 0) << exported.err;
   EXPECT_EQ(exported.out.substr(0, kHeader.size()), kHeader);
-  EXPECT_NE(exported.out.find("\"Das Boot, the director's cut\",J\xC3\xBCrgen Prochnow,1981"), std::string::npos);
+  EXPECT_NE(exported.out.find("\"Das Boot, the director's cut\",J\xC3\xBCrgen Prochnow,1981"),
+            std::string::npos);
   WriteText("records.csv", exported.out);
   const Result imported = Tool({"import", "records.csv", "COPY.DAT"});
   ASSERT_EQ(imported.status, 0) << imported.err;
@@ -78,15 +80,18 @@ TEST(DataTool, ExportAndImportRoundTrip) {
 
 TEST(DataTool, ExportSkipsRemovedSlots) {
   TempWorkDir dir;
-  testing::WriteDataFile("F.DAT", {MakeRecord({"One", "", "", "", "", "1"}), testing::RemovedRecord(),
-                                   MakeRecord({"Three", "", "", "", "", "3"})});
+  testing::WriteDataFile("F.DAT",
+                         {MakeRecord({"One", "", "", "", "", "1"}), testing::RemovedRecord(),
+                          MakeRecord({"Three", "", "", "", "", "3"})});
   EXPECT_EQ(Tool({"export", "F.DAT"}).out, kHeader + "One,,,,,1\r\nThree,,,,,3\r\n");
   EXPECT_EQ(Tool({"export", "--format", "json", "F.DAT"}).out,
             "[\n"
-            "  {\"slot\": 1, \"Title\": \"One\", \"Actors\": \"\", \"Release Year\": \"\", \"Format\": \"\", "
-            "\"Rating\": \"\", \"Value\": \"1\"},\n"
-            "  {\"slot\": 3, \"Title\": \"Three\", \"Actors\": \"\", \"Release Year\": \"\", \"Format\": \"\", "
-            "\"Rating\": \"\", \"Value\": \"3\"}\n"
+            "  {\"slot\": 1, \"Title\": \"One\", \"Actors\": \"\", \"Release Year\": \"\", "
+            "\"Format\": \"\", "
+            "\"Rating\": \"\", \"Value\": \"1\", \"amount\": 1},\n"
+            "  {\"slot\": 3, \"Title\": \"Three\", \"Actors\": \"\", \"Release Year\": \"\", "
+            "\"Format\": \"\", "
+            "\"Rating\": \"\", \"Value\": \"3\", \"amount\": 3}\n"
             "]\n");
   testing::WriteDataFile("EMPTY.DAT", {});
   EXPECT_EQ(Tool({"export", "--format=json", "EMPTY.DAT"}).out, "[]\n");
@@ -94,8 +99,9 @@ TEST(DataTool, ExportSkipsRemovedSlots) {
 
 TEST(DataTool, ImportFillsRemovedSlotsFirst) {
   TempWorkDir dir;
-  testing::WriteDataFile("F.DAT", {MakeRecord({"One", "", "", "", "", ""}), testing::RemovedRecord(),
-                                   MakeRecord({"Three", "", "", "", "", ""})});
+  testing::WriteDataFile("F.DAT",
+                         {MakeRecord({"One", "", "", "", "", ""}), testing::RemovedRecord(),
+                          MakeRecord({"Three", "", "", "", "", ""})});
   WriteText("new.csv", "Value,Title\n5,Two\n6,Four\n");  // any order, missing columns blank
   const Result r = Tool({"import", "new.csv", "F.DAT"});
   EXPECT_EQ(r.status, 0) << r.err;
@@ -124,7 +130,7 @@ TEST(DataTool, DryRunWritesNothing) {
   WriteText("new.csv", "Title\nHeat\n");
   const Result r = Tool({"import", "--dry-run", "new.csv", "F.DAT"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "would add 1 records to F.DAT (0 into removed slots, 1 after the last slot)\n");
+  EXPECT_EQ(r.out, "would add 1 record to F.DAT (0 into removed slots, 1 after the last slot)\n");
   EXPECT_EQ(FileBytes("F.DAT"), before);
 }
 
@@ -135,9 +141,12 @@ TEST(DataTool, ImportErrorsLeaveTheFileUnchanged) {
     std::string message;
   };
   const Case cases[] = {
-      {"too long", "Title\n" + std::string(61, 'x') + "\n", "new.csv:2: Title is longer than 60 characters"},
-      {"Value too long", "Title,Value\nHeat,12345678\n", "new.csv:2: Value is longer than 7 characters"},
-      {"double quote", "Title,Actors\nHeat,\"Al \"\"Scarface\"\" Pacino\"\n", "new.csv:2: Actors holds a double quote"},
+      {"too long", "Title\n" + std::string(61, 'x') + "\n",
+       "new.csv:2: Title is longer than 60 characters"},
+      {"Value too long", "Title,Value\nHeat,12345678\n",
+       "new.csv:2: Value is longer than 7 characters"},
+      {"double quote", "Title,Actors\nHeat,\"Al \"\"Scarface\"\" Pacino\"\n",
+       "new.csv:2: Actors holds a double quote"},
       {"missing header", "Heat,Al Pacino\n", "new.csv:1: missing header row"},
       {"unknown column", "Title,Director\nHeat,Mann\n", "new.csv:1: unknown column 'Director'"},
       {"a column twice", "Title,Title\nHeat,Heat\n", "new.csv:1: the column Title comes twice"},
@@ -147,9 +156,11 @@ TEST(DataTool, ImportErrorsLeaveTheFileUnchanged) {
       {"a control byte where its glyph would be taken", "Title\nChapter \x15 2\n",
        "new.csv:2: Title holds a control character"},
       {"blank Title", "Title,Value\n  ,5\n", "new.csv:2: Title is blank"},
-      {"fields that do not fit the header", "Title,Value\nHeat\n", "new.csv:2: 1 fields where the header row has 2"},
+      {"fields that do not fit the header", "Title,Value\nHeat\n",
+       "new.csv:2: 1 field where the header row has 2"},
       {"an unclosed quote", "Title\n\"Heat\n", "new.csv:2: a quoted field is not closed"},
-      {"the third row", "Title\nOne\nTwo\n\"Three\"\"\"\n", "new.csv:4: Title holds a double quote"},
+      {"the third row", "Title\nOne\nTwo\n\"Three\"\"\"\n",
+       "new.csv:4: Title holds a double quote"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -171,8 +182,10 @@ TEST(DataTool, ImportStopsAtTheCapacity) {
   WriteText("new.csv", "Title\nOne\nTwo\n");
   const Result r = Tool({"import", "new.csv", "F.DAT"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("F.DAT: the file can take 1 more records (at most 32000 slots); the CSV file holds 2"),
-            std::string::npos)
+  EXPECT_NE(
+      r.err.find(
+          "F.DAT: the file can take 1 more record (at most 32000 slots); the CSV file holds 2"),
+      std::string::npos)
       << r.err;
   EXPECT_TRUE(FileBytes("F.DAT") == before);
   WriteText("one.csv", "Title\nOne\n");
@@ -191,16 +204,26 @@ TEST(DataTool, Check) {
   const std::string removed = RecordBytes(testing::RemovedRecord());
   const Case cases[] = {
       {"clean", good + removed + good, 0, {"no findings"}},
-      {"a short last slot", good + std::string(200, ' '), 1,
+      {"a short last slot",
+       good + std::string(200, ' '),
+       1,
        {"the length, 560 bytes, is not a multiple of 360", "slot 2 is short: 200 of 360 bytes"}},
-      {"bytes never read", good + std::string(10, ' '), 1,
+      {"bytes never read",
+       good + std::string(10, ' '),
+       1,
        {"the last 10 bytes, after slot 1, are never read"}},
       {"control bytes and a quote",
-       RecordBytes(MakeRecord({"He\x1b[2Jat", "Al \"Pacino\"", "", "", "", ""})), 1,
+       RecordBytes(MakeRecord({"He\x1b[2Jat", "Al \"Pacino\"", "", "", "", ""})),
+       1,
        {"slot 1: Title holds control bytes", "slot 1: Actors holds a double quote"}},
-      {"a Value that counts 0", RecordBytes(MakeRecord({"Heat", "", "", "", "", "$5"})), 1,
+      {"a Value that counts 0",
+       RecordBytes(MakeRecord({"Heat", "", "", "", "", "$5"})),
+       1,
        {"slot 1: Value \"$5\" counts as 0"}},
-      {"a Value of 0 is a number", RecordBytes(MakeRecord({"Heat", "", "", "", "", "0.00"})), 0, {"no findings"}},
+      {"a Value of 0 is a number",
+       RecordBytes(MakeRecord({"Heat", "", "", "", "", "0.00"})),
+       0,
+       {"no findings"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -237,7 +260,7 @@ TEST(DataTool, ImportNeverFillsASlotPast32000) {
   WriteText("two.csv", "Title\nOne\nTwo\n");
   const Result two = Tool({"import", "two.csv", "F.DAT"});
   EXPECT_EQ(two.status, 1);
-  EXPECT_NE(two.err.find("F.DAT: the file can take 1 more records"), std::string::npos) << two.err;
+  EXPECT_NE(two.err.find("F.DAT: the file can take 1 more record "), std::string::npos) << two.err;
   EXPECT_TRUE(FileBytes("F.DAT") == before);
   WriteText("one.csv", "Title\nOne\n");
   EXPECT_EQ(Tool({"import", "one.csv", "F.DAT"}).status, 0);
@@ -264,7 +287,7 @@ TEST(DataTool, PathsThatAreNotRegularFilesAreRefusedWithoutWaiting) {
       const fs::file_type kind = fs::status(path.name).type();
       const testing::FifoGuard guard(dir.path() / "PIPE.DAT");
       const Result r = Tool(args);
-      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.status, args[0] == "check" ? 3 : 1);  // check: the file cannot be read
       EXPECT_NE(r.err.find("reelbox-data: Bad file name: " + path.name + " (not a regular file)"),
                 std::string::npos)
           << r.err;
@@ -303,7 +326,8 @@ TEST(DataTool, TakesTheLocksThatTheProgramTakes) {
     for (std::size_t i = 0; i < commands.size(); ++i) {
       SCOPED_TRACE(std::string(c.name) + ": " + ::testing::PrintToString(commands[i]));
       const Result r = Tool(commands[i]);
-      EXPECT_EQ(r.status, c.refused[i] ? 1 : 0) << r.err;
+      const int refusal = commands[i][0] == "check" ? 3 : 1;  // check: cannot be read
+      EXPECT_EQ(r.status, c.refused[i] ? refusal : 0) << r.err;
       EXPECT_EQ(r.err.find("File in use by another program: F.DAT") != std::string::npos,
                 c.refused[i])
           << r.err;
@@ -398,7 +422,7 @@ TEST(DataTool, UsageAndMissingFiles) {
       {{"import", "only.csv"}, 2, "a CSV file and a data FILE"},
       {{"check", "A.DAT", "B.DAT"}, 2, "one FILE only"},
       {{"export", "MISSING.DAT"}, 1, "reelbox-data: Path not found: MISSING.DAT"},
-      {{"check", "MISSING.DAT"}, 1, "Path not found"},
+      {{"check", "MISSING.DAT"}, 3, "Path not found"},
       {{"import", "missing.csv", "F.DAT"}, 1, "cannot read missing.csv"},
   };
   for (const Case& c : cases) {
@@ -419,7 +443,8 @@ TEST(DataTool, ReportIsThePrintedCatalogue) {
   };
   std::vector<ItemRecord> fifteen;
   for (int i = 1; i <= 15; ++i) {
-    fifteen.push_back(MakeRecord({"Title " + std::to_string(i), "Actor", "1999", "VHS", "PG", std::to_string(i)}));
+    fifteen.push_back(MakeRecord(
+        {"Title " + std::to_string(i), "Actor", "1999", "VHS", "PG", std::to_string(i)}));
   }
   std::vector<ItemRecord> eight_with_gap(fifteen.begin(), fifteen.begin() + 8);
   eight_with_gap[3] = testing::RemovedRecord();
@@ -447,7 +472,8 @@ TEST(DataTool, ReportIsThePrintedCatalogue) {
     const Result r = Tool({"report", "--date", "12-23-2026", "VIDEO1.DAT"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, p.h.printer.Jobs()[0]);
-    EXPECT_EQ(Tool({"report", "--date", "12-23-2026", (p.dir.path() / "VIDEO1.DAT").string()}).out, r.out);
+    EXPECT_EQ(Tool({"report", "--date", "12-23-2026", (p.dir.path() / "VIDEO1.DAT").string()}).out,
+              r.out);
   }
 }
 
@@ -485,14 +511,14 @@ TEST(DataFileUpdate, AFailurePartWayLeavesTheFileAsItWas) {
   const std::string before = FileBytes("F.DAT");
   {
     DataFileUpdate update("F.DAT");
-    update.file().InjectFaults({.write = 61, .writes_before = 1});
-    update.file().WriteSlot(4, MakeRecord({"kept in the copy only", "", "", "", "", ""}));
-    EXPECT_THROW(update.file().WriteSlot(5, ItemRecord{}), PlatformError);
+    update.InjectFaults({.write = 61, .writes_before = 1});
+    update.WriteSlot(4, MakeRecord({"written, then put back", "", "", "", "", ""}));
+    EXPECT_THROW(update.WriteSlot(5, ItemRecord{}), PlatformError);
   }
   EXPECT_EQ(FileBytes("F.DAT"), before);
   std::vector<fs::path> left;
   for (const auto& entry : fs::directory_iterator(".")) left.push_back(entry.path().filename());
-  EXPECT_EQ(left, std::vector<fs::path>{"F.DAT"});  // no copy left behind
+  EXPECT_EQ(left, std::vector<fs::path>{"F.DAT"});  // nothing else left behind
 }
 
 }  // namespace

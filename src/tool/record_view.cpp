@@ -1,0 +1,138 @@
+#include "tool/record_view.hpp"
+
+#include <algorithm>
+#include <optional>
+
+#include "console/amount.hpp"
+#include "console/cp437.hpp"
+#include "console/text.hpp"
+
+namespace reelbox::tool {
+namespace {
+
+/// A name as `FieldNamed` compares it: upper case, '-' and '_' as blanks.
+std::string NameForm(std::string_view name) {
+  std::string form = UpperAscii(Trim(name));
+  std::replace_if(
+      form.begin(), form.end(), [](char c) { return c == '-' || c == '_'; }, ' ');
+  return form;
+}
+
+/// What a record sorts by: a number, or a text after every number.
+struct SortKey {
+  bool is_text;
+  double number;
+  std::string text;
+
+  friend bool operator<(const SortKey& a, const SortKey& b) {
+    if (a.is_text != b.is_text) return b.is_text;
+    return a.is_text ? a.text < b.text : a.number < b.number;
+  }
+};
+
+SortKey KeyOf(std::string_view field_text, int field) {
+  const std::string_view text = Trim(field_text);
+  if (field == kFieldCount) return {false, AmountOf(text), {}};
+  constexpr std::size_t kLongestYear = 18;  // digits that fit a double exactly and then some
+  if (field == 3 && !text.empty() && text.size() <= kLongestYear &&
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return {false, static_cast<double>(std::stoll(std::string(text))), {}};
+  }
+  return {true, 0, UpperAscii(text)};
+}
+
+}  // namespace
+
+int FieldNamed(std::string_view name) {
+  const std::string form = NameForm(name);
+  for (int i = 1; i <= kFieldCount; ++i) {
+    if (form == UpperAscii(kFieldCaptions[static_cast<std::size_t>(i)])) return i;
+  }
+  return 0;
+}
+
+std::string NotACaption(std::string_view option, std::string_view name) {
+  return std::string(option) + " takes a caption (Title, Actors, Release Year, Format, " +
+         "Rating or Value), not '" + std::string(name) + "'";
+}
+
+std::string RecordFilter::Refusal(std::string_view condition) {
+  const std::size_t equals = condition.find('=');
+  if (equals == std::string_view::npos) {
+    return "--where takes FIELD=TEXT, as Title=star, not '" + std::string(condition) + "'";
+  }
+  const std::string_view field = condition.substr(0, equals);
+  if (NameForm(field) != "ANY" && FieldNamed(field) == 0) return NotACaption("--where", field);
+  if (!Utf8ToCp437(condition.substr(equals + 1))) {
+    return "the text of --where " + std::string(condition) +
+           " holds a character that code page 437 lacks";
+  }
+  return {};
+}
+
+void RecordFilter::Add(std::string_view condition) {
+  const std::size_t equals = condition.find('=');
+  const std::string_view field = condition.substr(0, equals);
+  const std::optional<std::string> text = Utf8ToCp437(condition.substr(equals + 1));
+  // Every field is tested as the search tests its first one.
+  conditions_.push_back({NameForm(field) == "ANY" ? 0 : FieldNamed(field),
+                         SearchMatcher(1, text.value_or(std::string()))});
+}
+
+bool RecordFilter::Shows(const ItemRecord& record) const {
+  FieldTexts texts;
+  const auto holds = [&](const Condition& condition, int field) {
+    texts[1] = SearchFieldText(record, field);
+    return condition.matcher.Matches(texts);
+  };
+  for (const Condition& condition : conditions_) {
+    bool met = false;
+    for (int field = 1; field <= kFieldCount && !met; ++field) {
+      if (condition.field == 0 || condition.field == field) met = holds(condition, field);
+    }
+    if (!met) return false;
+  }
+  return true;
+}
+
+bool SortsBefore(int field, std::string_view a, std::string_view b) {
+  return KeyOf(a, field) < KeyOf(b, field);
+}
+
+void SortRecords(std::vector<NumberedRecord>& records, int field) {
+  std::vector<std::pair<SortKey, std::size_t>> keys;
+  keys.reserve(records.size());
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    keys.emplace_back(KeyOf(records[i].record.Field(field), field), i);
+  }
+  std::stable_sort(keys.begin(), keys.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<NumberedRecord> sorted;
+  sorted.reserve(records.size());
+  for (const auto& key : keys) sorted.push_back(records[key.second]);
+  records = std::move(sorted);
+}
+
+void RecordView::ForEach(
+    DataFile& file, const std::function<bool(std::int64_t slot, const ItemRecord&)>& visit) const {
+  const std::int64_t count = file.CountSlots();
+  ItemRecord record;
+  if (sort_field == 0) {
+    for (std::int64_t k = 1; k <= count; ++k) {
+      file.ReadSlot(k, record);
+      if (!IsFreeSlot(record) && filter.Shows(record) && !visit(k, record)) return;
+    }
+    return;
+  }
+  std::vector<NumberedRecord> shown;
+  for (std::int64_t k = 1; k <= count; ++k) {
+    file.ReadSlot(k, record);
+    if (!IsFreeSlot(record) && filter.Shows(record)) shown.push_back({k, record});
+  }
+  SortRecords(shown, sort_field);
+  for (const NumberedRecord& numbered : shown) {
+    if (!visit(numbered.slot, numbered.record)) return;
+  }
+}
+
+}  // namespace reelbox::tool
