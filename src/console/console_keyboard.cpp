@@ -10,17 +10,20 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::nanoseconds;
 
-constexpr milliseconds kKeyWaitSlice{500};
 constexpr std::size_t kLongestLine = 255;
+// A wait for input without a time limit: it ends when input arrives.
+constexpr std::optional<milliseconds> kUntilInput = std::nullopt;
 
 }  // namespace
 
-void Console::Pump(milliseconds wait) {
-  if (wait.count() > 0) Present();
+void Console::Pump(std::optional<milliseconds> wait) {
+  // Only a look that cannot wait leaves the screen as it is.
+  const bool waits = !wait || wait->count() > 0;
+  if (waits) Present();
   arrived_.clear();
   terminal_.ReadInput(wait, arrived_);
   last_pump_ = clock_.Now();
-  if (wait.count() > 0) last_wait_ = last_pump_;
+  if (waits) last_wait_ = last_pump_;
   for (const InputEvent& event : arrived_) {
     if (event.kind == InputEvent::Kind::kRefused) {
       terminal_.Bell();
@@ -50,12 +53,11 @@ std::optional<Key> Console::TakeKey(bool leave_mouse_events) {
 std::optional<Key> Console::PollKey() {
   const bool watched = mouse_watched_;
   mouse_watched_ = false;
-  idle_pointer_looks_ = 0;
   Present();
   ServeTrap();
   std::optional<Key> key = TakeKey(watched);
   if (!key && !(watched && MouseEventWaiting())) {
-    Pump(kPollSlice);
+    Pump(milliseconds{0});
     ServeTrap();
     key = TakeKey(watched);
   }
@@ -67,13 +69,34 @@ std::optional<Key> Console::WaitForKey() {
   for (;;) {
     ServeTrap();
     if (auto key = TakeKey(false)) return key;
-    Pump(kKeyWaitSlice);
+    Pump(kUntilInput);
   }
 }
 
 Key Console::WaitKey() {
   mouse_watched_ = false;
   return *WaitForKey();
+}
+
+void Console::AwaitInput() {
+  ServeTrap();
+  if (activity_ != activity_at_await_) {
+    // Something arrived or was taken since the loop's previous turn: it looks again first.
+    activity_at_await_ = activity_;
+    waiting_input_looked_at_ = false;
+    return;
+  }
+  // Input is waiting that the loop's latest look left: one more look may take it (the loop
+  // of a widget that a key trap's handler or an inner loop interrupted); a loop that leaves
+  // it again does not read it now (a held button keeps the keyboard from it) and sleeps.
+  if (InputWaiting() && !waiting_input_looked_at_) {
+    waiting_input_looked_at_ = true;
+    return;
+  }
+  Pump(kUntilInput);
+  ServeTrap();
+  activity_at_await_ = activity_;
+  waiting_input_looked_at_ = false;
 }
 
 void Console::Pause(double seconds) {
@@ -86,8 +109,7 @@ void Console::Pause(double seconds) {
     if (!keys_.empty()) return;
     const nanoseconds now = clock_.Now();
     if (now >= deadline) return;
-    const auto left = std::chrono::ceil<milliseconds>(deadline - now);
-    Pump(std::min(left, kKeyWaitSlice));
+    Pump(std::chrono::ceil<milliseconds>(deadline - now));
   }
 }
 

@@ -52,17 +52,10 @@ PointerStatus Console::MouseStatus() {
 PointerStatus Console::ReadPointer() {
   mouse_watched_ = true;
   ServeTrap();
-  if (!MouseEventWaiting()) Pump(milliseconds{0});
-  // Nothing has happened since the last look: wait a slice instead of spinning. A waiting
-  // key holds that off once, for the caller to read it; a loop that only looks at the
-  // pointer (a button held down blocks the keyboard) waits all the same.
-  if (!MouseEventWaiting() && activity_ == activity_seen_by_pointer_) {
-    if (keys_.empty() || idle_pointer_looks_ > 0) Pump(kPollSlice);
-    ++idle_pointer_looks_;
-  } else {
-    idle_pointer_looks_ = 0;
+  if (!MouseEventWaiting()) {
+    Pump(milliseconds{0});
+    ServeTrap();
   }
-  ServeTrap();
   // One look takes in either a run of movements or a single button change, so every press,
   // every release and the places in between are seen.
   bool moved = false;
@@ -76,7 +69,6 @@ PointerStatus Console::ReadPointer() {
     if (!move) break;
     moved = true;
   }
-  activity_seen_by_pointer_ = activity_;
   return pointer_;
 }
 
