@@ -23,6 +23,9 @@ class SlotReadFailed : public PlatformError {
 };
 
 constexpr std::int32_t kWholeTotalLimit = 2000000000;
+// Slots scanned between two looks at the progress line and the key trap: a look costs more
+// than testing a slot, and a run of these takes a few microseconds.
+constexpr int kSlotsBetweenLooks = 64;
 
 /// The search activity's state and steps.
 class Search {
@@ -46,6 +49,8 @@ class Search {
   End ScanSlots();
   void StartScan();
   void ProgressLine();
+  void ShowProgress();
+  void Look();
   void EndOfFile();
   void FinalScreen();
   bool LimitReached();
@@ -57,6 +62,7 @@ class Search {
   std::string text_;
   std::optional<SearchMatcher> matcher_;  // the rule for category_ and text_
   std::string progress_;                  // the progress line, its storage kept from slot to slot
+  std::optional<std::int64_t> progress_due_;  // the slot whose progress line is not drawn yet
   std::int64_t slot_count_ = 0;
   /// The slot read last.
   std::int64_t record_number_ = 0;
@@ -115,17 +121,34 @@ void Search::Prepare() {
 }
 
 void Search::ProgressLine() {
-  // Written once a slot: one text, built in storage kept from slot to slot (it fits the row
-  // from column 1, so it lands exactly as its three parts written one after the other).
+  // Noted once a slot and drawn only when it can be seen (`ShowProgress`): each line covers
+  // the one before it, as slot numbers only grow between two drawings, so the screen is the
+  // same as with every line drawn.
+  progress_due_ = record_number_;
+}
+
+void Search::ShowProgress() {
+  if (!progress_due_) return;
+  // One text, built in storage kept from slot to slot (it fits the row from column 1, so it
+  // lands exactly as its three parts written one after the other).
   con_.SetColour(14, 0);
   progress_.assign("Searching . . .");
-  AppendNumberText(progress_, record_number_);
+  AppendNumberText(progress_, *progress_due_);
   progress_ += "  ";
+  progress_due_.reset();
   con_.WriteAt(19, 1, progress_);
+}
+
+void Search::Look() {
+  // The progress line is drawn before the console shows a frame (when one is due) and
+  // before the key trap's handler sees the screen.
+  ShowProgress();
+  con_.ServiceKeyTrap();
 }
 
 bool Search::LimitReached() {
   if (!over_limit_ && totals_.ViewedWholeTotal < kWholeTotalLimit) return false;
+  ShowProgress();
   matched_ = false;
   MessageBox(con_, {.lines = OneLine("Numeric Limit Exceeded"),
                     .fore = 14,
@@ -136,14 +159,22 @@ bool Search::LimitReached() {
 }
 
 Search::End Search::ScanSlots() {
+  // The progress line and the key trap are looked after at the start, after the browser,
+  // at the end and once every run of slots; everything else that shows the screen first
+  // draws the progress line noted last.
+  int slots_to_look = 0;
   for (;;) {
-    con_.ServiceKeyTrap();
+    if (slots_to_look-- == 0 || record_number_ == slot_count_) {
+      Look();
+      slots_to_look = kSlotsBetweenLooks - 1;
+    }
     if (record_number_ == slot_count_) return End::kFinalScreen;
     matched_ = false;
     ++record_number_;
     try {
       ReadSlot(file_, state_, record_number_);
     } catch (const PlatformError& e) {
+      ShowProgress();
       throw SlotReadFailed(e.number(), e.what());
     }
     // Most slots of a long file match nothing: they are tested in place, and only a match
@@ -158,8 +189,10 @@ Search::End Search::ScanSlots() {
       if (!totals_.Add(AmountOf(fields_[6]))) {
         over_limit_ = true;
       } else {
+        ShowProgress();
         const BrowseOutcome outcome =
             BrowseMatch(con_, state_, file_, record_number_, fields_, totals_.ViewedTotal);
+        slots_to_look = 0;
         if (outcome == BrowseOutcome::Quit) return End::kQuit;
         if (outcome == BrowseOutcome::Skip) continue;
         if (outcome == BrowseOutcome::Rescan) {
