@@ -11,27 +11,23 @@
 namespace reelbox {
 namespace {
 
-// The longest field text that is upper-cased on the stack: a stored field, and some more.
-constexpr std::size_t kShortField = 64;
-static_assert(kShortField >= kFieldWidth);
-
 void UpperAsciiInto(std::string_view text, char* out) {
   for (std::size_t i = 0; i < text.size(); ++i) out[i] = UpperAscii(text[i]);
 }
 
 }  // namespace
 
-std::string_view SearchFieldText(const ItemRecord& record, int index) {
+std::string_view SearchFieldText(RecordView record, int index) {
   return TrimLeading(record.Field(index));
 }
 
-FieldTexts SearchFieldTexts(const ItemRecord& record) {
+FieldTexts SearchFieldTexts(RecordView record) {
   FieldTexts fields;
   for (int i = 1; i <= kFieldCount; ++i) fields[static_cast<std::size_t>(i)] = SearchFieldText(record, i);
   return fields;
 }
 
-bool MarkedRemoved(const ItemRecord& record) {
+bool MarkedRemoved(RecordView record) {
   const std::string_view title = SearchFieldText(record, 1);
   return !title.empty() && static_cast<std::uint8_t>(title[0]) == EmptyMarker;
 }
@@ -45,7 +41,7 @@ bool SearchMatcher::Matches(const FieldTexts& fields) const {
   return Contains(fields[static_cast<std::size_t>(category_)]);
 }
 
-bool SearchMatcher::Matches(const ItemRecord& record) const {
+bool SearchMatcher::Matches(RecordView record) const {
   if (category_ < 1 || category_ > 5) return false;
   return Contains(SearchFieldText(record, category_));
 }
@@ -53,17 +49,28 @@ bool SearchMatcher::Matches(const ItemRecord& record) const {
 bool SearchMatcher::Contains(std::string_view field_text) const {
   if (text_.empty()) return true;
   if (field_text.size() < text_.size()) return false;
-  if (field_text.size() > kShortField) {
-    // A field edited in the browser may be longer than a stored one.
-    std::string upper(field_text.size(), ' ');
-    UpperAsciiInto(field_text, upper.data());
-    return upper.find(text_) != std::string::npos;
+  // Where the text can begin: its first character as typed in either case (memchr looks
+  // through a field many bytes at a time); the rest is compared upper-cased from there.
+  const char first = text_[0];
+  const char other_case =
+      first >= 'A' && first <= 'Z' ? static_cast<char>(first + ('a' - 'A')) : first;
+  const char* from = field_text.data();
+  const char* const last_start = field_text.data() + (field_text.size() - text_.size());
+  auto find = [&](char c, const char* end) {
+    return static_cast<const char*>(std::memchr(from, c, static_cast<std::size_t>(end - from) + 1));
+  };
+  while (from <= last_start) {
+    const char* at = find(first, last_start);
+    if (other_case != first) {
+      if (const char* lower = find(other_case, at != nullptr ? at : last_start)) at = lower;
+    }
+    if (at == nullptr) return false;
+    std::size_t same = 1;
+    while (same < text_.size() && UpperAscii(at[same]) == text_[same]) ++same;
+    if (same == text_.size()) return true;
+    from = at + 1;
   }
-  // A field read from a slot fits a buffer of fixed size, upper-cased whole in a few steps.
-  char upper[kShortField] = {};
-  std::memcpy(upper, field_text.data(), field_text.size());
-  for (char& c : upper) c = UpperAscii(c);
-  return std::string_view(upper, field_text.size()).find(text_) != std::string_view::npos;
+  return false;
 }
 
 bool MatchesSearch(const FieldTexts& fields, int category, std::string_view text) {
