@@ -186,7 +186,8 @@ Search::End Search::ScanSlots() {
     const std::int64_t first = record_number_ + 1;
     std::span<const std::uint8_t> run;
     try {
-      run = file_.ReadSlotsInPlace(first, std::min(slot_count_ - record_number_, kSlotsBetweenLooks));
+      run =
+          file_.ReadSlotsInPlace(first, std::min(slot_count_ - record_number_, kSlotsBetweenLooks));
       // A slot that is not whole in the file is read with zero bytes for what it lacks.
       if (run.empty()) ReadSlot(file_, state_, first);
     } catch (const PlatformError& e) {

@@ -188,7 +188,8 @@ std::span<const std::uint8_t> DataFile::ReadSlotsInPlace(std::int64_t k, std::in
   if (count <= 0) return {};
   past_end_ = false;
   const auto start = static_cast<std::size_t>(k - cached_first_) * kSlotSize;
-  return std::span<const std::uint8_t>(cache_).subspan(start, static_cast<std::size_t>(count) * kSlotSize);
+  return std::span<const std::uint8_t>(cache_).subspan(
+      start, static_cast<std::size_t>(count) * kSlotSize);
 }
 
 void DataFile::ReadSlot(std::int64_t k, ItemRecord& record) {

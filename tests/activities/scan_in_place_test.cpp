@@ -180,13 +180,14 @@ TEST(ScanInPlace, MatchesAcrossRunsAndReadsAheadAreBrowsedInOrder) {
   std::vector<ItemRecord> records;
   for (int k = 1; k <= 599; ++k) {
     const bool match = std::find(matches.begin(), matches.end(), k) != matches.end();
-    records.push_back(match ? Titled("Alien " + std::to_string(k))
-                            : k % 7 == 0 ? testing::RemovedRecord()
-                                         : Titled("Other " + std::to_string(k)));
+    records.push_back(match        ? Titled("Alien " + std::to_string(k))
+                      : k % 7 == 0 ? testing::RemovedRecord()
+                                   : Titled("Other " + std::to_string(k)));
   }
   ProgramHarness p;
   testing::WriteDataFile("VIDEO1.DAT", records);
-  std::ofstream("VIDEO1.DAT", std::ios::binary | std::ios::app) << "Alien 600" << std::string(200, ' ');
+  std::ofstream("VIDEO1.DAT", std::ios::binary | std::ios::app)
+      << "Alien 600" << std::string(200, ' ');
   p.terminal().KeepHistory(true);
   p.terminal().Press(keys::kEnter).Type("alien\r");
   for (std::size_t i = 0; i <= matches.size(); ++i) p.terminal().Type("n");
@@ -202,8 +203,8 @@ TEST(ScanInPlace, MatchesAcrossRunsAndReadsAheadAreBrowsedInOrder) {
 
 TEST(ScanInPlace, TheLimitsBoxStandsOverTheProgressLineOfTheSlotBefore) {
   ProgramHarness p;
-  testing::WriteDataFile("VIDEO1.DAT", {Titled("Alien"), testing::RemovedRecord(),
-                                        Titled("Other"), Titled("Aliens", "3e9")});
+  testing::WriteDataFile("VIDEO1.DAT", {Titled("Alien"), testing::RemovedRecord(), Titled("Other"),
+                                        Titled("Aliens", "3e9")});
   std::optional<int> under_the_box;
   std::string held;
   p.terminal().Press(keys::kEnter).Type("alien\r").Type("n").Then([&] {

@@ -36,7 +36,9 @@ int RunMenu(Console& con) {
                        .items = {"one", "two", "three"}});
 }
 
-Answer RunYesNo(Console& con) { return ShowMessage(con, "Quit?", 15, 3, Buttons::kYesNo); }
+Answer RunYesNo(Console& con) {
+  return ShowMessage(con, "Quit?", 15, 3, Buttons::kYesNo);
+}
 
 void RunSearch(ProgramHarness& p) {
   testing::WriteDataFile("VIDEO1.DAT",
@@ -58,10 +60,16 @@ TEST(IdleWaits, SleepWithoutATimeLimitUntilInputComes) {
   const auto idle = [](HeadlessTerminal& t) -> HeadlessTerminal& { return t.Idle(kLongIdle); };
   const std::vector<WaitCase> cases = {
       {"the menu", true,
-       [&](HeadlessTerminal& t) { idle(t).Press(keys::kDown); idle(t).Press(keys::kEnter); },
+       [&](HeadlessTerminal& t) {
+         idle(t).Press(keys::kDown);
+         idle(t).Press(keys::kEnter);
+       },
        [](ProgramHarness& p) { EXPECT_EQ(RunMenu(p.console()), 2); }, 2},
       {"the menu, no pointer", false,
-       [&](HeadlessTerminal& t) { idle(t).Press(keys::kDown); idle(t).Press(keys::kEnter); },
+       [&](HeadlessTerminal& t) {
+         idle(t).Press(keys::kDown);
+         idle(t).Press(keys::kEnter);
+       },
        [](ProgramHarness& p) { EXPECT_EQ(RunMenu(p.console()), 2); }, 2},
       {"the menu while the left button is held on it", true,
        [&](HeadlessTerminal& t) {
@@ -149,8 +157,8 @@ TEST(IdleWaits, TimedWaitsKeepTheirTimes) {
          ShowTitleScreen(p.console());
        },
        milliseconds(14 * 40)},
-      {"the exit screen's 4 s", [](ProgramHarness& p,
-                                   std::chrono::nanoseconds& waited) {
+      {"the exit screen's 4 s",
+       [](ProgramHarness& p, std::chrono::nanoseconds& waited) {
          ShowExitScreen(p.console());
          waited = p.h.clock.Now();
        },
@@ -189,8 +197,7 @@ TEST(IdleWaits, TimedWaitsKeepTheirTimes) {
 TEST(IdleWaits, ALoopThatNeverWaitsFailsInsteadOfHanging) {
   ProgramHarness p;
   p.terminal().Idle(kLongIdle).Type("k");
-  EXPECT_THROW(
-      for (;;) p.console().PollKey(), std::logic_error);
+  EXPECT_THROW(for (;;) p.console().PollKey(), std::logic_error);
 }
 
 }  // namespace
