@@ -25,9 +25,6 @@ class SlotReadFailed : public PlatformError {
 };
 
 constexpr std::int32_t kWholeTotalLimit = 2000000000;
-// Slots scanned between two looks at the progress line and the key trap: a look costs more
-// than testing a slot, and a run of these takes some microseconds.
-constexpr std::int64_t kSlotsBetweenLooks = 64;
 
 /// The search activity's state and steps.
 class Search {
@@ -176,9 +173,10 @@ bool Search::LimitReached() {
 }
 
 Search::End Search::ScanSlots() {
-  // The slots are read a run at a time and tested where they lie in the file's read-ahead;
-  // only a match is copied into `RecordBuffer` for the browser. The progress line and the
-  // key trap are looked after at the start, after the browser, at the end and once a run.
+  // The slots are read a run at a time (what one read ahead brings in, some tens of
+  // microseconds of scanning) and tested where they lie; only a match is copied into
+  // `RecordBuffer` for the browser. The progress line, the clock and the key trap are looked
+  // after once a run, at the start, after the browser and at the end.
   for (;;) {
     CatchUp();
     con_.ServiceKeyTrap();  // shows a frame when one is due
@@ -186,8 +184,7 @@ Search::End Search::ScanSlots() {
     const std::int64_t first = record_number_ + 1;
     std::span<const std::uint8_t> run;
     try {
-      run =
-          file_.ReadSlotsInPlace(first, std::min(slot_count_ - record_number_, kSlotsBetweenLooks));
+      run = file_.ReadSlotsInPlace(first, slot_count_ - record_number_);
       // A slot that is not whole in the file is read with zero bytes for what it lacks.
       if (run.empty()) ReadSlot(file_, state_, first);
     } catch (const PlatformError& e) {

@@ -1,7 +1,6 @@
 #include "activities/search_match.hpp"
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 #include "console/number_form.hpp"
@@ -34,6 +33,11 @@ bool MarkedRemoved(RecordView record) {
 
 SearchMatcher::SearchMatcher(int category, std::string_view text) : category_(category), text_(text) {
   UpperAsciiInto(text, text_.data());
+  if (text_.empty()) return;
+  // A letter in either case, or-ed with 0x20, is its lower case; other bytes stay as they are.
+  const char first = text_[0];
+  first_fold_ = static_cast<char>(first >= 'A' && first <= 'Z' ? 0x20 : 0);
+  first_ = static_cast<char>(first | first_fold_);
 }
 
 bool SearchMatcher::Matches(const FieldTexts& fields) const {
@@ -43,32 +47,29 @@ bool SearchMatcher::Matches(const FieldTexts& fields) const {
 
 bool SearchMatcher::Matches(RecordView record) const {
   if (category_ < 1 || category_ > 5) return false;
-  return Contains(SearchFieldText(record, category_));
+  const std::string_view stored = record.Field(category_);
+  if (!text_.empty()) {
+    // Most stored fields of a scan hold no byte that can begin the text: one look through
+    // all 60 without stopping (which the compiler makes many bytes at a time) settles it.
+    unsigned char any = 0;
+    for (std::size_t i = 0; i < kFieldWidth; ++i) {
+      any |= static_cast<unsigned char>(CanBegin(stored[i]));
+    }
+    if (any == 0) return false;
+  }
+  return Contains(TrimLeading(stored));
 }
 
 bool SearchMatcher::Contains(std::string_view field_text) const {
   if (text_.empty()) return true;
   if (field_text.size() < text_.size()) return false;
-  // Where the text can begin: its first character as typed in either case (memchr looks
-  // through a field many bytes at a time); the rest is compared upper-cased from there.
-  const char first = text_[0];
-  const char other_case =
-      first >= 'A' && first <= 'Z' ? static_cast<char>(first + ('a' - 'A')) : first;
-  const char* from = field_text.data();
-  const char* const last_start = field_text.data() + (field_text.size() - text_.size());
-  auto find = [&](char c, const char* end) {
-    return static_cast<const char*>(std::memchr(from, c, static_cast<std::size_t>(end - from) + 1));
-  };
-  while (from <= last_start) {
-    const char* at = find(first, last_start);
-    if (other_case != first) {
-      if (const char* lower = find(other_case, at != nullptr ? at : last_start)) at = lower;
-    }
-    if (at == nullptr) return false;
+  // The rest of the text is compared only where a byte can begin it.
+  const std::size_t starts = field_text.size() - text_.size() + 1;
+  for (std::size_t i = 0; i < starts; ++i) {
+    if (!CanBegin(field_text[i])) continue;
     std::size_t same = 1;
-    while (same < text_.size() && UpperAscii(at[same]) == text_[same]) ++same;
+    while (same < text_.size() && UpperAscii(field_text[i + same]) == text_[same]) ++same;
     if (same == text_.size()) return true;
-    from = at + 1;
   }
   return false;
 }

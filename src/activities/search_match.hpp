@@ -37,9 +37,14 @@ class SearchMatcher {
 
  private:
   bool Contains(std::string_view field_text) const;
+  /// Whether a byte is the text's first character in either case.
+  bool CanBegin(char c) const { return static_cast<char>(c | first_fold_) == first_; }
 
   int category_;
   std::string text_;  // upper-cased
+  // What a byte that can begin the text is, or-ed with `first_fold_`.
+  char first_ = 0;
+  char first_fold_ = 0;
 };
 
 /// Whether a record with these field texts matches (see `SearchMatcher`).

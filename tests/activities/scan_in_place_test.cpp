@@ -24,6 +24,7 @@
 namespace reelbox {
 namespace {
 
+using testing::Fields;
 using testing::MakeRecord;
 using testing::ProgramHarness;
 using testing::ScreenText;
@@ -46,12 +47,47 @@ std::optional<int> ProgressNumber(const CellGrid& cells) {
   return std::stoi(row.substr(lead.size()));
 }
 
+TEST(ScanInPlace, TheMatchRuleOnTheStoredFieldsOfASlot) {
+  // The rule looks for the text's first character in either case through the whole stored
+  // field and compares the rest only where it stands.
+  struct Case {
+    const char* name;
+    Fields fields;
+    int category;
+    std::string text;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"the text at the last place it fits", {std::string(56, 'a') + "Zorr"}, 1, "zorr", true},
+      {"cut off by the field's end", {std::string(57, 'a') + "Zor"}, 1, "zorr", false},
+      {"a false start, then the text", {"zz zzzy zzzx"}, 1, "ZZZX", true},
+      {"the first character in lower case only", {"the prize"}, 1, "PRIZE", true},
+      {"the first character only in the next field", {"Alien", "Zed"}, 1, "zed", false},
+      {"the same text in the category asked for", {"Alien", "Zed"}, 2, "zed", true},
+      {"a digit first", {"", "", "1999"}, 3, "99", true},
+      {"a sign first is no letter: its neighbour 0x20 away is another", {"`x"}, 1, "@x", false},
+      {"a bracket first is no letter either", {"{x"}, 1, "[X", false},
+      {"a code page letter first compares as it is", {"\x82t\xe9"}, 1, "\x82T\xe9", true},
+      {"its neighbour 0x20 away does not", {"\xa2t"}, 1, "\x82T", false},
+      {"leading blanks of the field do not count", {"   Zed"}, 1, "  zed", false},
+      {"a text of blanks in the blanks of the padding", {"Zed"}, 1, "d  ", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ItemRecord record = MakeRecord(c.fields);
+    const SearchMatcher matcher(c.category, c.text);
+    EXPECT_EQ(matcher.Matches(RecordView(record)), c.matches);
+    // The browser's field texts give the same answer.
+    EXPECT_EQ(matcher.Matches(SearchFieldTexts(record)), c.matches);
+  }
+}
+
 /// A clock that moves on a little at every look, as a real one does while the scan runs,
 /// so that frames fall due during the scan.
 class RunningClock : public VirtualClock {
  public:
   std::chrono::nanoseconds Now() const override {
-    moved_ += std::chrono::milliseconds(1);
+    moved_ += std::chrono::milliseconds(5);
     return VirtualClock::Now() + moved_;
   }
 
@@ -154,7 +190,7 @@ TEST(ScanInPlace, F10DuringTheScanPrintsTheSlotReadLastAsTheScreenShowsIt) {
   ASSERT_NE(title, std::string::npos) << printed;
   const int printed_slot = std::stoi(printed.substr(title + 8));
   EXPECT_GE(printed_slot, 1000);
-  EXPECT_LT(printed_slot, 1000 + 2 * 64) << "served within a run of slots";
+  EXPECT_LT(printed_slot, 1000 + 2 * 256) << "served at the next look, a read ahead later";
   EXPECT_EQ(shown_at_print, printed_slot);
   for (const WatchingTerminal::Frame& f : s.terminal.frames) {
     EXPECT_EQ(f.progress, f.record_read);
@@ -174,8 +210,8 @@ std::vector<int> Browsed(ProgramHarness& p) {
 }
 
 TEST(ScanInPlace, MatchesAcrossRunsAndReadsAheadAreBrowsedInOrder) {
-  // Runs of 64 slots, reads ahead of 256: matches on both sides of each boundary, removed
-  // slots between them, and a last slot that is not whole.
+  // Reads ahead of 256 slots: matches on both sides of each boundary and of a browser's
+  // return, removed slots between them, and a last slot that is not whole.
   const std::vector<int> matches = {1, 63, 64, 65, 128, 255, 256, 257, 512, 599};
   std::vector<ItemRecord> records;
   for (int k = 1; k <= 599; ++k) {
