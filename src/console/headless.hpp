@@ -82,7 +82,8 @@ class HeadlessTerminal : public Terminal {
   bool ScriptUsedUp() const { return script_.empty(); }
 
   /// How the program asked for input: looks that do not wait, waits with a time limit and
-  /// waits without one.
+  /// waits without one. A program that only ever looks (a loop that never waits) fails the
+  /// test after very many looks in a row with nothing to read, instead of hanging it.
   struct Reads {
     int looks = 0;
     int timed = 0;

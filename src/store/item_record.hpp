@@ -36,7 +36,9 @@ struct ItemRecord {
 /// file's read-ahead, or an `ItemRecord`.
 class RecordView {
  public:
+  /// The record whose bytes these are.
   explicit RecordView(std::span<const std::uint8_t, kSlotSize> bytes) : bytes_(bytes) {}
+  /// A record held in an `ItemRecord`, so that whatever reads a view reads a record too.
   RecordView(const ItemRecord& record) : bytes_(record.bytes) {}
 
   /// Field `index` (1 to 6) as its 60 stored bytes.
@@ -45,6 +47,7 @@ class RecordView {
                 static_cast<std::size_t>(index - 1) * kFieldWidth,
             kFieldWidth};
   }
+  /// All 360 bytes.
   std::span<const std::uint8_t, kSlotSize> bytes() const { return bytes_; }
 
  private:
