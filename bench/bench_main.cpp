@@ -42,7 +42,8 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     }
     if (const auto r = Get("BM_IdleAtMainMenu")) {
       Line("Idle at the main menu, 10 s",
-           Format("%.2f%% of one core, %.0f bytes sent", At(*r, "core_percent"), At(*r, "bytes_sent")),
+           Format("%.3f%% of one core (target at most 0.05%%), %.0f bytes sent",
+                  At(*r, "core_percent"), At(*r, "bytes_sent")),
            "BM_IdleAtMainMenu");
     }
     if (const auto r = Get("BM_StartUpToTitleScreen")) {
@@ -103,8 +104,8 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     const auto r = Get("BM_SearchFullFileNoMatch");
     if (!r) return;
     Line("Search, 32000 slots, nothing matches",
-         Format("%.1f ms Enter to end of file; read through once %.1f ms (x%.1f), grep -c %.1f ms "
-                "(x%.2f)",
+         Format("%.1f ms Enter to end of file; read through once %.1f ms (x%.2f, target at most "
+                "x1.5), grep -c %.1f ms (x%.2f)",
                 At(*r, "scan_ms"), At(*r, "read_ms"), At(*r, "scan_x_read"), At(*r, "grep_ms"),
                 At(*r, "scan_x_grep")),
          "BM_SearchFullFileNoMatch");

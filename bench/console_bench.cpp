@@ -1,6 +1,7 @@
 // Console benchmarks: bytes and time to bring the terminal up to date, and the processor
 // time that waiting for a key costs.
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -67,16 +68,18 @@ double ProcessorSeconds() {
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// PollKey in a loop with no input, on a real pseudo-terminal: the share of one core used.
-void BM_IdlePollKey(benchmark::State& state) {
+// The loop of a widget waiting for input (the pointer, the keys, then AwaitInput) on a real
+// pseudo-terminal for 2 s, until a key typed from another thread ends it: the share of one
+// core used, and how many turns the loop took.
+void BM_IdleWidgetLoop(benchmark::State& state) {
   int master = -1;
   int slave = -1;
   winsize size{};
   size.ws_row = 25;
   size.ws_col = 80;
   ::openpty(&master, &slave, nullptr, nullptr, &size);
-  ::fcntl(master, F_SETFL, O_NONBLOCK);
   double share = 0;
+  int turns = 0;
   {
     PosixTerminal terminal(slave, slave);
     SystemClock clock;
@@ -84,24 +87,35 @@ void BM_IdlePollKey(benchmark::State& state) {
     PosixShell shell;
     Console console(terminal, clock, printer, shell);
     for (auto _ : state) {
+      std::thread user([master] {
+        char drain[4096];
+        const auto start = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - start < std::chrono::seconds(2)) {
+          pollfd fd{master, POLLIN, 0};
+          if (::poll(&fd, 1, 100) > 0 && ::read(master, drain, sizeof drain) <= 0) return;
+        }
+        [[maybe_unused]] const ssize_t typed = ::write(master, "k", 1);
+      });
       const double cpu_before = ProcessorSeconds();
       const auto wall_before = std::chrono::steady_clock::now();
-      while (std::chrono::steady_clock::now() - wall_before < std::chrono::seconds(2)) {
-        benchmark::DoNotOptimize(console.PollKey());
-        char drain[4096];
-        while (::read(master, drain, sizeof drain) > 0) {
-        }
+      turns = 0;
+      for (;;) {
+        ++turns;
+        if (!console.MouseStatus().left && console.PollKey()) break;
+        console.AwaitInput();
       }
       const double wall =
           std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_before).count();
       share = (ProcessorSeconds() - cpu_before) / wall;
+      user.join();
     }
   }
   ::close(master);
   ::close(slave);
   state.counters["core_percent"] = share * 100.0;
+  state.counters["turns"] = turns;
 }
-BENCHMARK(BM_IdlePollKey)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleWidgetLoop)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace reelbox

@@ -93,13 +93,17 @@ char WaitForCommand(Console& con, bool& left_held) {
     }
     command = UpperAscii(command);
     if (command == 'N' || command == 'E' || command == 'Q' || command == 'R') return command;
+    con.AwaitInput();
   }
 }
 
 /// The button of the command shown pushed in until the left button is up, then raised.
 void PressAnimation(Console& con, const BrowserButton& b, bool left_held) {
   PushButton(con, Look(b, true));
-  while (left_held) left_held = con.MouseStatus().left;
+  while (left_held) {
+    con.AwaitInput();
+    left_held = con.MouseStatus().left;
+  }
   PushButton(con, Look(b, false));
 }
 

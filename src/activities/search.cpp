@@ -1,6 +1,8 @@
 #include "activities/search.hpp"
 
+#include <algorithm>
 #include <optional>
+#include <span>
 
 #include "activities/print_record.hpp"
 #include "activities/record_browser.hpp"
@@ -43,9 +45,16 @@ class Search {
 
  private:
   enum class End { kFinalScreen, kLimitReached, kQuit };
+  /// After a slot: the next one, a fresh read (the browser ran: the file may have changed),
+  /// or the end of the scan.
+  enum class Next { kSlot, kRead, kLimitReached, kQuit };
   End ScanSlots();
+  Next TestSlot(RecordView slot);
   void StartScan();
   void ProgressLine();
+  void ShowProgress();
+  void TakeSlotReadLast();
+  void CatchUp();
   void EndOfFile();
   void FinalScreen();
   bool LimitReached();
@@ -57,6 +66,10 @@ class Search {
   std::string text_;
   std::optional<SearchMatcher> matcher_;  // the rule for category_ and text_
   std::string progress_;                  // the progress line, its storage kept from slot to slot
+  std::optional<std::int64_t> progress_due_;  // the slot whose progress line is not drawn yet
+  // The slot read last where it lies in the file's read-ahead, while `RecordBuffer` does
+  // not hold it yet.
+  std::optional<RecordView> slot_in_place_;
   std::int64_t slot_count_ = 0;
   /// The slot read last.
   std::int64_t record_number_ = 0;
@@ -115,17 +128,41 @@ void Search::Prepare() {
 }
 
 void Search::ProgressLine() {
-  // Written once a slot: one text, built in storage kept from slot to slot (it fits the row
-  // from column 1, so it lands exactly as its three parts written one after the other).
+  // Noted once a slot and drawn only when it can be seen (`ShowProgress`): each line covers
+  // the one before it, as slot numbers only grow between two drawings, so the screen is the
+  // same as with every line drawn.
+  progress_due_ = record_number_;
+}
+
+void Search::ShowProgress() {
+  if (!progress_due_) return;
+  // One text, built in storage kept from slot to slot (it fits the row from column 1, so it
+  // lands exactly as its three parts written one after the other).
   con_.SetColour(14, 0);
   progress_.assign("Searching . . .");
-  AppendNumberText(progress_, record_number_);
+  AppendNumberText(progress_, *progress_due_);
   progress_ += "  ";
+  progress_due_.reset();
   con_.WriteAt(19, 1, progress_);
+}
+
+void Search::TakeSlotReadLast() {
+  if (!slot_in_place_) return;
+  std::copy_n(slot_in_place_->bytes().begin(), kSlotSize, state_.RecordBuffer.bytes.begin());
+  slot_in_place_.reset();
+}
+
+void Search::CatchUp() {
+  // Before the console can show anything or hand the record to anyone (a frame, the key
+  // trap's handler, a box, the browser, the end), the screen and `RecordBuffer` are as if
+  // every slot had been read into it and every progress line drawn.
+  TakeSlotReadLast();
+  ShowProgress();
 }
 
 bool Search::LimitReached() {
   if (!over_limit_ && totals_.ViewedWholeTotal < kWholeTotalLimit) return false;
+  CatchUp();
   matched_ = false;
   MessageBox(con_, {.lines = OneLine("Numeric Limit Exceeded"),
                     .fore = 14,
@@ -136,41 +173,71 @@ bool Search::LimitReached() {
 }
 
 Search::End Search::ScanSlots() {
+  // The slots are read a run at a time (what one read ahead brings in, some tens of
+  // microseconds of scanning) and tested where they lie; only a match is copied into
+  // `RecordBuffer` for the browser. The progress line, the clock and the key trap are looked
+  // after once a run, at the start, after the browser and at the end.
   for (;;) {
-    con_.ServiceKeyTrap();
+    CatchUp();
+    con_.ServiceKeyTrap();  // shows a frame when one is due
     if (record_number_ == slot_count_) return End::kFinalScreen;
-    matched_ = false;
-    ++record_number_;
+    const std::int64_t first = record_number_ + 1;
+    std::span<const std::uint8_t> run;
     try {
-      ReadSlot(file_, state_, record_number_);
+      run = file_.ReadSlotsInPlace(first, slot_count_ - record_number_);
+      // A slot that is not whole in the file is read with zero bytes for what it lacks.
+      if (run.empty()) ReadSlot(file_, state_, first);
     } catch (const PlatformError& e) {
+      matched_ = false;
+      record_number_ = first;
       throw SlotReadFailed(e.number(), e.what());
     }
-    // Most slots of a long file match nothing: they are tested in place, and only a match
-    // has its six field texts taken for the browser.
-    if (MarkedRemoved(state_.RecordBuffer)) {
-      ProgressLine();
-      continue;
+    Next next = Next::kSlot;
+    if (run.empty()) {
+      matched_ = false;
+      record_number_ = first;
+      next = TestSlot(state_.RecordBuffer);
     }
-    if (matcher_->Matches(state_.RecordBuffer)) {
-      fields_ = SearchFieldTexts(state_.RecordBuffer);
-      matched_ = true;
-      if (!totals_.Add(AmountOf(fields_[6]))) {
-        over_limit_ = true;
-      } else {
-        const BrowseOutcome outcome =
-            BrowseMatch(con_, state_, file_, record_number_, fields_, totals_.ViewedTotal);
-        if (outcome == BrowseOutcome::Quit) return End::kQuit;
-        if (outcome == BrowseOutcome::Skip) continue;
-        if (outcome == BrowseOutcome::Rescan) {
-          StartScan();
-          continue;
-        }
-      }
+    for (std::size_t at = 0; at < run.size() && next == Next::kSlot; at += kSlotSize) {
+      matched_ = false;
+      ++record_number_;
+      slot_in_place_.emplace(run.subspan(at).first<kSlotSize>());
+      next = TestSlot(*slot_in_place_);
     }
-    if (LimitReached()) return End::kLimitReached;
-    ProgressLine();
+    if (next == Next::kLimitReached) return End::kLimitReached;
+    if (next == Next::kQuit) return End::kQuit;
   }
+}
+
+Search::Next Search::TestSlot(RecordView slot) {
+  // Most slots of a long file match nothing: only a match has its six field texts taken for
+  // the browser.
+  if (MarkedRemoved(slot)) {
+    ProgressLine();
+    return Next::kSlot;
+  }
+  Next next = Next::kSlot;
+  if (matcher_->Matches(slot)) {
+    CatchUp();
+    fields_ = SearchFieldTexts(state_.RecordBuffer);
+    matched_ = true;
+    if (!totals_.Add(AmountOf(fields_[6]))) {
+      over_limit_ = true;
+    } else {
+      const BrowseOutcome outcome =
+          BrowseMatch(con_, state_, file_, record_number_, fields_, totals_.ViewedTotal);
+      if (outcome == BrowseOutcome::Quit) return Next::kQuit;
+      if (outcome == BrowseOutcome::Skip) return Next::kRead;
+      if (outcome == BrowseOutcome::Rescan) {
+        StartScan();
+        return Next::kRead;
+      }
+      next = Next::kRead;
+    }
+  }
+  if (LimitReached()) return Next::kLimitReached;
+  ProgressLine();
+  return next;
 }
 
 /// Closes the data file; after a removal, a failure to flush is a change not saved.

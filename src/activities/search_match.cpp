@@ -1,7 +1,6 @@
 #include "activities/search_match.hpp"
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 #include "console/number_form.hpp"
@@ -11,33 +10,34 @@
 namespace reelbox {
 namespace {
 
-// The longest field text that is upper-cased on the stack: a stored field, and some more.
-constexpr std::size_t kShortField = 64;
-static_assert(kShortField >= kFieldWidth);
-
 void UpperAsciiInto(std::string_view text, char* out) {
   for (std::size_t i = 0; i < text.size(); ++i) out[i] = UpperAscii(text[i]);
 }
 
 }  // namespace
 
-std::string_view SearchFieldText(const ItemRecord& record, int index) {
+std::string_view SearchFieldText(RecordView record, int index) {
   return TrimLeading(record.Field(index));
 }
 
-FieldTexts SearchFieldTexts(const ItemRecord& record) {
+FieldTexts SearchFieldTexts(RecordView record) {
   FieldTexts fields;
   for (int i = 1; i <= kFieldCount; ++i) fields[static_cast<std::size_t>(i)] = SearchFieldText(record, i);
   return fields;
 }
 
-bool MarkedRemoved(const ItemRecord& record) {
+bool MarkedRemoved(RecordView record) {
   const std::string_view title = SearchFieldText(record, 1);
   return !title.empty() && static_cast<std::uint8_t>(title[0]) == EmptyMarker;
 }
 
 SearchMatcher::SearchMatcher(int category, std::string_view text) : category_(category), text_(text) {
   UpperAsciiInto(text, text_.data());
+  if (text_.empty()) return;
+  // A letter in either case, or-ed with 0x20, is its lower case; other bytes stay as they are.
+  const char first = text_[0];
+  first_fold_ = static_cast<char>(first >= 'A' && first <= 'Z' ? 0x20 : 0);
+  first_ = static_cast<char>(first | first_fold_);
 }
 
 bool SearchMatcher::Matches(const FieldTexts& fields) const {
@@ -45,25 +45,33 @@ bool SearchMatcher::Matches(const FieldTexts& fields) const {
   return Contains(fields[static_cast<std::size_t>(category_)]);
 }
 
-bool SearchMatcher::Matches(const ItemRecord& record) const {
+bool SearchMatcher::Matches(RecordView record) const {
   if (category_ < 1 || category_ > 5) return false;
-  return Contains(SearchFieldText(record, category_));
+  const std::string_view stored = record.Field(category_);
+  if (!text_.empty()) {
+    // Most stored fields of a scan hold no byte that can begin the text: one look through
+    // all 60 without stopping (which the compiler makes many bytes at a time) settles it.
+    unsigned char any = 0;
+    for (std::size_t i = 0; i < kFieldWidth; ++i) {
+      any |= static_cast<unsigned char>(CanBegin(stored[i]));
+    }
+    if (any == 0) return false;
+  }
+  return Contains(TrimLeading(stored));
 }
 
 bool SearchMatcher::Contains(std::string_view field_text) const {
   if (text_.empty()) return true;
   if (field_text.size() < text_.size()) return false;
-  if (field_text.size() > kShortField) {
-    // A field edited in the browser may be longer than a stored one.
-    std::string upper(field_text.size(), ' ');
-    UpperAsciiInto(field_text, upper.data());
-    return upper.find(text_) != std::string::npos;
+  // The rest of the text is compared only where a byte can begin it.
+  const std::size_t starts = field_text.size() - text_.size() + 1;
+  for (std::size_t i = 0; i < starts; ++i) {
+    if (!CanBegin(field_text[i])) continue;
+    std::size_t same = 1;
+    while (same < text_.size() && UpperAscii(field_text[i + same]) == text_[same]) ++same;
+    if (same == text_.size()) return true;
   }
-  // A field read from a slot fits a buffer of fixed size, upper-cased whole in a few steps.
-  char upper[kShortField] = {};
-  std::memcpy(upper, field_text.data(), field_text.size());
-  for (char& c : upper) c = UpperAscii(c);
-  return std::string_view(upper, field_text.size()).find(text_) != std::string_view::npos;
+  return false;
 }
 
 bool MatchesSearch(const FieldTexts& fields, int category, std::string_view text) {

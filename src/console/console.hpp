@@ -33,8 +33,6 @@ struct PointerStatus {
 /// key, a pause, a tone) and, during long output, about 60 times a second.
 class Console : private PrinterWait {
  public:
-  /// How long a poll waits on the terminal when no input is there.
-  static constexpr std::chrono::milliseconds kPollSlice{20};
   /// How long the printer may keep the program waiting before row 25 says so.
   static constexpr std::chrono::seconds kPrinterNoticeAfter{1};
 
@@ -100,7 +98,8 @@ class Console : private PrinterWait {
 
   // --- Keyboard -----------------------------------------------------------------------
 
-  /// The next key, waiting at most one short slice when none has come: nothing, or the key.
+  /// The next key, or nothing when none has come; never waits (a loop that polls waits in
+  /// `AwaitInput`).
   std::optional<Key> PollKey();
   /// Waits for one key (no echo).
   Key WaitKey();
@@ -140,9 +139,19 @@ class Console : private PrinterWait {
   /// Whether the pointer is shown.
   bool PointerShown() const { return pointer_shown_; }
   /// Where the pointer is and which buttons are held: takes in the movements that have
-  /// arrived or one button change (so a quick click is seen as a press and then a release),
-  /// waiting a short slice when nothing came.
+  /// arrived or one button change (so a quick click is seen as a press and then a release);
+  /// never waits (a loop that polls waits in `AwaitInput`).
   PointerStatus MouseStatus();
+
+  // --- Waiting for input ----------------------------------------------------------------
+
+  /// The end of one turn of a loop that looks at the pointer (`MouseStatus`) and, when no
+  /// button keeps the keyboard from it, at the keys (`PollKey`): sleeps until input arrives
+  /// (a signal or a resize is the terminal's to serve meanwhile), unless input arrived or
+  /// was taken since the previous call, when the loop looks again at once. Input left
+  /// waiting (a key a held button keeps from the keyboard, or one an inner loop left) holds
+  /// the sleep off for one more look only, so no loop spins on it.
+  void AwaitInput();
 
   // --- Sound and time -------------------------------------------------------------------
 
@@ -223,7 +232,8 @@ class Console : private PrinterWait {
   ScreenState SaveScreenState() const;
   void RestoreScreenState(const ScreenState& saved);
 
-  void Pump(std::chrono::milliseconds wait);
+  void Pump(std::optional<std::chrono::milliseconds> wait);
+  bool InputWaiting() const { return !keys_.empty() || !mouse_.empty(); }
   void ServeTrap();
   std::optional<Key> TakeKey(bool leave_mouse_events);
   void TakeMouseEvents();
@@ -270,8 +280,8 @@ class Console : private PrinterWait {
   bool pointer_shown_ = false;
   bool mouse_watched_ = false;
   std::uint64_t activity_ = 0;  // input events that arrived or were taken
-  std::uint64_t activity_seen_by_pointer_ = ~std::uint64_t{0};
-  int idle_pointer_looks_ = 0;
+  std::uint64_t activity_at_await_ = ~std::uint64_t{0};  // as the latest `AwaitInput` left it
+  bool waiting_input_looked_at_ = false;  // input left waiting had its one more look
 
   bool trap_armed_ = false;
   Key trap_key_{};

@@ -122,6 +122,7 @@ std::vector<HeadlessTerminal::UnreachedStep> HeadlessTerminal::TakeUnreachedStep
     steps.push_back(UnreachedStep{kind, text.str()});
   }
   script_.clear();
+  looks_in_a_row_ = 0;  // what follows is the check of the run, not the program's loop
   return steps;
 }
 
@@ -157,7 +158,24 @@ void HeadlessTerminal::Show(const CellGrid& cells, CursorState cursor) {
   if (record_output_) renderer_.Render(cells, cursor, output_);
 }
 
-void HeadlessTerminal::ReadInput(std::chrono::milliseconds timeout, std::vector<InputEvent>& out) {
+void HeadlessTerminal::ReadInput(std::optional<std::chrono::milliseconds> timeout,
+                                 std::vector<InputEvent>& out) {
+  const bool look = timeout && timeout->count() == 0;
+  if (look) {
+    ++reads_.looks;
+  } else if (timeout) {
+    ++reads_.timed;
+  } else {
+    ++reads_.untimed;
+  }
+  // A loop that only ever looks would spin for ever: with the clock standing, nothing
+  // scripted after an idle time would come. It fails the test instead of hanging it.
+  looks_in_a_row_ = look ? looks_in_a_row_ + 1 : 0;
+  if (looks_in_a_row_ > kMostLooksInARow) {
+    throw std::logic_error(
+        "the program looks for input again and again without waiting; screen:\n" +
+        ScreenDump(shown_));
+  }
   bool delivered = false;
   while (!script_.empty()) {
     Item& item = script_.front();
@@ -165,15 +183,19 @@ void HeadlessTerminal::ReadInput(std::chrono::milliseconds timeout, std::vector<
       out.push_back(item.event);
       script_.pop_front();
       delivered = true;
+      looks_in_a_row_ = 0;
     } else if (item.kind == Item::Kind::kAction) {
       // The action waits until the program has taken what came before and waits for more.
-      if (delivered || timeout.count() == 0) return;
+      if (delivered || look) return;
       auto action = std::move(item.action);
       script_.pop_front();
       action();
+      // The last step may have ended what the program waits for: it looks again first.
+      if (script_.empty()) return;
     } else {
       if (delivered) return;
-      const auto step = std::min<std::chrono::nanoseconds>(timeout, item.idle);
+      const auto step =
+          timeout ? std::min<std::chrono::nanoseconds>(*timeout, item.idle) : item.idle;
       clock_.Advance(step);
       item.idle -= step;
       if (item.idle.count() <= 0) script_.pop_front();
@@ -181,8 +203,13 @@ void HeadlessTerminal::ReadInput(std::chrono::milliseconds timeout, std::vector<
     }
   }
   if (delivered) return;
-  clock_.Advance(timeout);
-  waited_after_script_ += timeout;
+  // A wait without a time limit would never end: the patience runs out at once.
+  const std::chrono::nanoseconds waited =
+      timeout ? std::chrono::nanoseconds(*timeout)
+              : std::max<std::chrono::nanoseconds>(patience_ - waited_after_script_, {}) +
+                    std::chrono::nanoseconds(1);
+  clock_.Advance(waited);
+  waited_after_script_ += waited;
   if (waited_after_script_ > patience_) {
     throw ScriptExhausted("the program waits for input after the script was used up; screen:\n" +
                           ScreenDump(shown_));

@@ -92,7 +92,18 @@ class HeadlessTerminal : public Terminal {
   /// of them (a `Then` action above all) runs once the run is over.
   std::vector<UnreachedStep> TakeUnreachedSteps();
 
-  /// How long the program may wait once the script is used up before the test fails.
+  /// How the program asked for input: looks that do not wait, waits with a time limit and
+  /// waits without one. A program that only ever looks (a loop that never waits) fails the
+  /// test after very many looks in a row with nothing to read, instead of hanging it.
+  struct Reads {
+    int looks = 0;
+    int timed = 0;
+    int untimed = 0;
+  };
+  const Reads& ReadsSoFar() const { return reads_; }
+
+  /// How long the program may wait once the script is used up before the test fails; a
+  /// wait without a time limit fails at once, the clock moved on by what is left of it.
   void SetPatience(std::chrono::milliseconds patience) { patience_ = patience; }
   void SetReportsMouse(bool reports) { reports_mouse_ = reports; }
   /// Keeps every screen shown, in order, in `History()`.
@@ -115,7 +126,8 @@ class HeadlessTerminal : public Terminal {
 
   // Terminal.
   void Show(const CellGrid& cells, CursorState cursor) override;
-  void ReadInput(std::chrono::milliseconds timeout, std::vector<InputEvent>& out) override;
+  void ReadInput(std::optional<std::chrono::milliseconds> timeout,
+                 std::vector<InputEvent>& out) override;
   void Sleep(std::chrono::milliseconds duration) override;
   void Bell() override;
   void Tone(double hertz, std::chrono::milliseconds duration) override;
@@ -138,6 +150,9 @@ class HeadlessTerminal : public Terminal {
   std::deque<Item> script_;
   std::chrono::nanoseconds waited_after_script_{};
   std::chrono::milliseconds patience_{std::chrono::seconds(60)};
+  Reads reads_;
+  static constexpr int kMostLooksInARow = 100000;
+  int looks_in_a_row_ = 0;
   bool reports_mouse_ = true;
   bool record_output_ = false;
   bool keep_history_ = false;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -485,9 +486,10 @@ void PosixTerminal::ReadAvailable(std::vector<InputEvent>& out) {
   }
 }
 
-void PosixTerminal::ReadInput(milliseconds timeout, std::vector<InputEvent>& out) {
+void PosixTerminal::ReadInput(std::optional<milliseconds> timeout, std::vector<InputEvent>& out) {
   const std::size_t before = out.size();
-  const auto deadline = SteadyClock::now() + timeout;
+  std::optional<SteadyClock::time_point> deadline;
+  if (timeout) deadline = SteadyClock::now() + *timeout;
   auto flush_after_esc = [&](SteadyClock::time_point now) {
     if (decoder_.HasPartial() && now - last_byte_ >= kEscTimeout) {
       const std::size_t from = out.size();
@@ -501,18 +503,24 @@ void PosixTerminal::ReadInput(milliseconds timeout, std::vector<InputEvent>& out
     flush_after_esc(now);
     if (out.size() > before) return;
 
-    auto wait = std::chrono::ceil<milliseconds>(deadline - now);
+    // With no deadline, no Esc held back and the terminal held, the wait has no time limit:
+    // input ends it, and the wake pipe (a signal, a resize) has it served and go on.
+    std::optional<milliseconds> wait;
+    auto at_most = [&wait](milliseconds limit) { wait = wait ? std::min(*wait, limit) : limit; };
+    if (deadline) at_most(std::chrono::ceil<milliseconds>(*deadline - now));
     if (decoder_.HasPartial()) {
-      wait = std::min(wait, std::chrono::ceil<milliseconds>(last_byte_ + kEscTimeout - now));
+      at_most(std::chrono::ceil<milliseconds>(last_byte_ + kEscTimeout - now));
     }
     // In the background the terminal's input is the shell's: it is not even watched (input
     // typed to the shell would wake the program without end), only the wake pipe is.
     const bool holds = held_;
-    if (!holds) wait = std::min(wait, kForegroundCheck);
-    if (wait.count() < 0) wait = milliseconds{0};
+    if (!holds) at_most(kForegroundCheck);
+    if (wait && wait->count() < 0) wait = milliseconds{0};
 
     pollfd fds[2] = {{holds ? in_ : -1, POLLIN, 0}, {g_state.wake_read, POLLIN, 0}};
-    const int ready = ::poll(fds, 2, static_cast<int>(wait.count()));
+    const int poll_ms =
+        wait ? static_cast<int>(std::min<milliseconds::rep>(wait->count(), INT_MAX)) : -1;
+    const int ready = ::poll(fds, 2, poll_ms);
     if (ready < 0 && errno != EINTR) {
       throw TerminalLost(std::string("cannot wait for the terminal: ") + std::strerror(errno));
     }
@@ -521,7 +529,7 @@ void PosixTerminal::ReadInput(milliseconds timeout, std::vector<InputEvent>& out
     HandleSignals();
     now = SteadyClock::now();
     flush_after_esc(now);
-    if (out.size() > before || now >= deadline) return;
+    if (out.size() > before || (deadline && now >= *deadline)) return;
   }
 }
 

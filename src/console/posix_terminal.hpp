@@ -41,7 +41,8 @@ class PosixTerminal : public Terminal {
   PosixTerminal& operator=(const PosixTerminal&) = delete;
 
   void Show(const CellGrid& cells, CursorState cursor) override;
-  void ReadInput(std::chrono::milliseconds timeout, std::vector<InputEvent>& out) override;
+  void ReadInput(std::optional<std::chrono::milliseconds> timeout,
+                 std::vector<InputEvent>& out) override;
   void Sleep(std::chrono::milliseconds duration) override;
   void Bell() override;
   void Tone(double hertz, std::chrono::milliseconds duration) override;

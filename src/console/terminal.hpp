@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <optional>
 #include <vector>
 
 #include "console/input_event.hpp"
@@ -19,8 +20,10 @@ class Terminal {
   virtual void Show(const CellGrid& cells, CursorState cursor) = 0;
 
   /// Appends the input that has arrived to `out`, waiting up to `timeout` when there is
-  /// none yet; returns at once when input is there.
-  virtual void ReadInput(std::chrono::milliseconds timeout, std::vector<InputEvent>& out) = 0;
+  /// none yet, or without a time limit when there is no `timeout`; returns at once when
+  /// input is there.
+  virtual void ReadInput(std::optional<std::chrono::milliseconds> timeout,
+                         std::vector<InputEvent>& out) = 0;
 
   /// Lets `duration` pass without reading input (keys typed meanwhile wait to be read).
   virtual void Sleep(std::chrono::milliseconds duration) = 0;

@@ -21,8 +21,9 @@
 namespace reelbox {
 namespace {
 
-// Slots read at once: a scan through the file costs one system call per this many slots.
-constexpr int kReadAhead = 64;
+// Slots read at once: a scan through the file costs one system call per this many slots
+// (90 KiB, about the size a plain reader reads in one call, and well within the caches).
+constexpr int kReadAhead = 256;
 constexpr off_t kSlotBytes = static_cast<off_t>(kSlotSize);
 
 off_t SlotOffset(std::int64_t k) {
@@ -208,21 +209,47 @@ std::int64_t DataFile::CountSlots() const {
   return SlotsInLength(static_cast<std::uint64_t>(st.st_size));
 }
 
+void DataFile::ReadAheadFrom(std::int64_t k) {
+  cache_.resize(kSlotSize * kReadAhead);
+  const IoResult read = ReadAllAt(fd_.get(), cache_, SlotOffset(k));
+  if (read.error != 0) {
+    cache_.clear();
+    ThrowErrno(read.error, "reading the data file");
+  }
+  cache_.resize(read.bytes);
+  cached_first_ = k;
+}
+
+std::span<const std::uint8_t> DataFile::ReadSlotsInPlace(std::int64_t k, std::int64_t most) {
+  if (!fd_) throw std::logic_error("data file used before it was opened");
+  if (k < 1) throw std::logic_error("slots are numbered from 1");
+  auto whole_from = [&] {
+    if (cache_.empty() || k < cached_first_) return std::int64_t{0};
+    const auto start = static_cast<std::size_t>(k - cached_first_) * kSlotSize;
+    return start < cache_.size() ? static_cast<std::int64_t>((cache_.size() - start) / kSlotSize)
+                                 : std::int64_t{0};
+  };
+  // Slot k in the read-ahead but not whole is the end of the file as it was read: it is
+  // read afresh, as `ReadSlot` does after a short slot.
+  std::int64_t whole = whole_from();
+  if (whole == 0) {
+    ReadAheadFrom(k);
+    whole = whole_from();
+  }
+  const std::int64_t count = std::min(whole, most);
+  if (count <= 0) return {};
+  past_end_ = false;
+  const auto start = static_cast<std::size_t>(k - cached_first_) * kSlotSize;
+  return std::span<const std::uint8_t>(cache_).subspan(
+      start, static_cast<std::size_t>(count) * kSlotSize);
+}
+
 void DataFile::ReadSlot(std::int64_t k, ItemRecord& record) {
   if (!fd_) throw std::logic_error("data file used before it was opened");
   if (k < 1) throw std::logic_error("slots are numbered from 1");
   const bool cached = !cache_.empty() && k >= cached_first_ &&
                       static_cast<std::size_t>(k - cached_first_) * kSlotSize < cache_.size();
-  if (!cached) {
-    cache_.resize(kSlotSize * kReadAhead);
-    const IoResult read = ReadAllAt(fd_.get(), cache_, SlotOffset(k));
-    if (read.error != 0) {
-      cache_.clear();
-      ThrowErrno(read.error, "reading the data file");
-    }
-    cache_.resize(read.bytes);
-    cached_first_ = k;
-  }
+  if (!cached) ReadAheadFrom(k);
   const std::size_t start = static_cast<std::size_t>(k - cached_first_) * kSlotSize;
   const std::size_t available =
       start < cache_.size() ? std::min(kSlotSize, cache_.size() - start) : 0;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,6 +90,12 @@ class DataFile {
   /// Reads slot `k` into `record`. When fewer than 360 bytes are there, the bytes found come
   /// first, zero bytes fill the rest and `PastEnd` becomes true; a full read makes it false.
   void ReadSlot(std::int64_t k, ItemRecord& record);
+  /// The slots from `k` on that are whole in the file, as many as one read ahead brings in
+  /// and at most `most`: their bytes where they lie (`kSlotSize` bytes a slot), read as
+  /// `ReadSlot` reads them and valid until the file is next read, written or closed. Empty
+  /// when slot `k` is not whole in the file (`ReadSlot` then reads what there is of it).
+  /// After a run that is not empty, `PastEnd` is false.
+  std::span<const std::uint8_t> ReadSlotsInPlace(std::int64_t k, std::int64_t most);
   /// True when the latest `ReadSlot` found fewer than 360 bytes.
   bool PastEnd() const { return past_end_; }
   /// Writes all 360 bytes of `record` into slot `k`; the slot right after the end extends
@@ -109,6 +116,7 @@ class DataFile {
   enum class Access { kReadWriteOrRead, kReadWrite, kReadWriteExisting, kRead };
   void OpenPath(const std::string& path, Access access, FileLock lock);
   void Adopt(UniqueFd fd);
+  void ReadAheadFrom(std::int64_t k);
   void CheckStillTheFile(std::int64_t k) const;
   void Release();
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,28 @@ struct ItemRecord {
   void SetField(int index, std::string_view text);
 
   friend bool operator==(const ItemRecord&, const ItemRecord&) = default;
+};
+
+/// A record's 360 bytes read where they lie, without copying them: a slot in the data
+/// file's read-ahead, or an `ItemRecord`.
+class RecordView {
+ public:
+  /// The record whose bytes these are.
+  explicit RecordView(std::span<const std::uint8_t, kSlotSize> bytes) : bytes_(bytes) {}
+  /// A record held in an `ItemRecord`, so that whatever reads a view reads a record too.
+  RecordView(const ItemRecord& record) : bytes_(record.bytes) {}
+
+  /// Field `index` (1 to 6) as its 60 stored bytes.
+  std::string_view Field(int index) const {
+    return {reinterpret_cast<const char*>(bytes_.data()) +
+                static_cast<std::size_t>(index - 1) * kFieldWidth,
+            kFieldWidth};
+  }
+  /// All 360 bytes.
+  std::span<const std::uint8_t, kSlotSize> bytes() const { return bytes_; }
+
+ private:
+  std::span<const std::uint8_t, kSlotSize> bytes_;
 };
 
 }  // namespace reelbox

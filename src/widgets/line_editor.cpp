@@ -31,9 +31,7 @@ LineEdit LineEditor(Console& con, int row, int start, int limit,
       begin_field();
       continue;
     }
-    std::optional<Key> read;
-    while (!read) read = con.PollKey();
-    const Key key = *read;
+    const Key key = con.WaitKey();
     if (key == keys::kBackspace) {
       const int p = con.CursorColumn() == start ? start : con.CursorColumn() - 1;
       con.MoveCursor(row, p);

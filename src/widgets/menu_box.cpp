@@ -120,6 +120,7 @@ int MenuBox(Console& con, const Menu& menu) {
         choice.TakeKey(con.PollKey());
         pressed_on_menu = false;
       }
+      con.AwaitInput();
     }
     con.MouseHide();
     const int value = choice.Value();

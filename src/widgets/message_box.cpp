@@ -68,8 +68,7 @@ void PushButton(Console& con, const ButtonLook& look) {
   con.SetColour(look.text_colour, look.face_colour);
   con.WriteAt(look.row, look.column + 1, face);
   if (look.wait_release) {
-    while (con.MouseStatus().left) {
-    }
+    while (con.MouseStatus().left) con.AwaitInput();
   } else {
     con.Delay(kPressPause);
   }
@@ -160,6 +159,7 @@ Answer MessageBox(Console& con, const MessageBoxOptions& options) {
       answer = AnswerOf(con.PollKey());
     }
     if (pressed_on_buttons && answer && !pointer.left) break;
+    con.AwaitInput();
   }
   if (!pressed_on_buttons) {
     // Answered from the keyboard: the button answered is shown pressed for a moment.

@@ -240,7 +240,7 @@ TEST_F(ConsoleTest, PollKeyGivesTheKeyOrNothing) {
   EXPECT_EQ(con_.PollKey(), keys::kEnter);
   const auto before = h_.clock.Now();
   EXPECT_EQ(con_.PollKey(), std::nullopt);
-  EXPECT_LE(h_.clock.Now() - before, Console::kPollSlice);  // a short slice, no more
+  EXPECT_EQ(h_.clock.Now() - before, std::chrono::nanoseconds{0});  // a look, no wait
 }
 
 TEST_F(ConsoleTest, WaitKeyGivesTheKey) {
@@ -262,7 +262,11 @@ TEST_F(ConsoleTest, UsedUpScriptFailsAtOnceInsteadOfHanging) {
   EXPECT_THROW(con_.WaitKey(), ScriptExhausted);
   testing::ScriptedConsole other;
   EXPECT_THROW(
-      for (;;) other.console.PollKey(), ScriptExhausted);
+      for (;;) {
+        other.console.PollKey();
+        other.console.AwaitInput();
+      },
+      ScriptExhausted);
 }
 
 TEST_F(ConsoleTest, PauseEndsAfterItsTimeOrAtAKeyThatStaysToBeRead) {
@@ -479,17 +483,27 @@ TEST_F(ConsoleTest, AKeyNobodyReadsDoesNotHoldUpAClick) {
 }
 
 TEST_F(ConsoleTest, PointerReadsWaitInsteadOfSpinning) {
-  const auto start = h_.clock.Now();
-  for (int i = 0; i < 10; ++i) con_.MouseStatus();
-  EXPECT_GE(h_.clock.Now() - start, 9 * Console::kPollSlice);
+  // A loop that looks at the pointer sleeps at the end of each turn until input comes.
+  term_.Idle(std::chrono::seconds(10)).MousePress(3, 3);
+  int turns = 0;
+  while (!con_.MouseStatus().left) {
+    con_.AwaitInput();
+    ++turns;
+  }
+  EXPECT_LE(turns, 2);
+  EXPECT_EQ(term_.ReadsSoFar().timed, 0);
 }
 
 TEST_F(ConsoleTest, PointerOnlyLoopWaitsEvenWithAKeyWaiting) {
-  term_.Type("k");  // nobody reads it while a held button blocks the keyboard
-  con_.MouseStatus();
-  const auto start = h_.clock.Now();
-  for (int i = 0; i < 10; ++i) con_.MouseStatus();
-  EXPECT_GE(h_.clock.Now() - start, 9 * Console::kPollSlice);
+  // Nobody reads the key while a held button blocks the keyboard.
+  term_.MousePress(3, 3).Type("k").Idle(std::chrono::seconds(10)).MouseRelease(3, 3);
+  int turns = 0;
+  while (con_.MouseStatus().left) {
+    con_.AwaitInput();
+    ++turns;
+  }
+  EXPECT_LE(turns, 4);
+  EXPECT_EQ(term_.ReadsSoFar().timed, 0);
   EXPECT_EQ(con_.PollKey(), C('k'));
 }
 
@@ -537,6 +551,77 @@ TEST_F(ConsoleTest, Directories) {
   EXPECT_EQ(testing::ErrorOf([&] { con_.ChangeDirectory("/no/such/directory/here"); }),
             error::kPathNotFound);
   con_.ChangeDirectory(start);
+}
+
+// --- Waiting for input --------------------------------------------------------------------
+
+TEST_F(ConsoleTest, AwaitInputLooksAgainAfterInputAndSleepsWhenNothingCame) {
+  // A loop of the widgets' kind: the pointer, the keys, then the wait; two keys that come
+  // together are read one a turn without a sleep, and the idle time passes in one sleep.
+  term_.Type("ab").Idle(std::chrono::seconds(10)).Type("c");
+  std::string read;
+  std::vector<int> sleeps_at_key;
+  while (read.size() < 3) {
+    con_.MouseStatus();
+    if (const std::optional<Key> key = con_.PollKey()) {
+      read += Typed(*key);
+      sleeps_at_key.push_back(term_.ReadsSoFar().untimed);
+    }
+    con_.AwaitInput();
+  }
+  EXPECT_EQ(read, "abc");
+  EXPECT_THAT(sleeps_at_key, ::testing::ElementsAre(0, 0, 1));
+  EXPECT_EQ(term_.ReadsSoFar().timed, 0);
+}
+
+TEST_F(ConsoleTest, AKeyAnInnerLoopLeftIsReadWithoutNewInput) {
+  // An inner loop (a message box opened by a key) ends on its answer and leaves the key typed
+  // after it; the outer loop then reads that key without waiting for more input (the script
+  // ends with it: a sleep would fail the test).
+  term_.Type("kNx");
+  auto inner = [&] {
+    std::optional<Key> answer;
+    for (;;) {
+      con_.MouseStatus();
+      if (answer) return *answer;
+      answer = con_.PollKey();
+      con_.AwaitInput();
+    }
+  };
+  std::string log;
+  for (;;) {
+    con_.MouseStatus();
+    if (const std::optional<Key> key = con_.PollKey()) {
+      log += Typed(*key);
+      if (*key == C('k')) log += Typed(inner());
+      if (*key == C('x')) break;
+    }
+    con_.AwaitInput();
+  }
+  EXPECT_EQ(log, "kNx");
+  EXPECT_EQ(term_.ReadsSoFar().untimed, 0);
+}
+
+TEST_F(ConsoleTest, AwaitInputServesTheKeyTrapThatWokeIt) {
+  int served = 0;
+  con_.ArmKeyTrap(keys::kF10, [&] { ++served; });
+  term_.Idle(std::chrono::seconds(5)).Press(keys::kF10).Idle(std::chrono::seconds(5)).Type("q");
+  std::optional<Key> key;
+  while (!(key = con_.PollKey())) con_.AwaitInput();
+  EXPECT_EQ(*key, C('q'));
+  EXPECT_EQ(served, 1);
+  EXPECT_EQ(term_.ReadsSoFar().timed, 0);
+}
+
+TEST_F(ConsoleTest, AWaitWithoutATimeLimitAfterTheScriptFailsAtOnce) {
+  term_.Type("a");
+  EXPECT_EQ(con_.WaitKey(), C('a'));
+  const auto before = h_.clock.Now();
+  const int sleeps = term_.ReadsSoFar().untimed;
+  EXPECT_THROW(con_.WaitKey(), ScriptExhausted);
+  // One wait, the clock moved on by the patience (the test's limit of waiting).
+  EXPECT_EQ(term_.ReadsSoFar().untimed, sleeps + 1);
+  EXPECT_GT(h_.clock.Now() - before, std::chrono::seconds(60));
 }
 
 }  // namespace

@@ -14,11 +14,15 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
+#include "console/console.hpp"
 #include "console/fd_io.hpp"
+#include "console/posix_platform.hpp"
 #include "console/unique_fd.hpp"
 
 namespace reelbox {
@@ -499,6 +503,72 @@ TEST(PosixTerminal, InTheBackgroundItNeitherDrawsNorReadsAndComesBackWholeInTheF
   EXPECT_EQ(std::count(foreground.begin(), foreground.end(), 'b'), kScreenRows * kScreenColumns);
 
   Reap(child);
+}
+
+// --- Waits without a time limit -------------------------------------------------------------
+
+/// How often the calling thread has gone to sleep so far (its voluntary context switches).
+long SleepsOfThisThread() {
+  std::ifstream status("/proc/thread-self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(24));
+  }
+  return -1;
+}
+
+TEST(PosixTerminal, AWaitWithoutATimeoutEndsAtAKeyAndAResizeOnlyRepaints) {
+  Pty pty;
+  PosixTerminal terminal(pty.slave(), pty.slave());
+  CellGrid cells;
+  cells.fill(Cell{'w', 0x07});
+  terminal.Show(cells, CursorState{});
+  pty.Drain();
+  std::thread user([&pty] {
+    std::this_thread::sleep_for(milliseconds(80));
+    ::raise(SIGWINCH);  // the wake pipe ends the poll: the screen is redrawn, the wait goes on
+    std::this_thread::sleep_for(milliseconds(80));
+    pty.Send("k");
+  });
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<InputEvent> events;
+  terminal.ReadInput(std::nullopt, events);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  user.join();
+  EXPECT_EQ(events, std::vector<InputEvent>{InputEvent::OfKey(Key::Char('k'))});
+  EXPECT_GE(waited, milliseconds(150));
+  EXPECT_NE(pty.Drain().find(std::string(80, 'w')), std::string::npos);  // redrawn whole
+}
+
+TEST(PosixTerminal, AConsoleLoopWaitingForInputSleepsUntilItComes) {
+  // The loop of a widget (the pointer, the keys, then the wait) over 200 ms on a real
+  // terminal: it sleeps once, where a wait in slices of 20 ms would wake ten times and more.
+  Pty pty;
+  PosixTerminal terminal(pty.slave(), pty.slave());
+  SystemClock clock;
+  SpoolerPrinter printer;
+  PosixShell shell;
+  Console console(terminal, clock, printer, shell);
+  console.WriteText("waiting");
+  std::thread user([&pty] {
+    std::this_thread::sleep_for(milliseconds(200));
+    pty.Send("k");
+  });
+  const long before = SleepsOfThisThread();
+  std::optional<Key> key;
+  int turns = 0;
+  for (;;) {
+    ++turns;
+    if (!console.MouseStatus().left && (key = console.PollKey())) break;
+    console.AwaitInput();
+  }
+  const long sleeps = SleepsOfThisThread() - before;
+  user.join();
+  EXPECT_EQ(key, Key::Char('k'));
+  EXPECT_LE(turns, 3);
+  ASSERT_GE(before, 0) << "no count of context switches in /proc";
+  EXPECT_LE(sleeps, 3);
+  EXPECT_NE(pty.Drain().find("waiting"), std::string::npos);  // shown before the sleep
 }
 
 }  // namespace

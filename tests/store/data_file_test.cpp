@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "console/platform_error.hpp"
 #include "support/data_files.hpp"
@@ -416,6 +419,78 @@ TEST(DataFileUpdate, HoldsTheFileAndWritesOnlyWhileItIsTheFileOpened) {
       EXPECT_EQ(fs::exists("F.DAT") ? fs::file_size("F.DAT") : 0, c.left);
     }
   }
+}
+
+// --- Slots read in place ---------------------------------------------------------------------
+
+/// The Titles of the slots of a run read in place, trailing blanks cut.
+std::vector<std::string> TitlesOf(std::span<const std::uint8_t> run) {
+  std::vector<std::string> titles;
+  EXPECT_EQ(run.size() % kSlotSize, 0u);
+  for (std::size_t at = 0; at + kSlotSize <= run.size(); at += kSlotSize) {
+    const RecordView slot(run.subspan(at).first<kSlotSize>());
+    std::string title(slot.Field(1));
+    title.erase(title.find_last_not_of(' ') + 1);
+    titles.push_back(title);
+  }
+  return titles;
+}
+
+TEST(DataFile, SlotsReadInPlaceAreTheWholeSlotsOfOneReadAhead) {
+  TempWorkDir dir;
+  testing::WriteNumberedFile("N.DAT", 600);
+  DataFile file;
+  file.Open("N.DAT");
+  struct Case {
+    const char* name;
+    std::int64_t first;
+    std::int64_t most;
+    std::vector<std::string> titles;  // first and last of the run
+    std::size_t count;
+  };
+  const Case cases[] = {
+      {"from the first slot, at most 3", 1, 3, {"Title 1", "Title 3"}, 3},
+      {"within what was read ahead", 250, 64, {"Title 250", "Title 256"}, 7},
+      {"past it, read ahead afresh", 257, 1000, {"Title 257", "Title 512"}, 256},
+      {"back to an earlier slot", 2, 2, {"Title 2", "Title 3"}, 2},
+      {"up to the file's last slot", 590, 64, {"Title 590", "Title 600"}, 11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> titles = TitlesOf(file.ReadSlotsInPlace(c.first, c.most));
+    ASSERT_EQ(titles.size(), c.count);
+    EXPECT_EQ(titles.front(), c.titles.front());
+    EXPECT_EQ(titles.back(), c.titles.back());
+    EXPECT_FALSE(file.PastEnd());
+  }
+  EXPECT_TRUE(file.ReadSlotsInPlace(601, 64).empty());  // past the end: nothing whole
+}
+
+TEST(DataFile, ASlotNotWholeIsNotReadInPlaceAndReadSlotFillsIt) {
+  TempWorkDir dir;
+  const ItemRecord first = MakeRecord({"One", "", "", "", "", ""});
+  WriteBytes("SHORT.DAT", RecordBytes(first) + RecordBytes(first) + "0123456789");
+  DataFile file;
+  file.Open("SHORT.DAT");
+  EXPECT_EQ(TitlesOf(file.ReadSlotsInPlace(1, 64)), (std::vector<std::string>{"One", "One"}));
+  EXPECT_TRUE(file.ReadSlotsInPlace(3, 64).empty());
+  ItemRecord record;
+  file.ReadSlot(3, record);
+  EXPECT_TRUE(file.PastEnd());
+  EXPECT_EQ(RecordBytes(record), "0123456789" + std::string(350, '\0'));
+  EXPECT_EQ(TitlesOf(file.ReadSlotsInPlace(2, 64)), std::vector<std::string>{"One"});
+  EXPECT_FALSE(file.PastEnd());
+}
+
+TEST(DataFile, SlotsReadInPlaceAfterAWriteShowTheSlotWritten) {
+  TempWorkDir dir;
+  testing::WriteNumberedFile("W.DAT", 5);
+  DataFile file;
+  file.Open("W.DAT");
+  EXPECT_EQ(TitlesOf(file.ReadSlotsInPlace(1, 5)).at(2), "Title 3");
+  file.WriteSlot(3, MakeRecord({"Changed", "", "", "", "", ""}));
+  EXPECT_EQ(TitlesOf(file.ReadSlotsInPlace(1, 5)),
+            (std::vector<std::string>{"Title 1", "Title 2", "Changed", "Title 4", "Title 5"}));
 }
 
 }  // namespace

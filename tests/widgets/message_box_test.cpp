@@ -208,10 +208,11 @@ TEST(MessageBox, ClickAnswers) {
 }
 
 TEST(MessageBox, AKeyThatIsNoAnswerIsNotTakenForOneByAPressBesideTheButtons) {
-  // "q" is read, and in the same moment the left button goes down beside the buttons: the
+  // "q" comes, and in the same moment the left button goes down beside the buttons: the
   // box then waits for a button, as after any press on the button row, and never closes
   // with the key as its answer.
   ProgramHarness p;
+  p.LeavesKeysOnPurpose();  // while the button row holds the box, the key waits unread
   p.terminal().Settle().Type("q").MousePress(14, 29).MouseRelease(14, 29).Then([&] {
     EXPECT_EQ(p.console().VisiblePage(), 1);  // still open
   });

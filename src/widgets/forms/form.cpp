@@ -130,6 +130,7 @@ void Form::Show() {
       desktop_.Draw();
     }
     ServeInput();
+    if (visible_ && !unloaded_) console().AwaitInput();
   }
 }
 
