@@ -10,7 +10,9 @@ namespace reelbox {
 namespace {
 
 // Block letters of the line-drawing characters of code page 437, written here in their
-// Unicode forms and turned into code page 437 bytes below.
+// Unicode forms and turned into code page 437 bytes below. The rows are a picture, kept as
+// drawn, one to a line.
+// clang-format off
 constexpr std::array<std::u8string_view, 5> kFirstBanner = {   // REEL: 4 letters, 30 columns
     u8"╓────╖  ╓─────  ╓─────  ╥     ",
     u8"║    ║  ║       ║       ║     ",
@@ -25,6 +27,7 @@ constexpr std::array<std::u8string_view, 5> kSecondBanner = {  // CATALOG: 7 let
     u8"║      ╥ ║      ║    ║     ║      ║ ║        ║      ║ ║      ║",
     u8"╙──────╜ ╨      ╨    ╨     ╨      ╨ ╙─────── ╙──────╜ ╙──────╜",
 };
+// clang-format on
 
 constexpr std::string_view kProductLine = "  REELBOX v1.2 ";
 constexpr std::array<std::string_view, 4> kTitleNotice = {

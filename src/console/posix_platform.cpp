@@ -338,7 +338,9 @@ void PosixShell::Run() {
   char* argv[] = {arg0.data(), nullptr};
 
   // As system() does: Ctrl-C and Ctrl-\ (SIGINT, SIGQUIT) are for the shell, not for us.
-  struct sigaction ignore {}, old_int{}, old_quit{};
+  struct sigaction ignore {};
+  struct sigaction old_int {};
+  struct sigaction old_quit {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   ::sigaction(SIGINT, &ignore, &old_int);
@@ -367,7 +369,8 @@ void PosixShell::Run() {
     WaitFor(child);
   }
   // An interactive shell may have moved the terminal to its own process group; take it back.
-  struct sigaction ignore_ttou {}, old_ttou{};
+  struct sigaction ignore_ttou {};
+  struct sigaction old_ttou {};
   ignore_ttou.sa_handler = SIG_IGN;
   sigemptyset(&ignore_ttou.sa_mask);
   ::sigaction(SIGTTOU, &ignore_ttou, &old_ttou);

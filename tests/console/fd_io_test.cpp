@@ -222,7 +222,8 @@ TEST(FdIo, PositionalReadsAndWritesKeepToTheirOffsets) {
 TEST(FdIo, FailuresComeBackAsErrnoValues) {
   {
     SCOPED_TRACE("a pipe that nobody reads");
-    struct sigaction ignore {}, before{};
+    struct sigaction ignore {};
+    struct sigaction before {};
     ignore.sa_handler = SIG_IGN;
     ::sigaction(SIGPIPE, &ignore, &before);
     Pipe pipe = TestPipe();
