@@ -30,14 +30,16 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\nSummary (each line from one benchmark; --benchmark_filter=NAME runs it alone)\n");
+    std::printf(
+        "\nSummary (each line from one benchmark; --benchmark_filter=NAME runs it alone)\n");
     Search();
     Step("Menu highlight move (one Down)", "BM_MenuHighlightMove", "BM_TerminalMenuHighlightMove");
     Step("Message box opens (\"Quit?\")", "BM_MessageBoxOpen", "BM_TerminalMessageBoxOpen");
     Step("Message box closes (N)", "BM_MessageBoxClose", "BM_TerminalMessageBoxClose");
     Step("ADD form redraw (record stored)", "BM_AddFormRedraw", "BM_TerminalAddFormRedraw");
     if (const auto r = Get("BM_FullRepaintMainMenu")) {
-      Line("Full repaint (main menu)", Format("%.0f bytes, %.1f us to render", At(*r, "bytes"), At(*r, "time_us")),
+      Line("Full repaint (main menu)",
+           Format("%.0f bytes, %.1f us to render", At(*r, "bytes"), At(*r, "time_us")),
            "BM_FullRepaintMainMenu");
     }
     if (const auto r = Get("BM_IdleAtMainMenu")) {
@@ -58,7 +60,8 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     if (full && empty) {
       Line("Peak memory through a search (VmHWM)",
            Format("%.1f MiB with 32000 slots, %.1f MiB with an empty file",
-                  At(*full, "hwm_after_search_KiB") / 1024, At(*empty, "hwm_after_search_KiB") / 1024),
+                  At(*full, "hwm_after_search_KiB") / 1024,
+                  At(*empty, "hwm_after_search_KiB") / 1024),
            "BM_PeakMemoryThroughSearch");
     }
   }
@@ -114,17 +117,19 @@ class SummaryReporter : public benchmark::ConsoleReporter {
          "BM_SearchFullFileNoMatch");
   }
 
-  void Step(const std::string& figure, const std::string& headless, const std::string& terminal) const {
+  void Step(const std::string& figure, const std::string& headless,
+            const std::string& terminal) const {
     const auto h = Get(headless);
     if (h) {
-      Line(figure, Format("%.0f bytes (full repaint %.0f, x%.0f smaller), %.1f us to draw", At(*h, "bytes"),
-                          At(*h, "full_repaint_bytes"), At(*h, "x_smaller"), At(*h, "time_us")),
+      Line(figure,
+           Format("%.0f bytes (full repaint %.0f, x%.0f smaller), %.1f us to draw", At(*h, "bytes"),
+                  At(*h, "full_repaint_bytes"), At(*h, "x_smaller"), At(*h, "time_us")),
            headless);
     }
     if (const auto t = Get(terminal)) {
       Line(h ? "  ... on a pseudo-terminal" : figure,
-           Format("%.2f ms key to last byte (max %.2f), %.0f bytes", At(*t, "median_ms"), At(*t, "max_ms"),
-                  At(*t, "bytes")),
+           Format("%.2f ms key to last byte (max %.2f), %.0f bytes", At(*t, "median_ms"),
+                  At(*t, "max_ms"), At(*t, "bytes")),
            terminal);
     }
   }

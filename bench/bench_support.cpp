@@ -117,7 +117,8 @@ PtyPeer::PtyPeer() {
   winsize size{};
   size.ws_row = 25;
   size.ws_col = 80;
-  Require(::openpty(&master_, &slave_, nullptr, nullptr, &size) == 0, "cannot open a pseudo-terminal");
+  Require(::openpty(&master_, &slave_, nullptr, nullptr, &size) == 0,
+          "cannot open a pseudo-terminal");
   ::fcntl(master_, F_SETFD, FD_CLOEXEC);
   ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
   Require(::pipe2(stop_pipe_, O_CLOEXEC) == 0, "cannot make a pipe");
@@ -215,7 +216,8 @@ SteadyTime PtyPeer::WaitFor(std::string_view text, std::chrono::milliseconds pat
     if (arrived_.wait_until(lock, deadline) == std::cv_status::timeout &&
         received_.find(text, from) == std::string::npos) {
       Require(false, "'" + std::string(text) + "' did not come; the last bytes that came:\n" +
-                         Printable(received_.substr(received_.size() - std::min<std::size_t>(received_.size(), 600))));
+                         Printable(received_.substr(received_.size() -
+                                                    std::min<std::size_t>(received_.size(), 600))));
     }
   }
 }
@@ -240,6 +242,5 @@ std::uint64_t PtyPeer::BytesReceived() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return total_;
 }
-
 
 }  // namespace reelbox::bench

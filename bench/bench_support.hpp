@@ -82,7 +82,7 @@ class PtyPeer {
   std::thread reader_;
   mutable std::mutex mutex_;
   std::condition_variable arrived_;
-  std::string received_;  // bytes not yet passed by a text waited for
+  std::string received_;    // bytes not yet passed by a text waited for
   std::uint64_t base_ = 0;  // how many bytes came before those in `received_`
   std::uint64_t total_ = 0;
   // Each read's end, counted from the first byte, and when it came.

@@ -1,12 +1,11 @@
 // Console benchmarks: bytes and time to bring the terminal up to date, and the processor
 // time that waiting for a key costs.
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
 #include <unistd.h>
-
-#include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <thread>

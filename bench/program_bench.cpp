@@ -2,7 +2,6 @@
 // idle at the main menu, peak memory through a search of a full data file, and the time from
 // a key to the last byte of the program's answer.
 #include <benchmark/benchmark.h>
-
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -123,7 +122,8 @@ void BM_IdleAtMainMenu(benchmark::State& state) {
     const SteadyTime wall_before = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(span);
     const double cpu = ProcessorSecondsOf(program.pid()) - cpu_before;
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_before).count();
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_before).count();
     sent = program.peer().BytesReceived() - bytes_before;
     share = cpu / wall;
     state.SetIterationTime(cpu);
@@ -167,7 +167,11 @@ void BM_PeakMemoryThroughSearch(benchmark::State& state) {
     state.counters["search_ms"] = Milliseconds(final_screen - enter).count();
   }
 }
-BENCHMARK(BM_PeakMemoryThroughSearch)->Arg(0)->Arg(kMaxSlots)->Iterations(1)->UseManualTime()
+BENCHMARK(BM_PeakMemoryThroughSearch)
+    ->Arg(0)
+    ->Arg(kMaxSlots)
+    ->Iterations(1)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 /// A key measured on the real program: `before` brings it to the step each time, `after`
@@ -210,7 +214,10 @@ constexpr char kDown[] = "\x1b[B";
 void BM_TerminalMenuHighlightMove(benchmark::State& state) {
   MeasureOnTerminal(state, "", "", kDown, "", "");
 }
-BENCHMARK(BM_TerminalMenuHighlightMove)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TerminalMenuHighlightMove)
+    ->Iterations(8)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The box sounds a tone of one tick (55 ms) as it opens.
 void BM_TerminalMessageBoxOpen(benchmark::State& state) {
@@ -222,7 +229,10 @@ BENCHMARK(BM_TerminalMessageBoxOpen)->Iterations(8)->UseManualTime()->Unit(bench
 void BM_TerminalMessageBoxClose(benchmark::State& state) {
   MeasureOnTerminal(state, "", "8\r", "n", "", "");
 }
-BENCHMARK(BM_TerminalMessageBoxClose)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TerminalMessageBoxClose)
+    ->Iterations(8)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // A stored record sounds a tone of half a tick (27 ms) before the form comes back.
 void BM_TerminalAddFormRedraw(benchmark::State& state) {

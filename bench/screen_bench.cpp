@@ -2,7 +2,6 @@
 // same screen: the exact bytes the real terminal's renderer produces, recorded on the
 // scripted terminal, and the processor time from the key to the program waiting again.
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <chrono>
@@ -23,11 +22,11 @@ using Microseconds = std::chrono::duration<double, std::micro>;
 /// A step measured over and over: keys that bring the program to the step (not measured),
 /// the keys of the step itself, and keys that end it (not measured).
 struct Step {
-  std::string reach;    // from the title screen to where the steps start
-  std::string before;   // each time, before the step
-  Key key;              // the step
-  std::string after;    // each time, after the step
-  std::string leave;    // from where the steps start to the end of the program
+  std::string reach;   // from the title screen to where the steps start
+  std::string before;  // each time, before the step
+  Key key;             // the step
+  std::string after;   // each time, after the step
+  std::string leave;   // from where the steps start to the end of the program
 };
 
 /// The bytes a full repaint of `cells` sends.

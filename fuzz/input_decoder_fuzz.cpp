@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (decoder.HasPartial()) std::abort();
   for (const reelbox::InputEvent& e : events) {
     if (e.kind == reelbox::InputEvent::Kind::kKey && e.key == reelbox::Key()) std::abort();
-    if (e.kind == reelbox::InputEvent::Kind::kMouse && (e.mouse.row < 1 || e.mouse.column < 1)) std::abort();
+    if (e.kind == reelbox::InputEvent::Kind::kMouse && (e.mouse.row < 1 || e.mouse.column < 1))
+      std::abort();
   }
   return 0;
 }

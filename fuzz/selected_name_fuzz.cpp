@@ -29,7 +29,8 @@ const fs::path& Tree() {
     const fs::path& dir = temp.path();
     fs::create_directories(dir / "SUB" / "DEEP");
     fs::create_directories(dir / "lower case");
-    for (const char* name : {"A.DAT", "B.DAT", "README", "SUB/C.DAT", "SUB/DEEP/D.DAT", "lower case/e.dat"}) {
+    for (const char* name :
+         {"A.DAT", "B.DAT", "README", "SUB/C.DAT", "SUB/DEEP/D.DAT", "lower case/e.dat"}) {
       std::ofstream(dir / name).put('x');
     }
     return dir;
@@ -37,7 +38,8 @@ const fs::path& Tree() {
   return root;
 }
 
-const FormTemplate kWindow{"Names", 20, 40, {{"Files", ControlKind::kFileList, 1, 1, 14, 16, 0, "*.*"}}, "", ""};
+const FormTemplate kWindow{
+    "Names", 20, 40, {{"Files", ControlKind::kFileList, 1, 1, 14, 16, 0, "*.*"}}, "", ""};
 
 }  // namespace
 

@@ -108,7 +108,8 @@ void PressAnimation(Console& con, const BrowserButton& b, bool left_held) {
 }
 
 void StoreFields(ProgramState& state, const FieldTexts& fields) {
-  for (int i = 1; i <= kFieldCount; ++i) state.RecordBuffer.SetField(i, fields[static_cast<std::size_t>(i)]);
+  for (int i = 1; i <= kFieldCount; ++i)
+    state.RecordBuffer.SetField(i, fields[static_cast<std::size_t>(i)]);
 }
 
 /// Writes `RecordBuffer` into the slot; a failure is the change not saved.
@@ -123,8 +124,8 @@ void SaveSlot(DataFile& file, const ProgramState& state, std::int64_t slot, bool
 
 }  // namespace
 
-BrowseOutcome BrowseMatch(Console& con, ProgramState& state, DataFile& file,
-                          std::int64_t slot, FieldTexts& fields, Currency viewed_total) {
+BrowseOutcome BrowseMatch(Console& con, ProgramState& state, DataFile& file, std::int64_t slot,
+                          FieldTexts& fields, Currency viewed_total) {
   ShowRecord(con, state, slot, fields, viewed_total);
   bool left_held = false;
   const char command = WaitForCommand(con, left_held);
@@ -152,8 +153,7 @@ BrowseOutcome BrowseMatch(Console& con, ProgramState& state, DataFile& file,
       for (std::string& text : fields) text.clear();
       return BrowseOutcome::Rescan;
     }
-    case 'Q':
-      return BrowseOutcome::Quit;
+    case 'Q': return BrowseOutcome::Quit;
     case 'R': {
       const Answer answer = ShowMessage(con, "Remove Entry?", 15, 3, Buttons::kYesNo);
       con.SetViewport(kWorkTop, kWorkBottom);
@@ -168,9 +168,7 @@ BrowseOutcome BrowseMatch(Console& con, ProgramState& state, DataFile& file,
       con.WriteAt(10, 1, Chars(80, 0));
       return BrowseOutcome::Continue;
     }
-    default:
-      con.SetViewport(kWorkTop, kWorkBottom);
-      return BrowseOutcome::Continue;
+    default: con.SetViewport(kWorkTop, kWorkBottom); return BrowseOutcome::Continue;
   }
 }
 

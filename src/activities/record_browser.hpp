@@ -26,7 +26,7 @@ class SlotWriteFailed : public PlatformError {
 /// Next, Remove, Edit or Quit by key (either case) or by a click on its push button. Remove
 /// and Edit ask first and write the slot into `file` (open); `fields` then holds what was
 /// stored.
-BrowseOutcome BrowseMatch(Console& con, ProgramState& state, DataFile& file,
-                          std::int64_t slot, FieldTexts& fields, Currency viewed_total);
+BrowseOutcome BrowseMatch(Console& con, ProgramState& state, DataFile& file, std::int64_t slot,
+                          FieldTexts& fields, Currency viewed_total);
 
 }  // namespace reelbox

@@ -326,12 +326,8 @@ bool Search::Trap(const PlatformError& e) {
       con_.Tone(100, 1);
       ShowError(con_, "Insufficient Drive Space");
       return false;
-    case error::kInputPastEnd:
-      ShowError(con_, "Error! File Corrupted");
-      return false;
-    case error::kBadFileName:
-      ShowError(con_, "Error! Bad file mode");
-      return false;
+    case error::kInputPastEnd: ShowError(con_, "Error! File Corrupted"); return false;
+    case error::kBadFileName: ShowError(con_, "Error! Bad file mode"); return false;
     default:
       // A data file that cannot be opened or used (no permission, in use by another
       // program, ...) is said so before the menu comes back.

@@ -22,7 +22,8 @@ std::string_view SearchFieldText(RecordView record, int index) {
 
 FieldTexts SearchFieldTexts(RecordView record) {
   FieldTexts fields;
-  for (int i = 1; i <= kFieldCount; ++i) fields[static_cast<std::size_t>(i)] = SearchFieldText(record, i);
+  for (int i = 1; i <= kFieldCount; ++i)
+    fields[static_cast<std::size_t>(i)] = SearchFieldText(record, i);
   return fields;
 }
 
@@ -31,7 +32,8 @@ bool MarkedRemoved(RecordView record) {
   return !title.empty() && static_cast<std::uint8_t>(title[0]) == EmptyMarker;
 }
 
-SearchMatcher::SearchMatcher(int category, std::string_view text) : category_(category), text_(text) {
+SearchMatcher::SearchMatcher(int category, std::string_view text)
+    : category_(category), text_(text) {
   UpperAsciiInto(text, text_.data());
   if (text_.empty()) return;
   // A letter in either case, or-ed with 0x20, is its lower case; other bytes stay as they are.
@@ -86,7 +88,8 @@ bool ViewedTotals::Add(double amount) {
   constexpr double kLimit64 = 9223372036854775808.0;
   if (!(std::fabs(fraction) < kLimit64) || !(std::fabs(sum) < kLimit64)) return false;
   const double whole = RoundHalfEven(amount + static_cast<double>(ViewedWholeTotal));
-  if (whole > std::numeric_limits<std::int32_t>::max() || whole < std::numeric_limits<std::int32_t>::min()) {
+  if (whole > std::numeric_limits<std::int32_t>::max() ||
+      whole < std::numeric_limits<std::int32_t>::min()) {
     return false;
   }
   ViewedTotal.ten_thousandths += static_cast<std::int64_t>(fraction);

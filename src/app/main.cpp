@@ -32,11 +32,13 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
-      std::printf("%s\nREELBOX, a full-screen catalogue of a private video collection.\n"
-                  "Run it in a terminal of at least 80 x 25 characters; it keeps its records in\n"
-                  "VIDEO1.DAT in the current directory unless another data file is loaded.\n\n"
-                  "  --help     show this help and exit\n"
-                  "  --version  show the version and exit\n", kUsage);
+      std::printf(
+          "%s\nREELBOX, a full-screen catalogue of a private video collection.\n"
+          "Run it in a terminal of at least 80 x 25 characters; it keeps its records in\n"
+          "VIDEO1.DAT in the current directory unless another data file is loaded.\n\n"
+          "  --help     show this help and exit\n"
+          "  --version  show the version and exit\n",
+          kUsage);
       return 0;
     }
     if (arg == "--version") {

@@ -55,8 +55,8 @@ void RunMainLoop(Console& con, ProgramState& state, DataFile& file) {
       void (*run)(Console&, ProgramState&, DataFile&);
     };
     static constexpr Activity kActivities[] = {
-        {"ADD   ", AddRecords},        {"SEARCH", SearchActivity}, {"PRINT ", PrintDatabase},
-        {"LOAD  ", LoadDataFile},      {"NEWFILE", CreateNewDataFile},
+        {"ADD   ", AddRecords},   {"SEARCH", SearchActivity},     {"PRINT ", PrintDatabase},
+        {"LOAD  ", LoadDataFile}, {"NEWFILE", CreateNewDataFile},
     };
     if (choice >= 1 && choice <= 5) {
       const Activity& activity = kActivities[choice - 1];

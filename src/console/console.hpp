@@ -89,7 +89,9 @@ class Console : private PrinterWait {
   int BackColour() const { return back_; }
   bool CursorVisible() const { return cursor_visible_; }
   /// The cells of page 0 or 1.
-  const CellGrid& PageCells(int page) const { return pages_.at(static_cast<std::size_t>(page)).cells; }
+  const CellGrid& PageCells(int page) const {
+    return pages_.at(static_cast<std::size_t>(page)).cells;
+  }
   /// The cell at (row, column) of a page.
   Cell CellAt(int page, int row, int column) const;
 
@@ -279,9 +281,9 @@ class Console : private PrinterWait {
   std::optional<bool> pointer_present_;  // decided at the first pointer call
   bool pointer_shown_ = false;
   bool mouse_watched_ = false;
-  std::uint64_t activity_ = 0;  // input events that arrived or were taken
+  std::uint64_t activity_ = 0;                           // input events that arrived or were taken
   std::uint64_t activity_at_await_ = ~std::uint64_t{0};  // as the latest `AwaitInput` left it
-  bool waiting_input_looked_at_ = false;  // input left waiting had its one more look
+  bool waiting_input_looked_at_ = false;                 // input left waiting had its one more look
 
   bool trap_armed_ = false;
   Key trap_key_{};

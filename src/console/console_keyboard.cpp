@@ -1,8 +1,8 @@
 // Input from the terminal, sorted into keys, pointer changes and presses of the trap's key,
 // and the keyboard's reads and waits.
-#include "console/console.hpp"
-
 #include <algorithm>
+
+#include "console/console.hpp"
 
 namespace reelbox {
 namespace {
@@ -101,8 +101,8 @@ void Console::AwaitInput() {
 
 void Console::Pause(double seconds) {
   mouse_watched_ = false;
-  const nanoseconds deadline =
-      clock_.Now() + std::chrono::duration_cast<nanoseconds>(std::chrono::duration<double>(seconds));
+  const nanoseconds deadline = clock_.Now() + std::chrono::duration_cast<nanoseconds>(
+                                                  std::chrono::duration<double>(seconds));
   for (;;) {
     ServeTrap();
     TakeMouseEvents();

@@ -17,8 +17,7 @@ void Console::ApplyMouse(const MouseEvent& event) {
       if (event.button == MouseEvent::Button::kRight) pointer_.right = down;
       if (event.button == MouseEvent::Button::kNone) pointer_.left = pointer_.right = false;
       break;
-    case MouseEvent::Action::kMove:
-      break;
+    case MouseEvent::Action::kMove: break;
   }
 }
 

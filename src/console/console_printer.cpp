@@ -1,9 +1,8 @@
 // The printer: text formatted as on screen and handed to the print spooler, and the notice
 // on row 25 while the spooler keeps the program waiting.
-#include "console/console.hpp"
-
 #include <algorithm>
 
+#include "console/console.hpp"
 #include "console/platform_error.hpp"
 
 namespace reelbox {

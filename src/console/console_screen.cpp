@@ -1,9 +1,9 @@
 // The console and its screen: the two text pages, writing on them, and bringing the
 // terminal up to date.
-#include "console/console.hpp"
-
 #include <algorithm>
 #include <stdexcept>
+
+#include "console/console.hpp"
 
 namespace reelbox {
 namespace {
@@ -28,9 +28,7 @@ Console::Console(Terminal& terminal, Clock& clock, PrinterPort& printer, ShellRu
   printer_.SetWait(this);
 }
 
-Console::~Console() {
-  printer_.SetWait(nullptr);
-}
+Console::~Console() { printer_.SetWait(nullptr); }
 
 void Console::SetPages(int active, int visible) {
   Require((active == 0 || active == 1) && (visible == 0 || visible == 1), "pages are 0 and 1");
@@ -88,9 +86,10 @@ void Console::ResetViewport() { SetViewport(1, kScreenRows); }
 
 void Console::ClearViewport() {
   Page& page = Active();
-  std::fill(page.cells.begin() + static_cast<std::ptrdiff_t>(CellIndex(top_, 1)),
-            page.cells.begin() + static_cast<std::ptrdiff_t>(CellIndex(bottom_, kScreenColumns) + 1),
-            Cell{' ', attr_});
+  std::fill(
+      page.cells.begin() + static_cast<std::ptrdiff_t>(CellIndex(top_, 1)),
+      page.cells.begin() + static_cast<std::ptrdiff_t>(CellIndex(bottom_, kScreenColumns) + 1),
+      Cell{' ', attr_});
   page.row = top_;
   page.column = 1;
   Touch(active_);
@@ -122,7 +121,8 @@ void Console::WriteText(std::string_view text) {
   while (!text.empty()) {
     if (page.column > kScreenColumns) LineEnd(page);
     // What fits the rest of the row goes in at once.
-    const std::size_t run = std::min(text.size(), static_cast<std::size_t>(kScreenColumns - page.column + 1));
+    const std::size_t run =
+        std::min(text.size(), static_cast<std::size_t>(kScreenColumns - page.column + 1));
     Cell* cell = &page.cells[CellIndex(page.row, page.column)];
     for (std::size_t i = 0; i < run; ++i) cell[i] = Cell{static_cast<std::uint8_t>(text[i]), attr_};
     page.column += static_cast<int>(run);

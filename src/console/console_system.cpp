@@ -1,14 +1,13 @@
 // The system's services: the bell and tones, the date and time, the command shell and the
 // current directory.
-#include "console/console.hpp"
-
+#include <limits.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <limits.h>
 
+#include "console/console.hpp"
 #include "console/platform_error.hpp"
 
 namespace reelbox {

@@ -115,9 +115,7 @@ std::vector<HeadlessTerminal::UnreachedStep> HeadlessTerminal::TakeUnreachedStep
         kind = UnreachedStep::Kind::kIdle;
         text << "idle " << std::chrono::ceil<std::chrono::milliseconds>(item.idle).count() << " ms";
         break;
-      case Item::Kind::kAction:
-        text << "Then action";
-        break;
+      case Item::Kind::kAction: text << "Then action"; break;
     }
     steps.push_back(UnreachedStep{kind, text.str()});
   }

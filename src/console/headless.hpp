@@ -65,8 +65,10 @@ class HeadlessTerminal : public Terminal {
   HeadlessTerminal& Press(Key key);
   HeadlessTerminal& Input(InputEvent event);
   HeadlessTerminal& MouseMove(int row, int column);
-  HeadlessTerminal& MousePress(int row, int column, MouseEvent::Button button = MouseEvent::Button::kLeft);
-  HeadlessTerminal& MouseRelease(int row, int column, MouseEvent::Button button = MouseEvent::Button::kLeft);
+  HeadlessTerminal& MousePress(int row, int column,
+                               MouseEvent::Button button = MouseEvent::Button::kLeft);
+  HeadlessTerminal& MouseRelease(int row, int column,
+                                 MouseEvent::Button button = MouseEvent::Button::kLeft);
   /// A press and a release of the left button at a cell.
   HeadlessTerminal& Click(int row, int column);
   /// Lets `duration` pass with no input before the next scripted event.

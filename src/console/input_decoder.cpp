@@ -20,10 +20,12 @@ struct Step {
 
 std::optional<Key> TildeKey(int code) {
   switch (code) {
-    case 1: case 7: return keys::kHome;
+    case 1:
+    case 7: return keys::kHome;
     case 2: return keys::kIns;
     case 3: return keys::kDel;
-    case 4: case 8: return keys::kEnd;
+    case 4:
+    case 8: return keys::kEnd;
     case 5: return keys::kPgUp;
     case 6: return keys::kPgDn;
     case 11: return keys::kF1;
@@ -44,10 +46,14 @@ std::optional<Key> TildeKey(int code) {
 
 std::optional<Key> LetterKey(char final) {
   switch (final) {
-    case 'A': case 'a': return keys::kUp;
-    case 'B': case 'b': return keys::kDown;
-    case 'C': case 'c': return keys::kRight;
-    case 'D': case 'd': return keys::kLeft;
+    case 'A':
+    case 'a': return keys::kUp;
+    case 'B':
+    case 'b': return keys::kDown;
+    case 'C':
+    case 'c': return keys::kRight;
+    case 'D':
+    case 'd': return keys::kLeft;
     case 'H': return keys::kHome;
     case 'F': return keys::kEnd;
     case 'P': return keys::kF1;
@@ -61,7 +67,8 @@ std::optional<Key> LetterKey(char final) {
 
 // Keys of the numeric keypad in application mode (ESC O x).
 std::optional<Key> KeypadKey(char final) {
-  if (final >= 'p' && final <= 'y') return Key::Char(static_cast<std::uint8_t>('0' + (final - 'p')));
+  if (final >= 'p' && final <= 'y')
+    return Key::Char(static_cast<std::uint8_t>('0' + (final - 'p')));
   switch (final) {
     case 'M': return keys::kEnter;
     case 'j': return Key::Char('*');
@@ -139,7 +146,8 @@ Step ParseCsi(std::string_view buf, std::size_t start, std::vector<InputEvent>& 
     if (p + 1 >= buf.size()) return {Status::kIncomplete};
     const char letter = buf[p + 1];
     if (letter >= 'A' && letter <= 'E') {
-      out.push_back(InputEvent::OfKey(Key::Extended(static_cast<std::uint8_t>(59 + (letter - 'A')))));
+      out.push_back(
+          InputEvent::OfKey(Key::Extended(static_cast<std::uint8_t>(59 + (letter - 'A')))));
     }
     return {Status::kDone, p + 2 - start};
   }
@@ -155,7 +163,7 @@ Step ParseCsi(std::string_view buf, std::size_t start, std::vector<InputEvent>& 
   const std::size_t params_begin = p;
   while (p < buf.size()) {
     const auto c = static_cast<unsigned char>(buf[p]);
-    if ((c >= 0x40 && c <= 0x7E) || c == '$') break;          // final byte
+    if ((c >= 0x40 && c <= 0x7E) || c == '$') break;              // final byte
     if (c < 0x20 || c > 0x7E) return {Status::kDone, p - start};  // broken off: drop it
     if (p - start >= kLongestSequence) return {Status::kDone, p - start};
     ++p;

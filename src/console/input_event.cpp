@@ -46,8 +46,8 @@ std::ostream& operator<<(std::ostream& out, const MouseEvent& event) {
   static const char* const kActions[] = {"press", "release", "move"};
   static const char* const kButtons[] = {"left", "middle", "right", "none"};
   return out << "mouse " << kActions[static_cast<int>(event.action)] << ' '
-             << kButtons[static_cast<int>(event.button)] << " at row " << event.row
-             << " column " << event.column;
+             << kButtons[static_cast<int>(event.button)] << " at row " << event.row << " column "
+             << event.column;
 }
 
 std::ostream& operator<<(std::ostream& out, const InputEvent& event) {

@@ -14,9 +14,7 @@ double RoundHalfEven(double value) {
   return std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1.0;
 }
 
-std::string NumberText(std::int32_t value) {
-  return NumberText(static_cast<std::int64_t>(value));
-}
+std::string NumberText(std::int32_t value) { return NumberText(static_cast<std::int64_t>(value)); }
 
 std::string NumberText(std::int64_t value) {
   std::string text;
@@ -100,8 +98,8 @@ std::string MoneyText(Currency value) {
   if (rest >= 50) ++cents;
   if (rest <= -50) --cents;
   const bool negative = cents < 0;
-  const std::uint64_t magnitude =
-      negative ? std::uint64_t{0} - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
+  const std::uint64_t magnitude = negative ? std::uint64_t{0} - static_cast<std::uint64_t>(cents)
+                                           : static_cast<std::uint64_t>(cents);
 
   const std::string whole = std::to_string(magnitude / 100);
   std::string grouped;

@@ -5,7 +5,8 @@
 
 namespace reelbox {
 
-PlatformError::PlatformError(int number) : std::runtime_error(ErrorMessage(number)), number_(number) {}
+PlatformError::PlatformError(int number)
+    : std::runtime_error(ErrorMessage(number)), number_(number) {}
 
 PlatformError::PlatformError(int number, const std::string& detail)
     : std::runtime_error(ErrorMessage(number) + ": " + detail), number_(number) {}
@@ -19,34 +20,24 @@ int ErrorNumberFromErrno(int errno_value) {
   switch (errno_value) {
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
-      return error::kDiskFull;
+    case EFBIG: return error::kDiskFull;
     case ENOENT:
     case ENOTDIR:
-    case ELOOP:
-      return error::kPathNotFound;
+    case ELOOP: return error::kPathNotFound;
     case EACCES:
     case EPERM:
     case EROFS:
-    case ETXTBSY:
-      return error::kPermissionDenied;
+    case ETXTBSY: return error::kPermissionDenied;
     case ENAMETOOLONG:
-    case EILSEQ:
-      return error::kBadFileName;
-    case EISDIR:
-      return error::kPathFileAccess;
+    case EILSEQ: return error::kBadFileName;
+    case EISDIR: return error::kPathFileAccess;
     case EMFILE:
-    case ENFILE:
-      return error::kTooManyFiles;
+    case ENFILE: return error::kTooManyFiles;
     case ENXIO:
-    case ENODEV:
-      return error::kDeviceUnavailable;
-    case ENOMEDIUM:
-      return error::kDiskNotReady;
-    case EBADF:
-      return error::kBadFileNameOrNumber;
-    default:
-      return error::kDeviceIoError;
+    case ENODEV: return error::kDeviceUnavailable;
+    case ENOMEDIUM: return error::kDiskNotReady;
+    case EBADF: return error::kBadFileNameOrNumber;
+    default: return error::kDeviceIoError;
   }
 }
 

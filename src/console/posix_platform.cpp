@@ -30,8 +30,8 @@ namespace {
 constexpr std::size_t kPrinterBuffer = 4096;
 
 // Signals the program handles or ignores that a child must find as they were.
-constexpr int kDefaultInChild[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGABRT,  SIGTSTP,
-                                   SIGCONT, SIGWINCH, SIGPIPE, SIGSEGV, SIGBUS,  SIGFPE, SIGILL};
+constexpr int kDefaultInChild[] = {SIGINT,   SIGTERM, SIGHUP,  SIGQUIT, SIGABRT, SIGTSTP, SIGCONT,
+                                   SIGWINCH, SIGPIPE, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL};
 
 /// Spawn attributes for a child with default signal handling and nothing blocked.
 class ChildAttributes {
@@ -69,9 +69,7 @@ constexpr std::size_t kLongestSaid = 512;
 // How long a cancelled spooler has to end by itself before it is killed.
 constexpr int kEndingSlices = 10;
 
-void SetNonBlocking(int fd) {
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-}
+void SetNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
 /// A descriptor that becomes readable once `child` has ended; none where the system has none
 /// (the waits then look at the child once a slice).

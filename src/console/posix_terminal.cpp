@@ -34,10 +34,10 @@ constexpr milliseconds kForegroundCheck{250};
 constexpr int kShellGraceMs = 500;
 
 constexpr char kEnter[] =
-    "\x1b[?1049h"                      // alternate screen
-    "\x1b[?7l"                         // no automatic wrap: column 80 of row 25 never scrolls
-    "\x1b[?25l"                        // cursor hidden until the program shows it
-    "\x1b[1 q"                         // a block cursor
+    "\x1b[?1049h"                         // alternate screen
+    "\x1b[?7l"                            // no automatic wrap: column 80 of row 25 never scrolls
+    "\x1b[?25l"                           // cursor hidden until the program shows it
+    "\x1b[1 q"                            // a block cursor
     "\x1b[?1000h\x1b[?1002h\x1b[?1006h";  // button-event mouse reporting, SGR coordinates
 constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
 constexpr char kLeave[] =
@@ -241,10 +241,17 @@ void DrainWakes() {
 }
 
 constexpr int kEndingSignals[] = {
-    SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT,
+    SIGINT,
+    SIGTERM,
+    SIGHUP,
+    SIGQUIT,
+    SIGABRT,
 #if !defined(__SANITIZE_ADDRESS__)
     // Under the sanitizers these are theirs to report.
-    SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+    SIGSEGV,
+    SIGBUS,
+    SIGFPE,
+    SIGILL,
 #endif
 };
 
@@ -283,8 +290,8 @@ PosixTerminal::PosixTerminal(int in_fd, int out_fd) : in_(in_fd), out_(out_fd) {
   reports_mouse_ = !(term_name.empty() || term_name == "dumb" || linux_console_);
 
   termios raw = saved_;
-  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
-                                        ICRNL | IXON);
+  raw.c_iflag &=
+      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);  // signals stay on
   raw.c_cflag |= CS8;
@@ -540,7 +547,8 @@ void PosixTerminal::Sleep(milliseconds duration) {
     const auto now = SteadyClock::now();
     if (now >= deadline) return;
     pollfd fd{g_state.wake_read, POLLIN, 0};
-    const int ready = ::poll(&fd, 1, static_cast<int>(std::chrono::ceil<milliseconds>(deadline - now).count()));
+    const int ready =
+        ::poll(&fd, 1, static_cast<int>(std::chrono::ceil<milliseconds>(deadline - now).count()));
     if (ready > 0) DrainWakes();
   }
 }

@@ -17,13 +17,9 @@ int NextZoneColumn(int column) {
   return next + kZoneWidth - 1 > kWidth ? 0 : next;
 }
 
-std::string PrintFormatter::Write(std::string_view text) {
-  return Put(text, true);
-}
+std::string PrintFormatter::Write(std::string_view text) { return Put(text, true); }
 
-std::string PrintFormatter::WriteData(std::string_view text) {
-  return Put(text, false);
-}
+std::string PrintFormatter::WriteData(std::string_view text) { return Put(text, false); }
 
 std::string PrintFormatter::Put(std::string_view text, bool eject_on_12) {
   std::string out;

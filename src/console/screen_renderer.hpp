@@ -27,8 +27,8 @@ class ScreenRenderer {
 
   CellGrid front_{};
   bool valid_ = false;
-  int sgr_attr_ = -1;   // the attribute the terminal's SGR state holds; -1 unknown
-  int row_ = 0;         // where the terminal's cursor stands; 0 unknown
+  int sgr_attr_ = -1;  // the attribute the terminal's SGR state holds; -1 unknown
+  int row_ = 0;        // where the terminal's cursor stands; 0 unknown
   int column_ = 0;
   int cursor_shown_ = -1;  // 1 shown, 0 hidden, -1 unknown
 };

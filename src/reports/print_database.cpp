@@ -22,11 +22,10 @@ class PrinterPages : public CatalogueOutput {
     con_.PrinterFlush();
     const MessageLines lines = {"", "After page is done", "Choose [Y]es for next page",
                                 "and insert new page,", "or [N]o to cancel printing"};
-    return MessageBox(con_, {.lines = lines,
-                             .bottom = 15,
-                             .fore = 15,
-                             .back = 3,
-                             .buttons = Buttons::kYesNo}) != Answer::kNo;
+    return MessageBox(
+               con_,
+               {.lines = lines, .bottom = 15, .fore = 15, .back = 3, .buttons = Buttons::kYesNo}) !=
+           Answer::kNo;
   }
 
  private:
@@ -68,20 +67,15 @@ void ShowPrintError(Console& con, const PlatformError& e) {
     return;
   }
   switch (e.number()) {
-    case error::kInputPastEnd:
-      ShowError(con, "Error! File Corrupted");
-      break;
-    case error::kBadFileName:
-      ShowError(con, "Error! Bad File mode ");
-      break;
+    case error::kInputPastEnd: ShowError(con, "Error! File Corrupted"); break;
+    case error::kBadFileName: ShowError(con, "Error! Bad File mode "); break;
     case error::kPermissionDenied:
     case error::kFileInUse:
     case error::kFileChanged:
       // The data file could not be opened for reading: said so, never passed over.
       ShowError(con, FileErrorMessage(e.number()));
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

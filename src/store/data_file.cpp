@@ -26,9 +26,7 @@ namespace {
 constexpr int kReadAhead = 256;
 constexpr off_t kSlotBytes = static_cast<off_t>(kSlotSize);
 
-off_t SlotOffset(std::int64_t k) {
-  return static_cast<off_t>(k - 1) * kSlotBytes;
-}
+off_t SlotOffset(std::int64_t k) { return static_cast<off_t>(k - 1) * kSlotBytes; }
 
 [[noreturn]] void ThrowNotRegular(const std::string& path) {
   throw PlatformError(error::kBadFileName, path + " (not a regular file)");
@@ -96,9 +94,7 @@ UniqueFd CopyToUnnamedFile(int from, const std::string& name) {
 
 }  // namespace
 
-bool IsFreeSlot(const ItemRecord& record) {
-  return record.bytes[0] == EmptyMarker;
-}
+bool IsFreeSlot(const ItemRecord& record) { return record.bytes[0] == EmptyMarker; }
 
 bool TitleLooksRemoved(std::string_view title) {
   const std::string_view text = TrimLeading(title);
@@ -113,9 +109,7 @@ std::int64_t SlotsInLength(std::uint64_t bytes) {
   return static_cast<std::int64_t>(whole + (up ? 1 : 0));
 }
 
-DataFile::~DataFile() {
-  Release();
-}
+DataFile::~DataFile() { Release(); }
 
 void DataFile::Open(const std::string& path, FileLock lock) {
   OpenPath(path, Access::kReadWriteOrRead, lock);
@@ -240,8 +234,8 @@ std::span<const std::uint8_t> DataFile::ReadSlotsInPlace(std::int64_t k, std::in
   if (count <= 0) return {};
   past_end_ = false;
   const auto start = static_cast<std::size_t>(k - cached_first_) * kSlotSize;
-  return std::span<const std::uint8_t>(cache_).subspan(
-      start, static_cast<std::size_t>(count) * kSlotSize);
+  return std::span<const std::uint8_t>(cache_).subspan(start,
+                                                       static_cast<std::size_t>(count) * kSlotSize);
 }
 
 void DataFile::ReadSlot(std::int64_t k, ItemRecord& record) {

@@ -104,9 +104,7 @@ void Getfile::Opening() {
   chosen_.reset();
 }
 
-void Getfile::ShowTheDirectory() {
-  Label1.SetCaption(DirectoryCaption(Dir1.Path()));
-}
+void Getfile::ShowTheDirectory() { Label1.SetCaption(DirectoryCaption(Dir1.Path())); }
 
 void Getfile::FileClicked() {
   Text1.SetText(File1.FileName());
@@ -146,8 +144,7 @@ void Getfile::DriveChanged() {
       case error::kDiskNotReady:
         forms::MsgBox(desktop_, "Error accessing Drive " + Drive1.Drive(), "Error!");
         break;
-      default:
-        break;
+      default: break;
     }
   }
 }
@@ -177,8 +174,7 @@ void Getfile::OkClicked() {
       chosen_ = JoinPath(Dir1.Path(), Text1.Text());
       form_.Unload();
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -16,8 +16,8 @@ void ReportOpenFailure(Console& con, int number) {
   }
 }
 
-void CheckDataFile(Console& con, ProgramState& state, DataFile& file, const std::string& previous_file,
-                   const std::string& previous_path) {
+void CheckDataFile(Console& con, ProgramState& state, DataFile& file,
+                   const std::string& previous_file, const std::string& previous_path) {
   try {
     CloseDataFile(file);
     OpenDataFile(file, state);

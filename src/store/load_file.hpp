@@ -16,9 +16,10 @@ void LoadDataFile(Console& con, ProgramState& state, DataFile& file);
 /// The size check of a chosen data file: opens `CurrentPath` and counts its slots. More
 /// than 32000 give "File too large" and put "VIDEO1.DAT" in use. A file that cannot be
 /// opened or counted gives its message ("Error! File Corrupted" for 62, "Error! Bad file
-/// mode/name" for 64, none for the others) and puts `previous_file` and `previous_path` back in use.
-void CheckDataFile(Console& con, ProgramState& state, DataFile& file, const std::string& previous_file,
-                   const std::string& previous_path);
+/// mode/name" for 64, none for the others) and puts `previous_file` and `previous_path` back in
+/// use.
+void CheckDataFile(Console& con, ProgramState& state, DataFile& file,
+                   const std::string& previous_file, const std::string& previous_path);
 
 /// The message of a data file that could not be opened for LOAD or CREATE: "Error! File
 /// Corrupted" for 62, "Error! Bad file mode/name" for 64, none for the others.

@@ -16,8 +16,9 @@ namespace reelbox {
 struct ProgramState {
   /// Captions of the six fields of a record (elements 1 to 6).
   std::array<std::string, 7> FieldLabels{
-      std::string(kFieldCaptions[0]), std::string(kFieldCaptions[1]), std::string(kFieldCaptions[2]),
-      std::string(kFieldCaptions[3]), std::string(kFieldCaptions[4]), std::string(kFieldCaptions[5]),
+      std::string(kFieldCaptions[0]), std::string(kFieldCaptions[1]),
+      std::string(kFieldCaptions[2]), std::string(kFieldCaptions[3]),
+      std::string(kFieldCaptions[4]), std::string(kFieldCaptions[5]),
       std::string(kFieldCaptions[6])};
   /// How the sixth field is treated: always "M", an amount of at most 7 characters.
   std::string ValueKind = "M";

@@ -21,9 +21,7 @@ const CommandOption* OptionNamed(const CommandSyntax& syntax, const std::string&
 
 }  // namespace
 
-bool CommandLine::Has(std::string_view option) const {
-  return options.contains(option);
-}
+bool CommandLine::Has(std::string_view option) const { return options.contains(option); }
 
 std::string CommandLine::Value(std::string_view option, std::string_view fallback) const {
   const auto found = options.find(option);

@@ -11,8 +11,6 @@ TerminationHeld::TerminationHeld() {
   pthread_sigmask(SIG_BLOCK, &held, &previous_);
 }
 
-TerminationHeld::~TerminationHeld() {
-  pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-}
+TerminationHeld::~TerminationHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
 }  // namespace reelbox::tool

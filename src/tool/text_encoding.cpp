@@ -22,12 +22,9 @@ char32_t HighCharacter(std::uint8_t byte, TextEncoding encoding) {
   switch (encoding) {
     case TextEncoding::kCp1252:
       return byte < 0xA0 ? kCp1252High[static_cast<std::size_t>(byte - 0x80)] : byte;
-    case TextEncoding::kLatin1:
-      return byte;
-    case TextEncoding::kCp437:
-      return Cp437ToUnicode(byte);
-    case TextEncoding::kUtf8:
-      break;
+    case TextEncoding::kLatin1: return byte;
+    case TextEncoding::kCp437: return Cp437ToUnicode(byte);
+    case TextEncoding::kUtf8: break;
   }
   return 0;
 }

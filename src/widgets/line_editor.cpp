@@ -69,8 +69,9 @@ RecordEdit RecordEditor(Console& con, std::optional<std::uint8_t> refused_title_
   RecordEdit result;
   con.MouseHide();
   con.SetColour(12, 0);
-  con.WriteAt(17, 1,
-              "Enter new data, Press [ENTER] to move to next field / [ESC] to Abort                  ");
+  con.WriteAt(
+      17, 1,
+      "Enter new data, Press [ENTER] to move to next field / [ESC] to Abort                  ");
   con.WriteAt(18, 1, Chars(80, 0));
   con.SetColour(11);
   for (int i = 1; i <= 6; ++i) {

@@ -7,9 +7,9 @@
 namespace reelbox {
 namespace {
 
-constexpr int kLeft = 22;    // the frame's left and right columns
+constexpr int kLeft = 22;  // the frame's left and right columns
 constexpr int kRight = 59;
-constexpr int kInner = 36;   // columns 23..58
+constexpr int kInner = 36;  // columns 23..58
 constexpr int kPaddedWidth = 29;
 // A press of the left button counts for the menu in these columns.
 constexpr int kPressFirstColumn = 25;

@@ -19,8 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ColourText;
-using testing::FileBytes;
 using testing::Fields;
+using testing::FileBytes;
 using testing::MakeRecord;
 using testing::ProgramHarness;
 using testing::RecordBytes;
@@ -50,23 +50,31 @@ TEST(AddRecords, FormScreen) {
       .Type("Alien\rSigourney \"Weaver\"\rSigourney Weaver\r1979\rVHS\rR\r12345678\r  19.95")
       .Then([&] {
         seen = true;
-        EXPECT_EQ(p.Screen(5, 25), Rows({
-                                       " 0  Records in current file",
-                                       "Enter new item information",
-                                       "Limit 60 characters per line (7 for last field if it is numeric).",
-                                       "",
-                                       "Title         : Alien",
-                                       "Actors        : Sigourney \"Weaver\"",
-                                       "Actors        : Sigourney Weaver",
-                                       "Release Year  : 1979",
-                                       "Format        : VHS",
-                                       "Rating        : R",
-                                       "Value         : 12345678",
-                                       "Value         :   19.95",
-                                       "", "", "", "", "", "", "",
-                                       "────────────────────────────────────────────────────────────────────────────────",
-                                       "Enter data.  Press [ENTER] alone to quit...",
-                                   }));
+        EXPECT_EQ(
+            p.Screen(5, 25),
+            Rows({
+                " 0  Records in current file",
+                "Enter new item information",
+                "Limit 60 characters per line (7 for last field if it is numeric).",
+                "",
+                "Title         : Alien",
+                "Actors        : Sigourney \"Weaver\"",
+                "Actors        : Sigourney Weaver",
+                "Release Year  : 1979",
+                "Format        : VHS",
+                "Rating        : R",
+                "Value         : 12345678",
+                "Value         :   19.95",
+                "",
+                "",
+                "",
+                "",
+                "",
+                "",
+                "",
+                "────────────────────────────────────────────────────────────────────────────────",
+                "Enter data.  Press [ENTER] alone to quit...",
+            }));
         const std::map<std::uint8_t, char> legend = {
             {MakeAttr(7, 0), '.'}, {MakeAttr(15, 0), 'W'}, {MakeAttr(0, 7), 'G'}};
         EXPECT_EQ(ColourText(p.Visible(), legend, 9, 10),
@@ -110,9 +118,15 @@ TEST(AddRecords, SlotChoice) {
   ten[2] = {"-", "", "", "", "", ""};
   const Case cases[] = {
       {"empty file: slot 1", {}, Typed(kAlien) + kQuitYes, {1}, {" 0  Records in current file"}},
-      {"slot 3 of 10 removed: slot 3, then 11", ten, Typed(kAlien) + Typed(kHeat) + kQuitYes, {3, 11},
+      {"slot 3 of 10 removed: slot 3, then 11",
+       ten,
+       Typed(kAlien) + Typed(kHeat) + kQuitYes,
+       {3, 11},
        {" 10  Records in current file", " 10  Records in current file"}},
-      {"N at the quit question reuses the slot", ten, "\rn" + Typed(kAlien) + kQuitYes, {3},
+      {"N at the quit question reuses the slot",
+       ten,
+       "\rn" + Typed(kAlien) + kQuitYes,
+       {3},
        {" 10  Records in current file"}},
       {"appending: N keeps the slot after the last", {}, "\rn" + Typed(kAlien) + kQuitYes, {1}, {}},
       {"Y writes nothing", ten, kQuitYes, {}, {}},
@@ -136,8 +150,10 @@ TEST(AddRecords, SlotChoice) {
     const std::string after = FileBytes("VIDEO1.DAT");
     std::vector<int> written;
     for (std::size_t k = 1; k * kSlotSize <= after.size(); ++k) {
-      const std::string old = before.size() >= k * kSlotSize ? before.substr((k - 1) * kSlotSize, kSlotSize) : "";
-      if (after.substr((k - 1) * kSlotSize, kSlotSize) != old) written.push_back(static_cast<int>(k));
+      const std::string old =
+          before.size() >= k * kSlotSize ? before.substr((k - 1) * kSlotSize, kSlotSize) : "";
+      if (after.substr((k - 1) * kSlotSize, kSlotSize) != old)
+        written.push_back(static_cast<int>(k));
     }
     std::vector<int> expected = c.slots_written;
     std::sort(expected.begin(), expected.end());
@@ -147,7 +163,8 @@ TEST(AddRecords, SlotChoice) {
     }
     for (const std::string& line : c.count_lines) {
       bool shown = false;
-      for (const CellGrid& g : p.terminal().History()) shown |= testing::ScreenText(g, 5, 5) == line;
+      for (const CellGrid& g : p.terminal().History())
+        shown |= testing::ScreenText(g, 5, 5) == line;
       EXPECT_TRUE(shown) << line;
     }
   }
@@ -163,17 +180,28 @@ TEST(AddRecords, FieldChecks) {
   const Case cases[] = {
       {"a double quote in Actors is asked again, the Title kept",
        "Alien\rSigourney \"Weaver\"\rSigourney Weaver\r1979\rVHS\rR\r19.95\r", kAlien, 1},
-      {"a Value of 8 characters is refused", "Alien\rSigourney Weaver\r1979\rVHS\rR\r12345678\r19.95\r",
-       kAlien, 1},
+      {"a Value of 8 characters is refused",
+       "Alien\rSigourney Weaver\r1979\rVHS\rR\r12345678\r19.95\r", kAlien, 1},
       {"7 characters after leading blanks are accepted",
-       "Alien\rSigourney Weaver\r1979\rVHS\rR\r  19.95\r", {"Alien", "Sigourney Weaver", "1979", "VHS", "R", "  19.95"}, 0},
+       "Alien\rSigourney Weaver\r1979\rVHS\rR\r  19.95\r",
+       {"Alien", "Sigourney Weaver", "1979", "VHS", "R", "  19.95"},
+       0},
       {"trailing blanks do not count", "Alien\rSigourney Weaver\r1979\rVHS\rR\r19.95      \r",
        kAlien, 0},
-      {"a quote in the Value is refused", "Alien\rSigourney Weaver\r1979\rVHS\rR\r1\"5\r19.95\r", kAlien, 1},
+      {"a quote in the Value is refused", "Alien\rSigourney Weaver\r1979\rVHS\rR\r1\"5\r19.95\r",
+       kAlien, 1},
       {"70 characters keep 60 and a quote past 60 is no fault",
-       std::string(64, 'a') + "\"bcde\r\r\r\r\r\r", {std::string(60, 'a'), "", "", "", "", ""}, 0},
-      {"Enter alone in the other fields stores blanks", "Heat\r\r\r\r\r\r", {"Heat", "", "", "", "", ""}, 0},
-      {"a Title with leading blanks is kept as typed", "  Alien\r\r\r\r\r\r", {"  Alien", "", "", "", "", ""}, 0},
+       std::string(64, 'a') + "\"bcde\r\r\r\r\r\r",
+       {std::string(60, 'a'), "", "", "", "", ""},
+       0},
+      {"Enter alone in the other fields stores blanks",
+       "Heat\r\r\r\r\r\r",
+       {"Heat", "", "", "", "", ""},
+       0},
+      {"a Title with leading blanks is kept as typed",
+       "  Alien\r\r\r\r\r\r",
+       {"  Alien", "", "", "", "", ""},
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -364,9 +392,13 @@ TEST(AddRecords, FileFailuresShowAMessageAndKeepTheRecordsStored) {
   const Case cases[] = {
       {"full disk", {.write = error::kDiskFull, .writes_before = 1}, "Insufficient Drive Space"},
       {"a file that can only be read", {.read_only = true}, "Error! Permission denied"},
-      {"input past the end", {.write = error::kInputPastEnd, .writes_before = 1}, "Error! File Corrupted"},
+      {"input past the end",
+       {.write = error::kInputPastEnd, .writes_before = 1},
+       "Error! File Corrupted"},
       {"bad file name", {.open = error::kBadFileName}, "Error! Bad file mode/name"},
-      {"device error", {.write = error::kDeviceIoError, .writes_before = 1}, "Error! Device I/O error"},
+      {"device error",
+       {.write = error::kDeviceIoError, .writes_before = 1},
+       "Error! Device I/O error"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -390,7 +422,8 @@ TEST(AddRecords, FileFailuresShowAMessageAndKeepTheRecordsStored) {
     EXPECT_FALSE(p.file.IsOpen());
     const int expected_slots = first_write_fails ? 2 : 3;
     EXPECT_EQ(fs::file_size("VIDEO1.DAT"), static_cast<std::uintmax_t>(expected_slots) * kSlotSize);
-    EXPECT_EQ(SlotBytes("VIDEO1.DAT", 2), RecordBytes(MakeRecord({"Title 2", "Actor", "1999", "VHS", "PG", "1"})));
+    EXPECT_EQ(SlotBytes("VIDEO1.DAT", 2),
+              RecordBytes(MakeRecord({"Title 2", "Actor", "1999", "VHS", "PG", "1"})));
     if (!first_write_fails) {
       EXPECT_EQ(SlotBytes("VIDEO1.DAT", 3), RecordBytes(MakeRecord(kAlien)));
     }

@@ -11,10 +11,10 @@
 #include "activities/add_records.hpp"
 #include "activities/search.hpp"
 #include "activities/search_match.hpp"
+#include "reports/print_database.hpp"
 #include "store/create_file.hpp"
 #include "store/data_file.hpp"
 #include "store/load_file.hpp"
-#include "reports/print_database.hpp"
 #include "support/data_files.hpp"
 #include "support/program_harness.hpp"
 #include "support/screen_text.hpp"
@@ -31,12 +31,17 @@ std::string ControlFields() {
   std::string all_controls;
   for (int b = 0; b < 32; ++b) all_controls += static_cast<char>(b);
   all_controls += '\x7f';
-  slot += (all_controls + all_controls).substr(0, 60);                       // Title
-  slot += std::string("\x1b[2J\x1b]0;owned\x07\x1b[?1049l\x1b" "c\x9b" "31m").append(60, '\x1b').substr(0, 60);
-  slot += std::string(60, '\x0c');                                          // form feeds
+  slot += (all_controls + all_controls).substr(0, 60);  // Title
+  slot += std::string(
+              "\x1b[2J\x1b]0;owned\x07\x1b[?1049l\x1b"
+              "c\x9b"
+              "31m")
+              .append(60, '\x1b')
+              .substr(0, 60);
+  slot += std::string(60, '\x0c');  // form feeds
   slot += std::string(60, '\r');
   slot += std::string(60, '\n');
-  slot += std::string("\x1b[5~").append(56, '\x07');                         // Value
+  slot += std::string("\x1b[5~").append(56, '\x07');  // Value
   return slot;
 }
 
@@ -53,7 +58,8 @@ int ShownBySearch(const std::string& bytes) {
   const int slots = SlotsInLength(bytes.size());
   for (int k = 1; k <= slots; ++k) {
     ItemRecord record;
-    const std::string slot = bytes.substr(std::min(bytes.size(), static_cast<std::size_t>(k - 1) * kSlotSize), kSlotSize);
+    const std::string slot = bytes.substr(
+        std::min(bytes.size(), static_cast<std::size_t>(k - 1) * kSlotSize), kSlotSize);
     std::copy(slot.begin(), slot.end(), record.bytes.begin());
     const FieldTexts fields = SearchFieldTexts(record);
     if (fields[1].empty() || static_cast<unsigned char>(fields[1][0]) != EmptyMarker) ++shown;
@@ -75,9 +81,11 @@ TEST(HostileFiles, SearchBrowseAndPrintSendNoControlBytes) {
     for (int i = 0; i < 32001; ++i) big += slot;
   }
   const Case cases[] = {
-      {"fields of control bytes and escape sequences", ControlFields() + ControlFields(), "\r\rnn", "y"},
+      {"fields of control bytes and escape sequences", ControlFields() + ControlFields(), "\r\rnn",
+       "y"},
       {"a 10-byte file", "\x1b[2J\x07\x1b]0;x", "\r\r", "y"},
-      {"random bytes", random, "\r\r" + std::string(static_cast<std::size_t>(ShownBySearch(random)), 'n'), "yy"},
+      {"random bytes", random,
+       "\r\r" + std::string(static_cast<std::size_t>(ShownBySearch(random)), 'n'), "yy"},
       {"a file of 32001 slots, searched for nothing", big, "\rzzz\r", "yn"},
   };
   for (const Case& c : cases) {

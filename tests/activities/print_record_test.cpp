@@ -40,7 +40,8 @@ using testing::TypesAfter;
 
 TEST(PrintRecordKey, PrintsTheRecordAsEightLines) {
   ProgramHarness p;
-  testing::WriteDataFile("VIDEO1.DAT", {MakeRecord({"Alien", "Sigourney Weaver", "1979", "VHS", "R", "19.95"})});
+  testing::WriteDataFile("VIDEO1.DAT",
+                         {MakeRecord({"Alien", "Sigourney Weaver", "1979", "VHS", "R", "19.95"})});
   p.terminal().Type("\r\r").Settle().Press(keys::kF10).Type("q");
   RunSearch(p);
   auto line = [](const std::string& caption, const std::string& text) {
@@ -48,10 +49,11 @@ TEST(PrintRecordKey, PrintsTheRecordAsEightLines) {
            std::string(60 - text.size(), ' ') + "\r\n";
   };
   ASSERT_EQ(p.h.printer.Jobs().size(), 1u);
-  EXPECT_EQ(p.h.printer.Jobs()[0], "\r\n\r\n" + line("Title", "Alien") + line("Actors", "Sigourney Weaver") +
-                                        line("Release Year", "1979") + line("Format", "VHS") +
-                                        line("Rating", "R") + line("Value", "19.95"));
-  EXPECT_FALSE(p.h.printer.JobOpen());  // the job reached the spooler
+  EXPECT_EQ(p.h.printer.Jobs()[0], "\r\n\r\n" + line("Title", "Alien") +
+                                       line("Actors", "Sigourney Weaver") +
+                                       line("Release Year", "1979") + line("Format", "VHS") +
+                                       line("Rating", "R") + line("Value", "19.95"));
+  EXPECT_FALSE(p.h.printer.JobOpen());                       // the job reached the spooler
   EXPECT_EQ(p.h.printer.Jobs()[0].find("Alien"), 4u + 16u);  // column 17, after ": " in 15 and 16
 }
 
@@ -71,7 +73,8 @@ TEST(PrintRecordKey, RemovedSlotInTheBufferPrintsTheMarker) {
   p.terminal().Type("\r\rry").Settle().Press(keys::kF10).Type(" ");
   RunSearch(p);
   ASSERT_EQ(p.h.printer.Jobs().size(), 1u);
-  EXPECT_NE(p.h.printer.Jobs()[0].find(" Title        : \xE2\x96\xA0 Empty" + std::string(53, ' ') + "\r\n"),
+  EXPECT_NE(p.h.printer.Jobs()[0].find(" Title        : \xE2\x96\xA0 Empty" + std::string(53, ' ') +
+                                       "\r\n"),
             std::string::npos);
 }
 
@@ -93,8 +96,8 @@ TEST(PrintRecordKey, FormFeedInAFieldPrintsAsItsGlyph) {
 }
 
 TEST(PrintRecordKey, PrinterFailureShowsAMessageAndTheBrowserWaitsOn) {
-  for (int number : {error::kOutOfPaper, error::kDeviceFault, error::kDeviceIoError, error::kDeviceUnavailable,
-                     error::kDeviceTimeout}) {
+  for (int number : {error::kOutOfPaper, error::kDeviceFault, error::kDeviceIoError,
+                     error::kDeviceUnavailable, error::kDeviceTimeout}) {
     SCOPED_TRACE(number);
     ProgramHarness p;
     testing::WriteDataFile("VIDEO1.DAT", {Titled("Alien"), Titled("Heat")});
@@ -128,9 +131,9 @@ TEST(PrintRecordKey, SpoolerThatHangsIsSlowOrFails) {
     const char* name;
     testing::SpoolerBehaviour spooler;
     testing::WhileWaiting meanwhile;  // while the job waits
-    const char* below;       // the row under "Error! Printer not ready "; nullptr: no box
-    milliseconds last_step;  // the stall's last step, as time waited
-    std::string after;       // keys for the browser afterwards: next, quit
+    const char* below;                // the row under "Error! Printer not ready "; nullptr: no box
+    milliseconds last_step;           // the stall's last step, as time waited
+    std::string after;                // keys for the browser afterwards: next, quit
   };
   const Case cases[] = {
       {"hangs, then Esc ends the job", HangsAt(Step::kClose),
@@ -218,8 +221,10 @@ TEST(PrintRecordKey, AFailedPrintLeavesTheScreenAndTheOpenQuestionAsTheyWere) {
       {"browsing", "\r\r", "q", RecordBytes(Titled("Alien"))},
       {"\"Remove Entry?\" answered No", "\r\rr", "n ", RecordBytes(Titled("Alien"))},
       {"\"Remove Entry?\" answered Yes", "\r\rr", "y ", RecordBytes(RemovedRecord())},
-      {"\"Save Edited Record?\" answered No", "\r\reNew\r\r\r\r\r\r", "n ", RecordBytes(Titled("Alien"))},
-      {"\"Save Edited Record?\" answered Yes", "\r\reNew\r\r\r\r\r\r", "yq", RecordBytes(Titled("New"))},
+      {"\"Save Edited Record?\" answered No", "\r\reNew\r\r\r\r\r\r", "n ",
+       RecordBytes(Titled("Alien"))},
+      {"\"Save Edited Record?\" answered Yes", "\r\reNew\r\r\r\r\r\r", "yq",
+       RecordBytes(Titled("New"))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -273,7 +278,8 @@ TEST(PrintRecordKey, AFailedPrintDuringTheScanLeavesItsScreen) {
     const std::string text = ScreenText(g);
     if (text.find("Error! Printer not ready") != std::string::npos) {
       box_seen = true;
-      EXPECT_NE(text.find("Searching . . ."), std::string::npos) << "the box stands over the scan\n" << text;
+      EXPECT_NE(text.find("Searching . . ."), std::string::npos) << "the box stands over the scan\n"
+                                                                 << text;
     } else if (box_seen) {
       EXPECT_EQ(text.find("OK?"), std::string::npos) << text;
     }

@@ -36,13 +36,22 @@ TEST(Browser, CommandsByKeyAndByClick) {
   auto key = [](char c) { return [c](HeadlessTerminal& t) { t.Type(std::string(1, c)); }; };
   auto click = [](int column) { return [column](HeadlessTerminal& t) { t.Click(17, column); }; };
   const Case cases[] = {
-      {"n", key('n'), 'N'},        {"N", key('N'), 'N'},          {"q", key('q'), 'Q'},
-      {"Q", key('Q'), 'Q'},        {"e", key('e'), 'E'},          {"E", key('E'), 'E'},
-      {"r", key('r'), 'R'},        {"R", key('R'), 'R'},
-      {"click [N]ext column 1", click(1), 'N'},     {"click [N]ext column 10", click(10), 'N'},
-      {"click [R]emove column 15", click(15), 'R'}, {"click [R]emove column 26", click(26), 'R'},
-      {"click [E]dit column 31", click(31), 'E'},   {"click [E]dit column 40", click(40), 'E'},
-      {"click [Q]uit column 45", click(45), 'Q'},   {"click [Q]uit column 54", click(54), 'Q'},
+      {"n", key('n'), 'N'},
+      {"N", key('N'), 'N'},
+      {"q", key('q'), 'Q'},
+      {"Q", key('Q'), 'Q'},
+      {"e", key('e'), 'E'},
+      {"E", key('E'), 'E'},
+      {"r", key('r'), 'R'},
+      {"R", key('R'), 'R'},
+      {"click [N]ext column 1", click(1), 'N'},
+      {"click [N]ext column 10", click(10), 'N'},
+      {"click [R]emove column 15", click(15), 'R'},
+      {"click [R]emove column 26", click(26), 'R'},
+      {"click [E]dit column 31", click(31), 'E'},
+      {"click [E]dit column 40", click(40), 'E'},
+      {"click [Q]uit column 45", click(45), 'Q'},
+      {"click [Q]uit column 54", click(54), 'Q'},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -51,15 +60,16 @@ TEST(Browser, CommandsByKeyAndByClick) {
     p.terminal().Type("\r\r").Settle();
     c.command(p.terminal());
     bool checked = c.effect == 'Q';
-    if (c.effect != 'Q') p.terminal().Then([&] {
-      checked = true;
-      switch (c.effect) {
-        case 'N': EXPECT_EQ(p.Screen(8, 8).substr(0, 19), "Record Number :  2 "); break;
-        case 'E': EXPECT_NE(p.Screen(17, 17).find("Enter new data"), std::string::npos); break;
-        case 'R': EXPECT_EQ(p.Message().text, "Remove Entry?"); break;
-        default: break;
-      }
-    });
+    if (c.effect != 'Q')
+      p.terminal().Then([&] {
+        checked = true;
+        switch (c.effect) {
+          case 'N': EXPECT_EQ(p.Screen(8, 8).substr(0, 19), "Record Number :  2 "); break;
+          case 'E': EXPECT_NE(p.Screen(17, 17).find("Enter new data"), std::string::npos); break;
+          case 'R': EXPECT_EQ(p.Message().text, "Remove Entry?"); break;
+          default: break;
+        }
+      });
     if (c.effect == 'N') p.terminal().Type("q");
     if (c.effect == 'E') p.terminal().Press(keys::kEsc);
     if (c.effect == 'R') p.terminal().Type("nq");
@@ -96,9 +106,8 @@ TEST(Browser, ClickedButtonIsPushedInUntilReleased) {
 TEST(Browser, RemoveWritesTheRemovedSlotAndItStaysHiddenAndIsReused) {
   ProgramHarness p;
   testing::WriteDataFile("VIDEO1.DAT", {Titled("Alien"), Titled("Heat"), Titled("Ran")});
-  p.terminal().Type("\r\rnry").Then([&] {
-    EXPECT_EQ(p.Screen(8, 8).substr(0, 19), "Record Number :  3 ");
-  });
+  p.terminal().Type("\r\rnry").Then(
+      [&] { EXPECT_EQ(p.Screen(8, 8).substr(0, 19), "Record Number :  3 "); });
   p.terminal().Type("n ");
   RunSearch(p);
   EXPECT_EQ(SlotBytes("VIDEO1.DAT", 2), "\xFE Empty" + std::string(353, ' '));
@@ -143,8 +152,9 @@ TEST(Browser, RemovingTheLastRecordEndsWithNoMoreMatches) {
 
 TEST(Browser, SavedEditRewritesTheSlotAndStartsAgainFromSlot1) {
   ProgramHarness p;
-  testing::WriteDataFile("VIDEO1.DAT", {MakeRecord({"  Alien", "  Sigourney", "1979", " VHS", "R", "10"}),
-                                        MakeRecord({"Heat", "Al Pacino", "1995", "DVD", "R", "5"})});
+  testing::WriteDataFile("VIDEO1.DAT",
+                         {MakeRecord({"  Alien", "  Sigourney", "1979", " VHS", "R", "10"}),
+                          MakeRecord({"Heat", "Al Pacino", "1995", "DVD", "R", "5"})});
   std::vector<std::string> totals;
   // Record 2: only the Actors retyped, then saved; the scan starts again at record 1.
   p.terminal().Type("\r\rne\rRobert De Niro\r\r\r\r\ry");
@@ -163,13 +173,15 @@ TEST(Browser, SavedEditRewritesTheSlotAndStartsAgainFromSlot1) {
 
 TEST(Browser, EditConfirmedUnchangedRewritesTheRecordLeftTrimmed) {
   ProgramHarness p;
-  testing::WriteDataFile("VIDEO1.DAT", {MakeRecord({"  Alien", "  Sigourney", "1979", " VHS", "R", " 10"})});
+  testing::WriteDataFile("VIDEO1.DAT",
+                         {MakeRecord({"  Alien", "  Sigourney", "1979", " VHS", "R", " 10"})});
   p.terminal().Type("\r\re\r\r\r\r\r\ry").Then([&] {
     EXPECT_EQ(p.Screen(8, 8).substr(0, 19), "Record Number :  1 ");  // shown again
   });
   p.terminal().Type("q");
   RunSearch(p);
-  EXPECT_EQ(SlotBytes("VIDEO1.DAT", 1), RecordBytes(MakeRecord({"Alien", "Sigourney", "1979", "VHS", "R", "10"})));
+  EXPECT_EQ(SlotBytes("VIDEO1.DAT", 1),
+            RecordBytes(MakeRecord({"Alien", "Sigourney", "1979", "VHS", "R", "10"})));
 }
 
 TEST(Browser, DeclinedEditChangesNothing) {
@@ -191,10 +203,19 @@ TEST(Browser, FailedSavesAreReported) {
     const char* message;
   };
   const Case cases[] = {
-      {"full disk while saving an edit", "\r\re\rX\r\r\r\r\ry", {.write = error::kDiskFull}, "Insufficient Drive Space"},
-      {"full disk while removing", "\r\rry", {.write = error::kDiskFull}, "Insufficient Drive Space"},
+      {"full disk while saving an edit",
+       "\r\re\rX\r\r\r\r\ry",
+       {.write = error::kDiskFull},
+       "Insufficient Drive Space"},
+      {"full disk while removing",
+       "\r\rry",
+       {.write = error::kDiskFull},
+       "Insufficient Drive Space"},
       {"a file that can only be read", "\r\rry", {.read_only = true}, "Error! Permission denied"},
-      {"a device error while saving", "\r\rry", {.write = error::kDeviceIoError}, "Error! Device I/O error"},
+      {"a device error while saving",
+       "\r\rry",
+       {.write = error::kDeviceIoError},
+       "Error! Device I/O error"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -25,10 +25,10 @@ TEST(SearchMatch, Cases) {
       {"Lone Star", 1, "star", true},
       {"Starman", 1, "STAR", true},
       {"Alien", 1, "star", false},
-      {"Star Wars", 1, "wars ", true},  // the stored field is padded with blanks
+      {"Star Wars", 1, "wars ", true},       // the stored field is padded with blanks
       {"   Star Wars", 1, "  star", false},  // leading blanks of the field do not count
       {"Star Wars", 1, "", true},
-      {"", 1, "", true},                // a blank field, all records shown
+      {"", 1, "", true},  // a blank field, all records shown
       {"", 1, "x", false},
       {"Star Wars", 0, "", false},      // a click beside the search menu's items
       {"Star Wars", 6, "", false},      // the Value is never searched
@@ -87,7 +87,8 @@ TEST(SearchMatch, MarkedRemoved) {
 }
 
 TEST(SearchMatch, FieldTextsLoseLeadingBlanksOnly) {
-  const FieldTexts fields = SearchFieldTexts(MakeRecord({"  Star Wars", "", "x", "", "", "  19.95"}));
+  const FieldTexts fields =
+      SearchFieldTexts(MakeRecord({"  Star Wars", "", "x", "", "", "  19.95"}));
   EXPECT_EQ(fields[1], "Star Wars" + std::string(49, ' '));
   EXPECT_EQ(fields[2], "");
   EXPECT_EQ(fields[6], "19.95" + std::string(53, ' '));
@@ -105,7 +106,7 @@ TEST(SearchTotals, Cases) {
       {{"1,200"}, 10000, 1},
       {{"$5"}, 0, 0},
       {{"19.95", "0.05"}, 200000, 20},
-      {{"0.00005"}, 0, 0},             // half a ten-thousandth goes to the even 0
+      {{"0.00005"}, 0, 0},  // half a ten-thousandth goes to the even 0
       {{"-3.5"}, -35000, -4},
   };
   for (const Case& c : cases) {

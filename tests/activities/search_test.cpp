@@ -30,16 +30,18 @@ TEST(Search, SearchMenuAndPrompt) {
   testing::WriteDataFile("VIDEO1.DAT", {Titled("Alien")});
   p.terminal().Then([&] {
     EXPECT_NE(p.Screen(8, 8).find("Search Menu"), std::string::npos);
-    EXPECT_EQ(p.Screen(10, 15), Rows({"                     ║  1  - Title                        ║██",
-                                      "                     ║  2  - Actors                       ║██",
-                                      "                     ║  3  - Release Year                 ║██",
-                                      "                     ║  4  - Format                       ║██",
-                                      "                     ║  5  - Rating                       ║██",
-                                      "                     ║  6  - QUIT to Main                 ║██"}));
+    EXPECT_EQ(p.Screen(10, 15),
+              Rows({"                     ║  1  - Title                        ║██",
+                    "                     ║  2  - Actors                       ║██",
+                    "                     ║  3  - Release Year                 ║██",
+                    "                     ║  4  - Format                       ║██",
+                    "                     ║  5  - Rating                       ║██",
+                    "                     ║  6  - QUIT to Main                 ║██"}));
     EXPECT_EQ(p.Screen(25, 25), "Select a search category");
   });
   p.terminal().Press(keys::kEnter).Then([&] {
-    EXPECT_EQ(p.Screen(18, 19), "Enter string to be searched for:\n[ENTER] alone to view ALL records");
+    EXPECT_EQ(p.Screen(18, 19),
+              "Enter string to be searched for:\n[ENTER] alone to view ALL records");
     EXPECT_EQ(p.Visible()[CellIndex(18, 1)].attr, MakeAttr(14, 1));
     EXPECT_EQ(p.Visible()[CellIndex(18, 40)].attr, MakeAttr(7, 0));
     EXPECT_EQ(p.console().CursorRow(), 18);
@@ -65,11 +67,18 @@ TEST(Search, WhichRecordsAreShown) {
       {"star in the titles", stars, "\rstar\r", {1, 2, 5}},
       {"Enter alone shows all but the removed", stars, "\r\r", {1, 2, 3, 5}},
       {"a blank field is shown when all are viewed",
-       {MakeRecord({"", "", "", "", "", ""}), Titled("Two")}, "\r\r", {1, 2}},
-      {"actors", {MakeRecord({"A", "Harrison Ford", "", "", "", ""}), Titled("B")}, "2\rford\r", {1}},
+       {MakeRecord({"", "", "", "", "", ""}), Titled("Two")},
+       "\r\r",
+       {1, 2}},
+      {"actors",
+       {MakeRecord({"A", "Harrison Ford", "", "", "", ""}), Titled("B")},
+       "2\rford\r",
+       {1}},
       {"nothing matches", stars, "\rzzz\r", {}},
       {"a title of blanks and character 254 counts as removed",
-       {MakeRecord({"  \xFE odd", "", "", "", "", ""}), Titled("B")}, "\r\r", {2}},
+       {MakeRecord({"  \xFE odd", "", "", "", "", ""}), Titled("B")},
+       "\r\r",
+       {2}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -84,22 +93,27 @@ TEST(Search, WhichRecordsAreShown) {
 
 TEST(Search, RecordScreen) {
   ProgramHarness p;
-  testing::WriteDataFile("VIDEO1.DAT", {MakeRecord({"  Alien", "Sigourney Weaver", "1979", "VHS", "R", "12.5"})});
+  testing::WriteDataFile("VIDEO1.DAT",
+                         {MakeRecord({"  Alien", "Sigourney Weaver", "1979", "VHS", "R", "12.5"})});
   p.terminal().Type("\r\r").Then([&] {
-    EXPECT_EQ(p.Screen(5, 18), Rows({
-        "", "", "",
-        "Record Number :  1           Total Value viewed records:             $12.50",
-        "════════════════════════════════════════════════════════════════════════════════",
-        "Title        :  Alien",
-        "Actors       :  Sigourney Weaver",
-        "Release Year :  1979",
-        "Format       :  VHS",
-        "Rating       :  R",
-        "Value        :  12.5",
-        "════════════════════════════════════════════════════════════════════════════════",
-        "◄ [N]ext ►▄   ◄ [R]emove ►▄   ◄ [E]dit ►▄   ◄ [Q]uit ►▄",
-        " ▀▀▀▀▀▀▀▀▀▀    ▀▀▀▀▀▀▀▀▀▀▀▀    ▀▀▀▀▀▀▀▀▀▀    ▀▀▀▀▀▀▀▀▀▀",
-    }));
+    EXPECT_EQ(
+        p.Screen(5, 18),
+        Rows({
+            "",
+            "",
+            "",
+            "Record Number :  1           Total Value viewed records:             $12.50",
+            "════════════════════════════════════════════════════════════════════════════════",
+            "Title        :  Alien",
+            "Actors       :  Sigourney Weaver",
+            "Release Year :  1979",
+            "Format       :  VHS",
+            "Rating       :  R",
+            "Value        :  12.5",
+            "════════════════════════════════════════════════════════════════════════════════",
+            "◄ [N]ext ►▄   ◄ [R]emove ►▄   ◄ [E]dit ►▄   ◄ [Q]uit ►▄",
+            " ▀▀▀▀▀▀▀▀▀▀    ▀▀▀▀▀▀▀▀▀▀▀▀    ▀▀▀▀▀▀▀▀▀▀    ▀▀▀▀▀▀▀▀▀▀",
+        }));
     const CellGrid& g = p.Visible();
     EXPECT_EQ(g[CellIndex(8, 1)].attr, MakeAttr(7, 0));
     EXPECT_EQ(g[CellIndex(8, 30)].attr, MakeAttr(14, 0));
@@ -117,8 +131,8 @@ TEST(Search, RecordScreen) {
 
 TEST(Search, RunningTotals) {
   ProgramHarness p;
-  testing::WriteDataFile("VIDEO1.DAT", {Titled("A", "12.5"), Titled("B", "12.5"), Titled("C", "1,200"),
-                                        Titled("D", "$5")});
+  testing::WriteDataFile("VIDEO1.DAT", {Titled("A", "12.5"), Titled("B", "12.5"),
+                                        Titled("C", "1,200"), Titled("D", "$5")});
   std::vector<std::string> totals;
   p.terminal().Type("\r\r");
   for (int i = 0; i < 4; ++i) {
@@ -140,10 +154,20 @@ TEST(Search, FinalScreens) {
   };
   const Case cases[] = {
       {"an empty file", {}, "\r\r", "", "    = no more matches in VIDEO1.DAT database"},
-      {"the last slot matched", {Titled("Alien"), Titled("Aliens")}, "\rALIEN\rnn", "** No More Matches **", ""},
-      {"the last slot did not match", {Titled("Alien"), Titled("Heat")}, "\ralien\rn", "",
+      {"the last slot matched",
+       {Titled("Alien"), Titled("Aliens")},
+       "\rALIEN\rnn",
+       "** No More Matches **",
+       ""},
+      {"the last slot did not match",
+       {Titled("Alien"), Titled("Heat")},
+       "\ralien\rn",
+       "",
        "   alien = no more matches in VIDEO1.DAT database"},
-      {"the last slot was removed", {Titled("Alien"), RemovedRecord()}, "\r\rn", "",
+      {"the last slot was removed",
+       {Titled("Alien"), RemovedRecord()},
+       "\r\rn",
+       "",
        "    = no more matches in VIDEO1.DAT database"},
   };
   for (const Case& c : cases) {
@@ -197,10 +221,14 @@ TEST(Search, NumericLimit) {
     std::vector<int> shown;
   };
   const Case cases[] = {
-      {"two thousand million reached", {Titled("A", "1E9"), Titled("B", "1E9"), Titled("C", "1")}, "\r\rnn",
+      {"two thousand million reached",
+       {Titled("A", "1E9"), Titled("B", "1E9"), Titled("C", "1")},
+       "\r\rnn",
        {1, 2}},
-      {"an amount too large for the totals is not shown", {Titled("A", "5"), Titled("B", "1E300"), Titled("C")},
-       "\r\rn", {1}},
+      {"an amount too large for the totals is not shown",
+       {Titled("A", "5"), Titled("B", "1E300"), Titled("C")},
+       "\r\rn",
+       {1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

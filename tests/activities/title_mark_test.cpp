@@ -37,7 +37,9 @@ const Case kCases[] = {
     {"the removed slot's own text", kMark + " Empty", true},
 };
 
-ItemRecord Record(const std::string& title) { return MakeRecord({title, "Actor", "1999", "VHS", "R", "5"}); }
+ItemRecord Record(const std::string& title) {
+  return MakeRecord({title, "Actor", "1999", "VHS", "R", "5"});
+}
 
 TEST(TitleMark, AddingAsksTheTitleAgain) {
   for (const Case& c : kCases) {
@@ -85,12 +87,14 @@ TEST(TitleMark, ImportReportsTheLineAndWritesNothing) {
     testing::TempWorkDir dir;
     testing::WriteDataFile("F.DAT", {Record("Heat")});
     const std::string before = FileBytes("F.DAT");
-    std::ofstream("new.csv", std::ios::binary) << "Title,Value\r\nFirst,1\r\n" << Cp437ToUtf8(c.title) << ",2\r\n";
+    std::ofstream("new.csv", std::ios::binary) << "Title,Value\r\nFirst,1\r\n"
+                                               << Cp437ToUtf8(c.title) << ",2\r\n";
     std::ostringstream out, err;
     const int status = DataToolMain({"import", "new.csv", "F.DAT"}, out, err);
     if (c.refused) {
       EXPECT_EQ(status, 1);
-      EXPECT_NE(err.str().find("new.csv:3: Title begins with \xE2\x96\xA0"), std::string::npos) << err.str();
+      EXPECT_NE(err.str().find("new.csv:3: Title begins with \xE2\x96\xA0"), std::string::npos)
+          << err.str();
       EXPECT_EQ(FileBytes("F.DAT"), before);
     } else {
       EXPECT_EQ(status, 0) << err.str();

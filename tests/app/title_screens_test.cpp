@@ -52,8 +52,10 @@ TEST(TitleScreen, LastStepOfTheAnimationAndThePrompt) {
   p.terminal().Then([&] {
     seen = true;
     EXPECT_EQ(p.Screen(), kTitleAfterAnimation);
-    const std::map<std::uint8_t, char> legend = {{MakeAttr(14, 4), 'Y'}, {MakeAttr(12, 0), 'r'},
-                                                 {MakeAttr(7, 0), '.'}, {MakeAttr(15, 1), 'n'},
+    const std::map<std::uint8_t, char> legend = {{MakeAttr(14, 4), 'Y'},
+                                                 {MakeAttr(12, 0), 'r'},
+                                                 {MakeAttr(7, 0), '.'},
+                                                 {MakeAttr(15, 1), 'n'},
                                                  {MakeAttr(11, 4), 'p'}};
     EXPECT_EQ(ColourText(p.Visible(), legend, 14, 14), std::string(80, 'Y'));
     EXPECT_EQ(ColourText(p.Visible(), legend, 16, 17),

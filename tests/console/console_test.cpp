@@ -39,8 +39,8 @@ class ConsoleTest : public ::testing::Test {
 TEST_F(ConsoleTest, WritingRules) {
   struct Case {
     const char* name;
-    int row, column;          // where writing starts
-    int top, bottom;          // viewport
+    int row, column;                  // where writing starts
+    int top, bottom;                  // viewport
     std::vector<std::string> writes;  // a write ending in "\n" is a WriteLine
     int check_first, check_last;
     std::vector<std::string> rows;
@@ -49,22 +49,85 @@ TEST_F(ConsoleTest, WritingRules) {
   const std::string eighty(80, 'x');
   const Case cases[] = {
       {"plain text", 1, 1, 1, 24, {"abc"}, 1, 1, {"abc"}, 1, 4},
-      {"text that does not fit starts a new line", 1, 78, 1, 24, {"abcd"}, 1, 2,
-       {"", "abcd"}, 2, 5},
-      {"text that just fits stays", 1, 77, 1, 24, {"abcd"}, 1, 2,
-       {std::string(76, ' ') + "abcd", ""}, 1, 81},
-      {"longer than a line from column 1 wraps", 1, 1, 1, 24, {std::string(85, 'y')}, 1, 2,
-       {std::string(80, 'y'), "yyyyy"}, 2, 6},
-      {"column 80 leaves the cursor past the end", 1, 80, 1, 24, {"x"}, 1, 2,
-       {std::string(79, ' ') + "x", ""}, 1, 81},
-      {"only the next text moves on", 1, 80, 1, 24, {"x", "y"}, 1, 2,
-       {std::string(79, ' ') + "x", "y"}, 2, 2},
-      {"a line end past the end is one line end", 2, 1, 1, 24, {eighty, "\n", "z"}, 2, 4,
-       {eighty, "z", "top"}, 3, 2},
+      {"text that does not fit starts a new line",
+       1,
+       78,
+       1,
+       24,
+       {"abcd"},
+       1,
+       2,
+       {"", "abcd"},
+       2,
+       5},
+      {"text that just fits stays",
+       1,
+       77,
+       1,
+       24,
+       {"abcd"},
+       1,
+       2,
+       {std::string(76, ' ') + "abcd", ""},
+       1,
+       81},
+      {"longer than a line from column 1 wraps",
+       1,
+       1,
+       1,
+       24,
+       {std::string(85, 'y')},
+       1,
+       2,
+       {std::string(80, 'y'), "yyyyy"},
+       2,
+       6},
+      {"column 80 leaves the cursor past the end",
+       1,
+       80,
+       1,
+       24,
+       {"x"},
+       1,
+       2,
+       {std::string(79, ' ') + "x", ""},
+       1,
+       81},
+      {"only the next text moves on",
+       1,
+       80,
+       1,
+       24,
+       {"x", "y"},
+       1,
+       2,
+       {std::string(79, ' ') + "x", "y"},
+       2,
+       2},
+      {"a line end past the end is one line end",
+       2,
+       1,
+       1,
+       24,
+       {eighty, "\n", "z"},
+       2,
+       4,
+       {eighty, "z", "top"},
+       3,
+       2},
       {"row 25 filled without scrolling", 25, 1, 1, 25, {eighty}, 24, 25, {"", eighty}, 25, 81},
       {"row 25 below the viewport filled", 25, 1, 1, 24, {eighty}, 24, 25, {"", eighty}, 25, 81},
-      {"line end on the last row scrolls the viewport only", 5, 1, 5, 7,
-       {"five\n", "six\n", "seven\n"}, 4, 8, {"top", "six", "seven", "", "under"}, 7, 1},
+      {"line end on the last row scrolls the viewport only",
+       5,
+       1,
+       5,
+       7,
+       {"five\n", "six\n", "seven\n"},
+       4,
+       8,
+       {"top", "six", "seven", "", "under"},
+       7,
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -97,7 +160,7 @@ TEST_F(ConsoleTest, ScrollingBlanksTheNewRowInTheCurrentColours) {
   con_.WriteLine("b");  // scrolls: the new row 6 is blank in 14 on 1
   con_.SetColour(7, 4);
   con_.WriteText("c");
-  con_.WriteLine();     // scrolls again: row 6 blank in 7 on 4
+  con_.WriteLine();  // scrolls again: row 6 blank in 7 on 4
   EXPECT_EQ(Text(4, 7), Rows({"", "c", "", ""}));
   EXPECT_EQ(con_.CellAt(0, 5, 1), (Cell{'c', MakeAttr(7, 4)}));
   EXPECT_EQ(con_.CellAt(0, 5, 50), (Cell{' ', MakeAttr(14, 1)}));
@@ -111,8 +174,8 @@ TEST_F(ConsoleTest, PrintZones) {
     int row, column;
   };
   // Zones start at 1, 15, 29, 43, 57; from the last zone that fits there is a line end.
-  const Case cases[] = {{1, 3, 15}, {2, 3, 15}, {14, 3, 15}, {15, 3, 29}, {30, 3, 43},
-                        {56, 3, 57}, {57, 4, 1}, {70, 4, 1}, {80, 4, 1}};
+  const Case cases[] = {{1, 3, 15},  {2, 3, 15}, {14, 3, 15}, {15, 3, 29}, {30, 3, 43},
+                        {56, 3, 57}, {57, 4, 1}, {70, 4, 1},  {80, 4, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.from);
     con_.MoveCursor(3, c.from);
@@ -300,7 +363,11 @@ TEST_F(ConsoleTest, ReadLineEditing) {
       {"plain", join(type("Alien"), {keys::kEnter}), "Alien", ": Alien"},
       {"backspace", join(type("Alienz\b"), {keys::kEnter}), "Alien", ": Alien"},
       {"backspace on an empty line", join(type("\b\bok"), {keys::kEnter}), "ok", ": ok"},
-      {"esc empties", join(type("junk\x1b" "fine"), {keys::kEnter}), "fine", ": fine"},
+      {"esc empties",
+       join(type("junk\x1b"
+                 "fine"),
+            {keys::kEnter}),
+       "fine", ": fine"},
       {"extended keys are ignored",
        join(type("ab"), {keys::kLeft, keys::kDel, keys::kF10, keys::kEnter}), "ab", ": ab"},
       {"enter alone", {keys::kEnter}, "", ":"},
@@ -325,16 +392,23 @@ TEST_F(ConsoleTest, ReadLineOnTheViewportsLastRowWhenTheLineWraps) {
   const std::string first_row(78, 'a');  // fills row 7 after the prompt ": "
   struct Case {
     const char* name;
-    std::string more;  // typed after first_row + "bcdefgh"
+    std::string more;               // typed after first_row + "bcdefgh"
     std::vector<std::string> rows;  // rows 4 to 8 before Enter
     std::string line;
   };
   const Case cases[] = {
       {"typed", "", {"top", "", ": " + first_row, "bcdefgh", "under"}, first_row + "bcdefgh"},
-      {"one Backspace", "\b", {"top", "", ": " + first_row, "bcdefg", "under"}, first_row + "bcdefg"},
-      {"Backspace back over the wrap", std::string(8, '\b'),
-       {"top", "", ": " + std::string(77, 'a'), "", "under"}, std::string(77, 'a')},
-      {"Backspace, then typing", "\b\bXY", {"top", "", ": " + first_row, "bcdefXY", "under"},
+      {"one Backspace",
+       "\b",
+       {"top", "", ": " + first_row, "bcdefg", "under"},
+       first_row + "bcdefg"},
+      {"Backspace back over the wrap",
+       std::string(8, '\b'),
+       {"top", "", ": " + std::string(77, 'a'), "", "under"},
+       std::string(77, 'a')},
+      {"Backspace, then typing",
+       "\b\bXY",
+       {"top", "", ": " + first_row, "bcdefXY", "under"},
        first_row + "bcdefXY"},
       {"Esc", "\x1b", {"top", "", ":", "", "under"}, ""},
       {"Esc, then typing", "\x1bok", {"top", "", ": ok", "", "under"}, "ok"},
@@ -435,7 +509,7 @@ TEST_F(ConsoleTest, KeyAlreadyWaitingBelongsToTheTrapOnceArmed) {
 
 TEST_F(ConsoleTest, AQuickClickIsSeenAsAPressAndThenARelease) {
   term_.MouseMove(3, 3).MouseMove(4, 4).Click(12, 30);  // everything arrives in one read
-  auto p = con_.MouseStatus();  // the movements together
+  auto p = con_.MouseStatus();                          // the movements together
   EXPECT_FALSE(p.left);
   EXPECT_EQ(p.row, 4);
   p = con_.MouseStatus();

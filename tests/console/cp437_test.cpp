@@ -22,8 +22,8 @@ TEST(Cp437, KnownGlyphs) {
     int byte;
     char32_t code_point;
   };
-  const Case cases[] = {{0, U' '},     {1, U'\u263A'}, {16, U'\u25BA'}, {17, U'\u25C4'},
-                        {24, U'\u2191'}, {25, U'\u2193'}, {65, U'A'},   {127, U'\u2302'},
+  const Case cases[] = {{0, U' '},        {1, U'\u263A'},   {16, U'\u25BA'},  {17, U'\u25C4'},
+                        {24, U'\u2191'},  {25, U'\u2193'},  {65, U'A'},       {127, U'\u2302'},
                         {128, U'\u00C7'}, {130, U'\u00E9'}, {179, U'\u2502'}, {186, U'\u2551'},
                         {196, U'\u2500'}, {205, U'\u2550'}, {219, U'\u2588'}, {220, U'\u2584'},
                         {223, U'\u2580'}, {254, U'\u25A0'}, {255, U'\u00A0'}};
@@ -43,12 +43,12 @@ TEST(Cp437, EveryByteButZeroRoundTripsThroughUtf8) {
 
 TEST(Cp437, Utf8ThatCannotBecomeCp437) {
   const char* const cases[] = {
-      "\xE2\x82\xAC",      // the euro sign, which the code page lacks
-      "\xC0\xAF",          // an overlong form
-      "\xED\xA0\x80",      // a surrogate
-      "\xC3",              // cut short
-      "\xFF",              // never a UTF-8 byte
-      "abc\x80",           // a stray continuation byte
+      "\xE2\x82\xAC",  // the euro sign, which the code page lacks
+      "\xC0\xAF",      // an overlong form
+      "\xED\xA0\x80",  // a surrogate
+      "\xC3",          // cut short
+      "\xFF",          // never a UTF-8 byte
+      "abc\x80",       // a stray continuation byte
   };
   for (const char* text : cases) {
     SCOPED_TRACE(text);

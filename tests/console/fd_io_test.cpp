@@ -1,10 +1,9 @@
 #include "console/fd_io.hpp"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pthread.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
@@ -211,8 +210,9 @@ TEST(FdIo, PositionalReadsAndWritesKeepToTheirOffsets) {
   IoResult read = ReadAllAt(file.get(), around, 990);
   EXPECT_EQ(read.bytes, 20u);
   EXPECT_FALSE(read.ended);
-  EXPECT_EQ(around, (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xAB, 0xAB, 0xAB,
-                                                0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB}));
+  EXPECT_EQ(around,
+            (std::vector<std::uint8_t>{0,    0,    0,    0,    0,    0,    0,    0,    0,   0, 0xAB,
+                                       0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB}));
   std::vector<std::uint8_t> past(100);
   read = ReadAllAt(file.get(), past, 1040);
   EXPECT_EQ(read.bytes, 10u);  // as far as the file goes

@@ -94,7 +94,7 @@ TEST(InputDecoder, SingleKeys) {
       {"\xE2\x82\xAC", InputEvent::Refused()},  // euro sign
       // the glyphs of control codes are characters, never control keys
       {"\xE2\x98\xBA", K(Key::Glyph(1))},    // ☺
-      {"\xC2\xA7", K(Key::Glyph(21))},        // §
+      {"\xC2\xA7", K(Key::Glyph(21))},       // §
       {"\xE2\x86\x90", K(Key::Glyph(27))},   // ←, not Esc
       {"\xE2\x99\xAA", K(Key::Glyph(13))},   // ♪, not Enter
       {"\xE2\x97\x98", K(Key::Glyph(8))},    // ◘, not Backspace
@@ -118,8 +118,9 @@ TEST(InputDecoder, SingleKeys) {
 }
 
 TEST(InputDecoder, SequencesThatAreNoKeys) {
-  const char* const cases[] = {"\x1b[99~", "\x1b[?1;2c", "\x1b[<64;1;1M", "\x1b[<1;2M",
-                               "\x1b[I", "\x1b[200~", "\x1bOz", "\x1b[[Z", ""};
+  const char* const cases[] = {"\x1b[99~",   "\x1b[?1;2c", "\x1b[<64;1;1M",
+                               "\x1b[<1;2M", "\x1b[I",     "\x1b[200~",
+                               "\x1bOz",     "\x1b[[Z",    ""};
   for (const char* bytes : cases) {
     SCOPED_TRACE(::testing::PrintToString(std::string(bytes)));
     EXPECT_THAT(Decode(bytes), IsEmpty());
@@ -170,9 +171,9 @@ TEST(InputDecoder, EscFollowedByOtherBytes) {
   const Case cases[] = {
       {"\x1b\x1b[A", {K(keys::kEsc), K(keys::kUp)}},
       {"\x1bx", {K(keys::kEsc), C('x')}},
-      {"\x1b[", {K(keys::kEsc), C('[')}},           // Alt-[ and then nothing
+      {"\x1b[", {K(keys::kEsc), C('[')}},  // Alt-[ and then nothing
       {"\x1bO", {K(keys::kEsc), C('O')}},
-      {"\x1b[1\x03", {K(Key::Char(3))}},            // a sequence broken off by a control key
+      {"\x1b[1\x03", {K(Key::Char(3))}},  // a sequence broken off by a control key
       {"\x1b[1;5", {K(keys::kEsc), C('['), C('1'), C(';'), C('5')}},
       {"\xC3(", {InputEvent::Refused(), C('(')}},  // a broken character does not eat the next
   };
@@ -198,12 +199,18 @@ TEST(Key, KindsAndHowAKeyPrints) {
     bool character;
   };
   const Case cases[] = {
-      {Key::Char('a'), "'a'", true},          {Key::Char(130), "char 130", true},
-      {Key::Glyph(21), "glyph 21", true},     {Key::Glyph(13), "glyph 13", true},
-      {Key::Glyph(127), "glyph 127", true},   {keys::kEnter, "Enter", false},
-      {keys::kBackspace, "Backspace", false}, {keys::kTab, "Tab", false},
-      {keys::kEsc, "Esc", false},             {Key::Char(1), "^A", false},
-      {keys::kF10, "F10", false},             {keys::kUp, "Up", false},
+      {Key::Char('a'), "'a'", true},
+      {Key::Char(130), "char 130", true},
+      {Key::Glyph(21), "glyph 21", true},
+      {Key::Glyph(13), "glyph 13", true},
+      {Key::Glyph(127), "glyph 127", true},
+      {keys::kEnter, "Enter", false},
+      {keys::kBackspace, "Backspace", false},
+      {keys::kTab, "Tab", false},
+      {keys::kEsc, "Esc", false},
+      {Key::Char(1), "^A", false},
+      {keys::kF10, "F10", false},
+      {keys::kUp, "Up", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.printed);

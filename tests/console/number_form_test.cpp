@@ -68,7 +68,7 @@ TEST(NumberForm, Money) {
       {199500, "            $19.95"},
       {12345678910, "     $1,234,567.89"},
       {-50000, "            -$5.00"},
-      {50, "             $0.01"},   // a half cent rounds away from zero
+      {50, "             $0.01"},  // a half cent rounds away from zero
       {49, "             $0.00"},
       {-50, "            -$0.01"},
       {999999999999900, "$99,999,999,999.99"},
@@ -93,7 +93,7 @@ TEST(NumberForm, RoundHalfEven) {
     double value;
     double rounded;
   };
-  const Case cases[] = {{0.5, 0},  {1.5, 2},    {2.5, 2},   {-0.5, 0},   {-1.5, -2}, {12.5, 12},
+  const Case cases[] = {{0.5, 0},   {1.5, 2},    {2.5, 2},    {-0.5, 0},  {-1.5, -2}, {12.5, 12},
                         {24.5, 24}, {2.4999, 2}, {2.5001, 3}, {-2.6, -3}, {7, 7}};
   for (const Case& c : cases) EXPECT_EQ(RoundHalfEven(c.value), c.rounded) << c.value;
 }

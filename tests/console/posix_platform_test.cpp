@@ -1,25 +1,22 @@
 #include "console/posix_platform.hpp"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
-#include "support/errors.hpp"
-
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <cstring>
-#include <functional>
-#include <optional>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,6 +25,7 @@
 #include "console/platform_error.hpp"
 #include "console/posix_terminal.hpp"
 #include "console/unique_fd.hpp"
+#include "support/errors.hpp"
 #include "support/temp_dir.hpp"
 #include "support/terminal_bytes.hpp"
 
@@ -322,10 +320,8 @@ TEST(ProgramCommandLine, Cases) {
     const char* says;
   };
   const Case cases[] = {
-      {{}, 1, "must be a terminal"},
-      {{"--help"}, 0, "usage: reelbox"},
-      {{"--version"}, 0, "reelbox 1.2"},
-      {{"--bogus"}, 2, "unknown argument '--bogus'"},
+      {{}, 1, "must be a terminal"},         {{"--help"}, 0, "usage: reelbox"},
+      {{"--version"}, 0, "reelbox 1.2"},     {{"--bogus"}, 2, "unknown argument '--bogus'"},
       {{"VIDEO1.DAT"}, 2, "usage: reelbox"},
   };
   for (const Case& c : cases) {
@@ -363,7 +359,8 @@ class PtyProgram {
   /// Reads until `text` has come (since the start), or 20 seconds have passed.
   bool ReadUntil(const std::string& text) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (seen_.find(text, mark_) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    while (seen_.find(text, mark_) == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
       pollfd fd{master_.get(), POLLIN, 0};
       if (::poll(&fd, 1, 100) > 0) {
         char buf[4096];
@@ -435,7 +432,10 @@ TEST(ProgramInATerminal, HostileDataNeverReachesTheTerminalAsControlBytes) {
   TempDir dir;
   std::string slot;
   for (int b = 0; b < 32; ++b) slot += static_cast<char>(b);
-  slot += "\x7f\x1b[2J\x1b]0;owned\x07\x1b" "c\x9b" "31m";
+  slot +=
+      "\x7f\x1b[2J\x1b]0;owned\x07\x1b"
+      "c\x9b"
+      "31m";
   slot.resize(360, '\x1b');
   std::ofstream(dir.path() / "VIDEO1.DAT", std::ios::binary) << slot << slot;
   PtyProgram program(dir.path());

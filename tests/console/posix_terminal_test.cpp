@@ -1,13 +1,12 @@
 #include "console/posix_terminal.hpp"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -39,7 +38,8 @@ class Pty {
     size.ws_col = static_cast<unsigned short>(columns);
     int master = -1;
     int slave = -1;
-    if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty");
+    if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0)
+      throw std::runtime_error("openpty");
     master_.reset(master);
     slave_.reset(slave);
     ::fcntl(master, F_SETFL, O_NONBLOCK);
@@ -108,9 +108,9 @@ std::string ReportLine(int fd, milliseconds limit) {
 
 /// The signals whose handlers the terminal takes.
 const int kTerminalSignals[] = {
-    SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGTSTP, SIGCONT, SIGWINCH,
+    SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGTSTP, SIGCONT, SIGWINCH,
 #if !defined(__SANITIZE_ADDRESS__)
-    SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+    SIGSEGV, SIGBUS,  SIGFPE, SIGILL,
 #endif
 };
 
@@ -158,7 +158,7 @@ class OwnHandlers {
     return own;
   }
 
-  struct sigaction before_[std::size(kTerminalSignals)] {};
+  struct sigaction before_[std::size(kTerminalSignals)]{};
 };
 
 /// The names of every one of the terminal's signals, as `OwnHandlers::Changed` lists them.
@@ -350,7 +350,8 @@ TEST(PosixTerminal, DecodesKeysMouseAndALoneEsc) {
   ASSERT_EQ(events.size(), 3u);
   EXPECT_EQ(events[0], InputEvent::OfKey(Key::Char('a')));
   EXPECT_EQ(events[1], InputEvent::OfKey(keys::kF10));
-  EXPECT_EQ(events[2].mouse, (MouseEvent{MouseEvent::Action::kPress, MouseEvent::Button::kLeft, 30, 14}));
+  EXPECT_EQ(events[2].mouse,
+            (MouseEvent{MouseEvent::Action::kPress, MouseEvent::Button::kLeft, 30, 14}));
 
   pty.Send("\x1b");
   const auto start = std::chrono::steady_clock::now();

@@ -18,7 +18,6 @@ using testing::ErrorOf;
 
 class PrinterTest : public ::testing::Test {
  protected:
-
   testing::ScriptedConsole h_;
   Console& con_ = h_.console;
   CapturePrinter& printer_ = h_.printer;

@@ -30,7 +30,8 @@ CellGrid Filled(Cell cell) {
 TEST(ScreenRenderer, EveryByteIsDrawnWithoutControlBytes) {
   CellGrid grid = Filled(Cell{' ', 0x07});
   for (int b = 0; b < 256; ++b) {
-    grid[static_cast<std::size_t>(b)] = Cell{static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(b)};
+    grid[static_cast<std::size_t>(b)] =
+        Cell{static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(b)};
   }
   ScreenRenderer renderer;
   std::string out;
@@ -111,14 +112,14 @@ TEST(ColourMapping, PcColoursBecomeSgrColours) {
     const char* sgr;
   };
   const Case cases[] = {
-      {0, 0, "\x1b[0;30;40m"},  {1, 0, "\x1b[0;34;40m"},  {2, 0, "\x1b[0;32;40m"},
-      {3, 0, "\x1b[0;36;40m"},  {4, 0, "\x1b[0;31;40m"},  {5, 0, "\x1b[0;35;40m"},
-      {6, 0, "\x1b[0;33;40m"},  {7, 0, "\x1b[0;37;40m"},  {8, 0, "\x1b[0;90;40m"},
-      {9, 0, "\x1b[0;94;40m"},  {12, 0, "\x1b[0;91;40m"}, {14, 0, "\x1b[0;93;40m"},
-      {15, 0, "\x1b[0;97;40m"}, {13, 1, "\x1b[0;95;44m"}, {1, 7, "\x1b[0;34;47m"},
-      {15, 4, "\x1b[0;97;41m"}, {0, 6, "\x1b[0;30;43m"},  {0, 3, "\x1b[0;30;46m"},
-      {16, 7, "\x1b[0;5;30;47m"}, {28, 0, "\x1b[0;5;91;40m"},
-      {7, 8, "\x1b[0;37;40m"},  {7, 12, "\x1b[0;37;41m"},  // backgrounds 8..15 less 8
+      {0, 0, "\x1b[0;30;40m"},    {1, 0, "\x1b[0;34;40m"},    {2, 0, "\x1b[0;32;40m"},
+      {3, 0, "\x1b[0;36;40m"},    {4, 0, "\x1b[0;31;40m"},    {5, 0, "\x1b[0;35;40m"},
+      {6, 0, "\x1b[0;33;40m"},    {7, 0, "\x1b[0;37;40m"},    {8, 0, "\x1b[0;90;40m"},
+      {9, 0, "\x1b[0;94;40m"},    {12, 0, "\x1b[0;91;40m"},   {14, 0, "\x1b[0;93;40m"},
+      {15, 0, "\x1b[0;97;40m"},   {13, 1, "\x1b[0;95;44m"},   {1, 7, "\x1b[0;34;47m"},
+      {15, 4, "\x1b[0;97;41m"},   {0, 6, "\x1b[0;30;43m"},    {0, 3, "\x1b[0;30;46m"},
+      {16, 7, "\x1b[0;5;30;47m"}, {28, 0, "\x1b[0;5;91;40m"}, {7, 8, "\x1b[0;37;40m"},
+      {7, 12, "\x1b[0;37;41m"},  // backgrounds 8..15 less 8
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.fore) + " on " + std::to_string(c.back));

@@ -26,8 +26,8 @@ TEST(Text, TrimsBlanksOnly) {
       {"    ", "", "", ""},
       {"\t x \t", "\t x \t", "\t x \t", "\t x \t"},  // only the blank counts: a tab stays
       {" \tx\t ", "\tx\t ", " \tx\t", "\tx\t"},
-      {std::string_view("\0 a \0", 5), std::string_view("\0 a \0", 5), std::string_view("\0 a \0", 5),
-       std::string_view("\0 a \0", 5)},
+      {std::string_view("\0 a \0", 5), std::string_view("\0 a \0", 5),
+       std::string_view("\0 a \0", 5), std::string_view("\0 a \0", 5)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(std::string(c.text)));

@@ -10,9 +10,7 @@
 namespace reelbox::journey {
 namespace {
 
-std::string Pad(const std::string& text) {
-  return text + std::string(60 - text.size(), ' ');
-}
+std::string Pad(const std::string& text) { return text + std::string(60 - text.size(), ' '); }
 
 std::string Record(const std::vector<std::string>& fields) {
   std::string bytes;

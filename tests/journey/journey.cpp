@@ -9,9 +9,7 @@ namespace reelbox::journey {
 
 namespace fs = std::filesystem;
 
-std::string Padded(const std::string& text) {
-  return text + std::string(60 - text.size(), ' ');
-}
+std::string Padded(const std::string& text) { return text + std::string(60 - text.size(), ' '); }
 
 std::string SlotBytes(const std::vector<std::string>& fields) {
   std::string bytes;

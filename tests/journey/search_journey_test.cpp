@@ -116,8 +116,9 @@ TEST_F(SearchJourney, F10InAnOpenQuestionLeavesTheQuestionOnTheScreen) {
     tmux_->Keys({"F10"});
     ASSERT_TRUE(tmux_->WaitForText("Error! Printer not ready")) << tmux_->Dump();
     tmux_->Keys({"Enter"});
-    ASSERT_TRUE(tmux_->WaitFor([&](const std::vector<std::string>& rows) { return rows == before; }))
-        << tmux_->Dump();
+    ASSERT_TRUE(tmux_->WaitFor([&](const std::vector<std::string>& rows) {
+      return rows == before;
+    })) << tmux_->Dump();
   };
   tmux_->Keys({"e", "Enter", "Enter", "Enter", "Enter", "Enter", "Enter"});
   f10_in_the_question("Save Edited Record?");

@@ -70,9 +70,7 @@ int AnsiColour(int code, bool& ok) {
 
 }  // namespace
 
-std::string ProgramPath() {
-  return REELBOX_BINARY;
-}
+std::string ProgramPath() { return REELBOX_BINARY; }
 
 bool TmuxSession::Available() {
   int status = -1;
@@ -94,9 +92,7 @@ TmuxSession::TmuxSession(const std::filesystem::path& directory,
   if (!WaitForText("journey$")) throw std::runtime_error("the shell in tmux did not start");
 }
 
-TmuxSession::~TmuxSession() {
-  Tmux({"kill-server"});
-}
+TmuxSession::~TmuxSession() { Tmux({"kill-server"}); }
 
 std::string TmuxSession::Tmux(const std::vector<std::string>& args) const {
   std::vector<std::string> argv = {"tmux", "-L", socket_};
@@ -115,9 +111,7 @@ void TmuxSession::Keys(const std::vector<std::string>& names) {
   Tmux(args);
 }
 
-void TmuxSession::Type(const std::string& text) {
-  Tmux({"send-keys", "-t", "j", "-l", text});
-}
+void TmuxSession::Type(const std::string& text) { Tmux({"send-keys", "-t", "j", "-l", text}); }
 
 void TmuxSession::SendBytes(const std::string& bytes) {
   std::vector<std::string> args = {"send-keys", "-t", "j", "-H"};

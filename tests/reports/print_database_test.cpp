@@ -62,9 +62,7 @@ std::string RecordLines(const Fields& f) {
                 kRule});
 }
 
-Fields Numbered(int k) {
-  return {"Title " + std::to_string(k), "Actor", "1999", "VHS", "PG", "1"};
-}
+Fields Numbered(int k) { return {"Title " + std::to_string(k), "Actor", "1999", "VHS", "PG", "1"}; }
 
 std::string NumberedLines(int first, int last) {
   std::string bytes;
@@ -252,27 +250,22 @@ TEST(PrintDatabase, ErrorsShowTheirMessageAndGoBackToTheMenu) {
   cases.push_back({"no print job can start",
                    [](ProgramHarness& p) { p.h.printer.FailOpen(error::kDeviceUnavailable); }, true,
                    false, kPrinterError, 15});
+  cases.push_back({"input past end",
+                   [](ProgramHarness& p) { p.file.InjectFaults({.open = error::kInputPastEnd}); },
+                   false, false, "Error! File Corrupted", 14});
+  cases.push_back({"bad file name",
+                   [](ProgramHarness& p) { p.file.InjectFaults({.open = error::kBadFileName}); },
+                   false, false, "Error! Bad File mode ", 14});
   cases.push_back(
-      {"input past end",
-       [](ProgramHarness& p) { p.file.InjectFaults({.open = error::kInputPastEnd}); },
-       false, false, "Error! File Corrupted", 14});
-  cases.push_back(
-      {"bad file name",
-       [](ProgramHarness& p) { p.file.InjectFaults({.open = error::kBadFileName}); },
-       false, false, "Error! Bad File mode ", 14});
-  cases.push_back({"permission denied",
-                   [](ProgramHarness& p) {
-                     p.file.InjectFaults({.open = error::kPermissionDenied});
-                   },
-                   false, false, "Error! Permission denied", 14});
-  cases.push_back(
-      {"in use by another program",
-       [](ProgramHarness& p) { p.file.InjectFaults({.open = error::kFileInUse}); },
-       false, false, "File in use by another program", 14});
-  cases.push_back(
-      {"any other error",
-       [](ProgramHarness& p) { p.file.InjectFaults({.open = error::kDiskNotReady}); },
-       false, false, nullptr, 0});
+      {"permission denied",
+       [](ProgramHarness& p) { p.file.InjectFaults({.open = error::kPermissionDenied}); }, false,
+       false, "Error! Permission denied", 14});
+  cases.push_back({"in use by another program",
+                   [](ProgramHarness& p) { p.file.InjectFaults({.open = error::kFileInUse}); },
+                   false, false, "File in use by another program", 14});
+  cases.push_back({"any other error",
+                   [](ProgramHarness& p) { p.file.InjectFaults({.open = error::kDiskNotReady}); },
+                   false, false, nullptr, 0});
 
   const std::string full = Lines(kFirstHeader) + NumberedLines(1, 3) + Closing(" 3 ", " 3 ");
   for (const Case& c : cases) {

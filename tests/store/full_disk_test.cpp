@@ -1,9 +1,8 @@
 // A real full disk: a small file system mounted for the test (as root; elsewhere the
 // injected faults of the other tests stand in for it).
+#include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>

@@ -20,9 +20,7 @@ namespace fs = std::filesystem;
 using testing::ProgramHarness;
 using testing::Rows;
 
-void Touch(const fs::path& path) {
-  std::ofstream(path).put('x');
-}
+void Touch(const fs::path& path) { std::ofstream(path).put('x'); }
 
 // Where the window's parts stand on the screen (the window at left 7, top 3).
 constexpr int kFileRow = 11;  // the file list's first entry; columns 12 to 25

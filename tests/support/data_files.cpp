@@ -36,7 +36,8 @@ void WriteDataFile(const std::filesystem::path& path, const std::vector<ItemReco
 void WriteNumberedFile(const std::filesystem::path& path, int count) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   for (int i = 1; i <= count; ++i) {
-    out << RecordBytes(MakeRecord({"Title " + std::to_string(i), "Actor", "1999", "VHS", "PG", "1"}));
+    out << RecordBytes(
+        MakeRecord({"Title " + std::to_string(i), "Actor", "1999", "VHS", "PG", "1"}));
   }
   out.close();
   if (!out) throw std::runtime_error("cannot write " + path.string());

@@ -45,8 +45,8 @@ std::vector<std::string> BoxRows(const CellGrid& cells) {
           ScreenText(cells, 11, 11), ScreenText(cells, 12, 12)};
 }
 
-std::string ColourText(const CellGrid& cells, const std::map<std::uint8_t, char>& legend,
-                       int first, int last) {
+std::string ColourText(const CellGrid& cells, const std::map<std::uint8_t, char>& legend, int first,
+                       int last) {
   std::string out;
   for (int r = first; r <= last; ++r) {
     if (r > first) out += '\n';

@@ -24,9 +24,7 @@ TempDir::~TempDir() {
   fs::remove_all(path_, ignored);
 }
 
-TempWorkDir::TempWorkDir() : previous_(fs::current_path()) {
-  fs::current_path(dir_.path());
-}
+TempWorkDir::TempWorkDir() : previous_(fs::current_path()) { fs::current_path(dir_.path()); }
 
 TempWorkDir::~TempWorkDir() {
   std::error_code ignored;

@@ -13,7 +13,9 @@ std::string FirstStrayControlByte(const std::string& bytes) {
       while (j < bytes.size() && (static_cast<unsigned char>(bytes[j]) < 0x40 ||
                                   static_cast<unsigned char>(bytes[j]) > 0x7E)) {
         const auto p = static_cast<unsigned char>(bytes[j]);
-        if (p < 0x20) return "control byte " + std::to_string(p) + " inside a sequence at byte " + std::to_string(j);
+        if (p < 0x20)
+          return "control byte " + std::to_string(p) + " inside a sequence at byte " +
+                 std::to_string(j);
         ++j;
       }
       i = j;

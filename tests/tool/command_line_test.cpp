@@ -19,9 +19,7 @@ using Result = testing::ToolResult;
 using testing::Tool;
 
 /// What `reelbox-data COMMAND --help` writes.
-std::string UsageOf(const std::string& command) {
-  return Tool({command, "--help"}).out;
-}
+std::string UsageOf(const std::string& command) { return Tool({command, "--help"}).out; }
 
 TEST(DataToolCommandLine, UsageErrorsAndHelpOfEveryCommand) {
   struct Case {

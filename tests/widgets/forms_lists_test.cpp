@@ -16,9 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ProgramHarness;
 
-void Touch(const fs::path& path) {
-  std::ofstream(path).put('x');
-}
+void Touch(const fs::path& path) { std::ofstream(path).put('x'); }
 
 const FormTemplate kListsWindow{
     "Lists",
@@ -158,8 +156,8 @@ TEST(FileList, KeysMoveThroughIt) {
     for (Key key : c.keys) files.KeyDown(key);
     EXPECT_EQ(files.ListIndex(), c.index);
     EXPECT_EQ(clicks, c.clicks);
-    EXPECT_EQ(pressed,
-              std::count_if(c.keys.begin(), c.keys.end(), [](Key key) { return !key.IsExtended(); }));
+    EXPECT_EQ(pressed, std::count_if(c.keys.begin(), c.keys.end(),
+                                     [](Key key) { return !key.IsExtended(); }));
   }
 }
 

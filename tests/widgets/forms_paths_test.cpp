@@ -171,15 +171,18 @@ TEST(FormsPaths, DrivesFromTheMountTableAsTheSystemWritesIt) {
        "/dev/sdb1 /media/a\\040b\\011c\\012d\\134e vfat rw 0 0\n",
        {"/", "/media/a b\tc\nd\\e"}},
       {"an escape at the end", "/dev/sdb1 /media/stick\\040 vfat rw 0 0\n", {"/", "/media/stick "}},
-      {"fields apart by tabs and blanks", "  /dev/sdb1\t /media/usb \t vfat\trw 0 0\n",
+      {"fields apart by tabs and blanks",
+       "  /dev/sdb1\t /media/usb \t vfat\trw 0 0\n",
        {"/", "/media/usb"}},
       {"no line end after the last line", "/dev/sdb1 /media/usb vfat rw 0 0", {"/", "/media/usb"}},
-      {"a carriage return in a mount point", "/dev/sdb1 /media/a\rb vfat rw 0 0\n",
+      {"a carriage return in a mount point",
+       "/dev/sdb1 /media/a\rb vfat rw 0 0\n",
        {"/", "/media/a\rb"}},
       {"two fields only", "/dev/sdb1 /media/usb\n/dev/sdc1 /media/usb \n", {"/"}},
       {"a relative mount point", "/dev/sdb1 media/usb vfat rw 0 0\n", {"/"}},
-      {"a long line", "overlay /var/lib/overlay overlay rw,lowerdir=" + std::string(100000, 'x') +
-                          " 0 0\n/dev/sdb1 /media/usb vfat rw 0 0\n",
+      {"a long line",
+       "overlay /var/lib/overlay overlay rw,lowerdir=" + std::string(100000, 'x') +
+           " 0 0\n/dev/sdb1 /media/usb vfat rw 0 0\n",
        {"/", "/media/usb", "/var/lib/overlay"}},
   };
   for (const Case& c : cases) {

@@ -36,9 +36,7 @@ int RunMenu(Console& con) {
                        .items = {"one", "two", "three"}});
 }
 
-Answer RunYesNo(Console& con) {
-  return ShowMessage(con, "Quit?", 15, 3, Buttons::kYesNo);
-}
+Answer RunYesNo(Console& con) { return ShowMessage(con, "Quit?", 15, 3, Buttons::kYesNo); }
 
 void RunSearch(ProgramHarness& p) {
   testing::WriteDataFile("VIDEO1.DAT",

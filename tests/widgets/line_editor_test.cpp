@@ -17,7 +17,8 @@ void ShowOldRecord(ProgramHarness& p) {
   con.SetViewport(5, 23);
   con.SetColour(7, 0);
   con.ClearViewport();
-  const char* const old[] = {"Old title that is twenty", "Old actors", "1980", "VHS", "PG", "12.50"};
+  const char* const old[] = {
+      "Old title that is twenty", "Old actors", "1980", "VHS", "PG", "12.50"};
   for (int i = 0; i < 6; ++i) {
     con.WriteAt(10 + i, 1, p.state.FieldLabels[static_cast<std::size_t>(i + 1)]);
     con.WriteAt(10 + i, 13, " :  ");
@@ -30,8 +31,8 @@ TEST(LineEditor, Keys) {
     const char* name;
     int limit;
     std::vector<Key> keys;
-    std::string typed;       // the text read
-    std::string row;         // the row afterwards, from column 17
+    std::string typed;  // the text read
+    std::string row;    // the row afterwards, from column 17
     int beeps;
     int high_tones;
   };
@@ -47,16 +48,27 @@ TEST(LineEditor, Keys) {
   const std::string sixty(60, 'a');
   const Case cases[] = {
       {"60 characters are accepted", 78, then(text(sixty), {keys::kEnter}), sixty, sixty, 0, 0},
-      {"the 61st starts the field again", 78, then(text(sixty + "b" + "new"), {keys::kEnter}), "new",
-       "new", 1, 0},
+      {"the 61st starts the field again", 78, then(text(sixty + "b" + "new"), {keys::kEnter}),
+       "new", "new", 1, 0},
       {"7 in the Value", 25, then(text("1234567"), {keys::kEnter}), "1234567", "1234567", 0, 0},
-      {"8 in the Value starts it again", 25, then(text("12345678" "9"), {keys::kEnter}), "9", "9", 1, 0},
-      {"Enter alone: a high tone, nothing typed, the old value stays", 78, {keys::kEnter}, "", "Old", 0, 1},
-      {"Backspace drops the last character", 78, then(text("abc\b"), {keys::kEnter}), "ab", "ab", 0, 0},
+      {"8 in the Value starts it again", 25,
+       then(text("12345678"
+                 "9"),
+            {keys::kEnter}),
+       "9", "9", 1, 0},
+      {"Enter alone: a high tone, nothing typed, the old value stays",
+       78,
+       {keys::kEnter},
+       "",
+       "Old",
+       0,
+       1},
+      {"Backspace drops the last character", 78, then(text("abc\b"), {keys::kEnter}), "ab", "ab", 0,
+       0},
       {"Backspace at the start blanks the first old character only", 78,
        then(text("\b"), {keys::kEnter}), "", " ld", 0, 1},
-      {"Tab starts the field again without a beep", 78, then(text("abc\tx"), {keys::kEnter}), "x", "x",
-       0, 0},
+      {"Tab starts the field again without a beep", 78, then(text("abc\tx"), {keys::kEnter}), "x",
+       "x", 0, 0},
       {"an arrow key is refused; old characters stay until typed over", 78,
        then(text("ab"), {keys::kLeft, keys::kHome, keys::kF2, keys::kEnter}), "ab", "abd", 3, 0},
   };
@@ -88,8 +100,8 @@ TEST(LineEditor, OverflowBlanksTheFieldArea) {
   con.SetViewport(5, 23);
   con.WriteAt(15, 1, std::string(80, '#'));
   p.terminal().Type("12345678").Then([&] {
-    EXPECT_EQ(ScreenText(con.PageCells(0), 15, 15), std::string(16, '#') + std::string(8, ' ') +
-                                                        std::string(56, '#'));
+    EXPECT_EQ(ScreenText(con.PageCells(0), 15, 15),
+              std::string(16, '#') + std::string(8, ' ') + std::string(56, '#'));
     EXPECT_TRUE(con.CursorVisible());
     EXPECT_EQ(con.CursorColumn(), 17);
   });
@@ -109,14 +121,15 @@ TEST(RecordEditor, FieldsAfterTheEdit) {
   const RecordEdit edit = RecordEditor(p.console());
   // The rest of an old value that was retyped is gone; fields left keep their old text.
   EXPECT_EQ(p.Screen(10, 15), testing::Rows({"Title        :  New", "Actors       :  Old actors",
-                                              "Release Year :  1999", "Format       :  VHS",
-                                              "Rating       :  PG", "Value        :  12.50"}));
+                                             "Release Year :  1999", "Format       :  VHS",
+                                             "Rating       :  PG", "Value        :  12.50"}));
   EXPECT_TRUE(edit.save);
   EXPECT_EQ(edit.EditedFields[1], "New");
   EXPECT_EQ(edit.EditedFields[2], "");
   EXPECT_EQ(edit.EditedFields[3], "1999");
   EXPECT_EQ(edit.EditedFields[6], "");
-  EXPECT_EQ(p.Screen(17, 18), "Enter new data, Press [ENTER] to move to next field / [ESC] to Abort\n");
+  EXPECT_EQ(p.Screen(17, 18),
+            "Enter new data, Press [ENTER] to move to next field / [ESC] to Abort\n");
   EXPECT_EQ(p.console().CellAt(0, 17, 1).attr, MakeAttr(12, 0));
   EXPECT_EQ(p.console().CellAt(0, 10, 17).attr, MakeAttr(11, 0));  // typed text in light cyan
 }

@@ -11,7 +11,7 @@ namespace {
 using testing::ProgramHarness;
 using testing::ScreenText;
 
-const std::vector<std::string> kEight = {"one", "two",   "three", "four",
+const std::vector<std::string> kEight = {"one",  "two", "three", "four",
                                          "five", "six", "seven", "eight"};
 
 int RunMenu(ProgramHarness& p, const std::vector<std::string>& items = kEight) {
@@ -35,7 +35,9 @@ TEST(MenuBox, KeyChoices) {
       {"Down", {kDown, kEnter}, 2},
       {"Up on item 1 wraps to the last", {kUp, kEnter}, 8},
       {"Down on the last wraps to 1", {kUp, kDown, kEnter}, 1},
-      {"eight Downs come round to 1", {kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kEnter}, 1},
+      {"eight Downs come round to 1",
+       {kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kEnter},
+       1},
       {"a digit highlights without closing", {digit('5'), kEnter}, 5},
       {"a digit then Up", {digit('5'), kUp, kEnter}, 4},
       {"9 is no item of eight", {digit('9'), kEnter}, 1},
@@ -67,24 +69,42 @@ TEST(MenuBox, MouseChoices) {
   const Case cases[] = {
       {"click on item 3", {{A::kPress, 12, 30}, {A::kRelease, 12, 30}}, 3},
       {"first and last columns that count (25 and 57)",
-       {{A::kPress, 13, 25}, {A::kRelease, 13, 25}}, 4},
+       {{A::kPress, 13, 25}, {A::kRelease, 13, 25}},
+       4},
       {"column 57", {{A::kPress, 11, 57}, {A::kRelease, 11, 57}}, 2},
       {"held, the highlight follows the pointer",
-       {{A::kPress, 11, 30}, {A::kMove, 14, 30}, {A::kMove, 16, 31}, {A::kRelease, 16, 31}}, 7},
+       {{A::kPress, 11, 30}, {A::kMove, 14, 30}, {A::kMove, 16, 31}, {A::kRelease, 16, 31}},
+       7},
       {"dragged off the items keeps the last one",
-       {{A::kPress, 11, 30}, {A::kMove, 19, 30}, {A::kRelease, 19, 30}}, 2},
+       {{A::kPress, 11, 30}, {A::kMove, 19, 30}, {A::kRelease, 19, 30}},
+       2},
       {"column 24 is beside the menu: nothing happens",
-       {{A::kPress, 12, 24}, {A::kRelease, 12, 24}, {A::kKey, 0, 0, keys::kEnter}}, 1},
-      {"column 58 likewise", {{A::kPress, 12, 58}, {A::kRelease, 12, 58}, {A::kKey, 0, 0, keys::kEnter}}, 1},
+       {{A::kPress, 12, 24}, {A::kRelease, 12, 24}, {A::kKey, 0, 0, keys::kEnter}},
+       1},
+      {"column 58 likewise",
+       {{A::kPress, 12, 58}, {A::kRelease, 12, 58}, {A::kKey, 0, 0, keys::kEnter}},
+       1},
       {"press on a row that is no item removes the highlight; Enter gives 0",
-       {{A::kPress, 20, 30}, {A::kRelease, 20, 30}, {A::kKey, 0, 0, keys::kEnter}}, 0},
+       {{A::kPress, 20, 30}, {A::kRelease, 20, 30}, {A::kKey, 0, 0, keys::kEnter}},
+       0},
       {"then Up takes the last item",
-       {{A::kPress, 9, 30}, {A::kRelease, 9, 30}, {A::kKey, 0, 0, keys::kUp}, {A::kKey, 0, 0, keys::kEnter}}, 8},
+       {{A::kPress, 9, 30},
+        {A::kRelease, 9, 30},
+        {A::kKey, 0, 0, keys::kUp},
+        {A::kKey, 0, 0, keys::kEnter}},
+       8},
       {"then Down takes item 1",
-       {{A::kPress, 20, 40}, {A::kRelease, 20, 40}, {A::kKey, 0, 0, keys::kDown}, {A::kKey, 0, 0, keys::kEnter}}, 1},
+       {{A::kPress, 20, 40},
+        {A::kRelease, 20, 40},
+        {A::kKey, 0, 0, keys::kDown},
+        {A::kKey, 0, 0, keys::kEnter}},
+       1},
       {"keys wait while the right button is held",
-       {{A::kRightPress, 5, 5}, {A::kKey, 0, 0, Key::Char('3')}, {A::kKey, 0, 0, keys::kEnter},
-        {A::kRightRelease, 5, 5}}, 3},
+       {{A::kRightPress, 5, 5},
+        {A::kKey, 0, 0, Key::Char('3')},
+        {A::kKey, 0, 0, keys::kEnter},
+        {A::kRightRelease, 5, 5}},
+       3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -98,8 +118,12 @@ TEST(MenuBox, MouseChoices) {
               MouseEvent{MouseEvent::Action::kMove, MouseEvent::Button::kLeft, a.column, a.row}));
           break;
         case A::kKey: p.terminal().Press(a.key); break;
-        case A::kRightPress: p.terminal().MousePress(a.row, a.column, MouseEvent::Button::kRight); break;
-        case A::kRightRelease: p.terminal().MouseRelease(a.row, a.column, MouseEvent::Button::kRight); break;
+        case A::kRightPress:
+          p.terminal().MousePress(a.row, a.column, MouseEvent::Button::kRight);
+          break;
+        case A::kRightRelease:
+          p.terminal().MouseRelease(a.row, a.column, MouseEvent::Button::kRight);
+          break;
       }
     }
     EXPECT_EQ(RunMenu(p), c.choice);
@@ -152,8 +176,10 @@ TEST(MenuBox, DownOnTheLastItemHighlightsItem1) {
     EXPECT_EQ(p.Visible()[CellIndex(10, 30)].attr, MakeAttr(0, 7));
   });
   p.terminal().Press(keys::kDown).Then([&] {
-    EXPECT_EQ(ScreenText(p.Visible(), 10, 10), "                     ║  1  - one                          ║██");
-    for (int c = 23; c <= 58; ++c) EXPECT_EQ(p.Visible()[CellIndex(10, c)].attr, MakeAttr(15, 1)) << c;
+    EXPECT_EQ(ScreenText(p.Visible(), 10, 10),
+              "                     ║  1  - one                          ║██");
+    for (int c = 23; c <= 58; ++c)
+      EXPECT_EQ(p.Visible()[CellIndex(10, c)].attr, MakeAttr(15, 1)) << c;
     EXPECT_EQ(p.Visible()[CellIndex(17, 30)].attr, MakeAttr(0, 7));
   });
   p.terminal().Press(keys::kEnter);
@@ -193,14 +219,18 @@ TEST(MenuBox, ShortItemsArePaddedAndLongOnesWrittenAsTheyAre) {
                         .highlight_back = 1,
                         .items = items});
   const CellGrid& page = p.console().PageCells(1);
-  EXPECT_EQ(ScreenText(page, 10, 12),
-            "                     ║  1  - " + std::string(27, 'a') + "  ║██\n"
-            "                     ║  2  - " + std::string(28, 'b') + " ║██\n"
-            "                     ║  3  - " + std::string(33, 'c'));
+  EXPECT_EQ(ScreenText(page, 10, 12), "                     ║  1  - " + std::string(27, 'a') +
+                                          "  ║██\n"
+                                          "                     ║  2  - " +
+                                          std::string(28, 'b') +
+                                          " ║██\n"
+                                          "                     ║  3  - " +
+                                          std::string(33, 'c'));
   EXPECT_EQ(page[CellIndex(10, 58)].attr, MakeAttr(15, 1));
   EXPECT_EQ(page[CellIndex(11, 58)].attr, MakeAttr(7, 0));
   // "Search Menu" is centred at column 34 (34.5 goes to the even neighbour).
-  EXPECT_EQ(ScreenText(page, 8, 8), "                     ║           Search Menu              ║██");
+  EXPECT_EQ(ScreenText(page, 8, 8),
+            "                     ║           Search Menu              ║██");
 }
 
 }  // namespace

@@ -119,16 +119,17 @@ TEST(MessageBox, OkBoxWithAndWithoutShadow) {
         EXPECT_EQ(p.Screen(9, 17), box + "\n\n");
         EXPECT_EQ(ColourText(p.Visible(), kLegend, 9, 15), colours);
       } else {
-        EXPECT_EQ(p.Screen(9, 16), Rows({
-                                       "                   ┌───────────────────────────────────────┐",
-                                       "                   │                                       │██",
-                                       "                   │         Error! File Corrupted         │██",
-                                       "                   │                                       │██",
-                                       "                   │                                       │██",
-                                       "                   │                ◄ OK? ►▄               │██",
-                                       "                   └─────────────────▀▀▀▀▀▀▀───────────────┘██",
-                                       "                     █████████████████████████████████████████",
-                                   }));
+        EXPECT_EQ(p.Screen(9, 16),
+                  Rows({
+                      "                   ┌───────────────────────────────────────┐",
+                      "                   │                                       │██",
+                      "                   │         Error! File Corrupted         │██",
+                      "                   │                                       │██",
+                      "                   │                                       │██",
+                      "                   │                ◄ OK? ►▄               │██",
+                      "                   └─────────────────▀▀▀▀▀▀▀───────────────┘██",
+                      "                     █████████████████████████████████████████",
+                  }));
         EXPECT_EQ(p.Visible()[CellIndex(16, 22)].attr, MakeAttr(0, 4));
       }
     });
@@ -173,7 +174,8 @@ TEST(MessageBox, KeyAnswers) {
     const int column = c.kind == 0 ? 38 : std::string(c.answer) == "Y" ? 31 : 44;
     bool pushed = false;
     for (const CellGrid& shown : p.terminal().History()) {
-      if (shown[CellIndex(14, column)].ch == 17 && shown[CellIndex(14, column)].attr == MakeAttr(14, 7)) {
+      if (shown[CellIndex(14, column)].ch == 17 &&
+          shown[CellIndex(14, column)].attr == MakeAttr(14, 7)) {
         pushed = true;
       }
     }
@@ -188,9 +190,9 @@ TEST(MessageBox, ClickAnswers) {
     const char* answer;  // "" when the click is beside the buttons
   };
   const Case cases[] = {
-      {1, 30, "Y"}, {1, 38, "Y"}, {1, 29, ""}, {1, 39, ""},   // [Y]es: columns 30 to 38
-      {1, 43, "N"}, {1, 50, "N"}, {1, 42, ""}, {1, 51, ""},   // [N]o: columns 43 to 50
-      {0, 37, "Y"}, {0, 43, "Y"}, {0, 36, ""}, {0, 44, ""},   // OK?: columns 37 to 43
+      {1, 30, "Y"}, {1, 38, "Y"}, {1, 29, ""}, {1, 39, ""},  // [Y]es: columns 30 to 38
+      {1, 43, "N"}, {1, 50, "N"}, {1, 42, ""}, {1, 51, ""},  // [N]o: columns 43 to 50
+      {0, 37, "Y"}, {0, 43, "Y"}, {0, 36, ""}, {0, 44, ""},  // OK?: columns 37 to 43
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("kind " + std::to_string(c.kind) + " column " + std::to_string(c.column));
@@ -226,7 +228,7 @@ TEST(MessageBox, ClickedButtonStaysPushedInUntilTheMouseButtonIsReleased) {
   p.terminal().MousePress(14, 33).Then([&] {
     EXPECT_EQ(p.Visible()[CellIndex(14, 31)].ch, 17);  // moved one column right
     EXPECT_EQ(p.Visible()[CellIndex(14, 31)].attr, MakeAttr(14, 7));
-    EXPECT_EQ(p.console().VisiblePage(), 1);            // the box is still open
+    EXPECT_EQ(p.console().VisiblePage(), 1);  // the box is still open
   });
   p.terminal().MouseRelease(14, 33);
   EXPECT_EQ(Ask(p, "Quit?", 1), "Y");
@@ -247,12 +249,13 @@ TEST(MessageBox, LinesAreCentredOnTheWholeWidthAndPageLinesUseFourRows) {
   lines[3] = "and insert new page,";
   lines[4] = "or [N]o to cancel printing";
   p.terminal().Then([&] {
-    EXPECT_EQ(p.Screen(10, 13), Rows({
-                                    "                   │          After page is done           │██",
-                                    "                   │      Choose [Y]es for next page       │██",
-                                    "                   │         and insert new page,          │██",
-                                    "                   │      or [N]o to cancel printing       │██",
-                                }));
+    EXPECT_EQ(p.Screen(10, 13),
+              Rows({
+                  "                   │          After page is done           │██",
+                  "                   │      Choose [Y]es for next page       │██",
+                  "                   │         and insert new page,          │██",
+                  "                   │      or [N]o to cancel printing       │██",
+              }));
   });
   p.terminal().Type("y");
   MessageBox(p.console(),

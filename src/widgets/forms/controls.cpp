@@ -165,9 +165,7 @@ void CommandButton::MousePress(int /*row*/, int /*column*/, bool /*double_press*
   pushed_ = true;
 }
 
-void CommandButton::MouseDrag(int row, int column) {
-  pushed_ = Contains(row, column);
-}
+void CommandButton::MouseDrag(int row, int column) { pushed_ = Contains(row, column); }
 
 void CommandButton::MouseRelease(int row, int column) {
   pushed_ = false;

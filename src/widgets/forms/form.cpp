@@ -12,18 +12,12 @@ namespace {
 
 std::unique_ptr<Control> MakeControl(Form& form, const ControlTemplate& t) {
   switch (t.kind) {
-    case ControlKind::kLabel:
-      return std::make_unique<Label>(form, t);
-    case ControlKind::kTextBox:
-      return std::make_unique<TextBox>(form, t);
-    case ControlKind::kFileList:
-      return std::make_unique<FileListBox>(form, t);
-    case ControlKind::kDirList:
-      return std::make_unique<DirListBox>(form, t);
-    case ControlKind::kDriveList:
-      return std::make_unique<DriveListBox>(form, t);
-    case ControlKind::kCommandButton:
-      return std::make_unique<CommandButton>(form, t);
+    case ControlKind::kLabel: return std::make_unique<Label>(form, t);
+    case ControlKind::kTextBox: return std::make_unique<TextBox>(form, t);
+    case ControlKind::kFileList: return std::make_unique<FileListBox>(form, t);
+    case ControlKind::kDirList: return std::make_unique<DirListBox>(form, t);
+    case ControlKind::kDriveList: return std::make_unique<DriveListBox>(form, t);
+    case ControlKind::kCommandButton: return std::make_unique<CommandButton>(form, t);
   }
   throw std::logic_error("unknown control kind");
 }
