@@ -2,7 +2,7 @@
 # Installs what building and testing need on a Debian machine, when it is missing.
 set -euo pipefail
 
-packages=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-dev dpkg-dev)
+packages=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-dev dpkg-dev clang-format)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
