@@ -57,7 +57,8 @@ th[aria-sort=descending]::after { content: " \25BC"; }
   #records th, #records td { display: block; border-width: 0 1px 1px 0; }
   #records tr { border-left: 1px solid #999; }
   #records thead tr { border-top: 1px solid #999; }
-  #records tfoot th { grid-column: span 5; }
+  #records tfoot th { grid-column: span 4; }
+  #records tfoot td:nth-child(2) { grid-column: span 2; }  /* room for the total */
   #records thead { position: sticky; top: 0; z-index: 1; }
   #records tbody { content-visibility: auto; contain-intrinsic-size: auto 3000px; }
 }
