@@ -70,12 +70,18 @@ TEST(Cp437, Utf8ShownInCp437) {
       {"ASCII as it is", "VIDEO1.DAT", "VIDEO1.DAT"},
       {"a character the code page has", "caf\xC3\xA9.dat", "caf\x82.dat"},
       {"glyphs of control codes", "\xE2\x98\xBA\xC2\xA7\xE2\x8C\x82", "\x01\x15\x7F"},
-      {"a character the code page lacks", "\xE2\x82\xAC" "5.dat", "?5.dat"},
+      {"a character the code page lacks",
+       "\xE2\x82\xAC"
+       "5.dat",
+       "?5.dat"},
       {"a character beyond the first plane", "\xF0\x9F\x8E\xAC.dat", "?.dat"},
       {"a byte that is not UTF-8", "caf\xE9.dat", "caf?.dat"},
       {"each such byte on its own", "\xFF\xFE", "??"},
       {"a character cut short", "a\xC3", "a?"},
-      {"an overlong form", "\xC0\xAF" "x", "??x"},
+      {"an overlong form",
+       "\xC0\xAF"
+       "x",
+       "??x"},
       {"control characters", "a\tb\x7F\x01", "a?b??"},
   };
   for (const Case& c : cases) {

@@ -36,6 +36,11 @@ constexpr int kLabelRow = 9;
 constexpr int kFileRow = 11;
 constexpr int kDirRow = 13;
 
+/// Row `row` (counted from 1) of a screen.
+const std::string& RowOf(const std::vector<std::string>& rows, int row) {
+  return rows.at(static_cast<std::size_t>(row - 1));
+}
+
 /// The directory label's caption for a directory: itself, or "/.../" and its last part.
 std::string Caption(const std::string& directory) {
   if (directory.size() <= 30) return directory;
@@ -50,9 +55,10 @@ std::string DriveName(const std::string& drive) {
 
 /// Whether this process may make a private mount namespace and mount a tmpfs in it.
 bool MayMountPrivately(const std::filesystem::path& directory) {
-  const std::string command = "unshare -m --propagation private /bin/sh -c 'mount -t tmpfs "
-                              "reelbox-probe \"" +
-                              directory.string() + "\"' >/dev/null 2>&1";
+  const std::string command =
+      "unshare -m --propagation private /bin/sh -c 'mount -t tmpfs "
+      "reelbox-probe \"" +
+      directory.string() + "\"' >/dev/null 2>&1";
   return std::system(command.c_str()) == 0;
 }
 
@@ -157,10 +163,14 @@ TEST_F(FileJourney, FileSystemsMountedInTheTreeKeepTheListsWhereTheUserWent) {
   ASSERT_LE(depth + 3, 9) << "the temporary directory is too deep for the directory list";
   const auto lists_on = [&](const std::string& directory, const std::string& first_file,
                             const std::string& drive) {
+    // The drive list's line: the name in 12 columns and the arrow that drops it down.
+    const std::string name = DriveName(drive);
+    const std::string shown_drive =
+        "\xE2\x94\x82   " + name + std::string(12 - name.size(), ' ') + "\xE2\x86\x93";
     return tmux_->WaitFor([&](const std::vector<std::string>& rows) {
-      return rows[kLabelRow - 1].find(Caption(directory) + " ") != std::string::npos &&
-             rows[kFileRow - 1].find("\xE2\x94\x82" + first_file + " ") != std::string::npos &&
-             rows[kDirRow - 1].find("\xE2\x94\x82   " + DriveName(drive) + " ") != std::string::npos;
+      return RowOf(rows, kLabelRow).find(Caption(directory) + " ") != std::string::npos &&
+             RowOf(rows, kFileRow).find("\xE2\x94\x82" + first_file + " ") != std::string::npos &&
+             RowOf(rows, kDirRow).find(shown_drive) != std::string::npos;
     });
   };
   // Drops the drive list down and clicks the drive, paging down to it when it is far down.
@@ -170,14 +180,14 @@ TEST_F(FileJourney, FileSystemsMountedInTheTreeKeepTheListsWhereTheUserWent) {
       std::vector<std::string> rows;
       for (int tries = 0; tries < 20; ++tries) {
         rows = tmux_->Screen();
-        if (rows[kDirRow].find("\xE2\x94\x82   /") != std::string::npos ||
-            rows[kDirRow].find(" ...") != std::string::npos)
+        if (RowOf(rows, kDirRow + 1).find("\xE2\x94\x82   /") != std::string::npos ||
+            RowOf(rows, kDirRow + 1).find(" ...") != std::string::npos)
           break;
         tmux_->WaitFor([](const std::vector<std::string>&) { return false; },
                        std::chrono::milliseconds(50));
       }
       for (int row = kDirRow + 1; row <= kDirRow + 8; ++row) {
-        if (rows[row - 1].find(" " + DriveName(drive)) != std::string::npos) {
+        if (RowOf(rows, row).find(" " + DriveName(drive)) != std::string::npos) {
           tmux_->Click(row, 60);
           return true;
         }
@@ -195,7 +205,10 @@ TEST_F(FileJourney, FileSystemsMountedInTheTreeKeepTheListsWhereTheUserWent) {
   ASSERT_TRUE(lists_on(er, "FILMS.DAT", d1)) << tmux_->Dump();
   // The file chosen there ...
   tmux_->Click(kFileRow, 15);
-  ASSERT_TRUE(tmux_->WaitForRow(7, "\xE2\x94\x82" "FILMS.DAT")) << tmux_->Dump();
+  ASSERT_TRUE(tmux_->WaitForRow(7,
+                                "\xE2\x94\x82"
+                                "FILMS.DAT"))
+      << tmux_->Dump();
   tmux_->Keys({"Enter"});
   ASSERT_TRUE(tmux_->WaitFor([](const std::vector<std::string>& rows) {
     return rows[2].find("Current file: FILMS.DAT") != std::string::npos &&

@@ -38,8 +38,9 @@ const Case kNames[] = {
     {"ASCII", "plain.dat", "plain.dat", "plain.dat", "PLAIN.DAT"},
     {"a character the code page has", "caf\xC3\xA9.dat", "caf\x82.dat", "caf\xC3\xA9.dat",
      "CAF\xC3\xA9.DAT"},
-    {"a character the code page lacks", "\xE2\x82\xAC"
-                                        "5.dat",
+    {"a character the code page lacks",
+     "\xE2\x82\xAC"
+     "5.dat",
      "?5.dat", "", ""},
     {"bytes that are not UTF-8", "caf\xE9.dat", "caf?.dat", "", ""},
 };
@@ -68,7 +69,8 @@ TEST(FileNames, ListedShownAndChosenByTheMouse) {
       ProgramHarness p;
       WriteTheFile(c);
       p.terminal().Then([&] {
-        EXPECT_EQ(CellsText(p.Visible(), kFileRow, 12, 14), Cp437ToUtf8(forms::Fitted(c.shown, 14)));
+        EXPECT_EQ(CellsText(p.Visible(), kFileRow, 12, 14),
+                  Cp437ToUtf8(forms::Fitted(c.shown, 14)));
       });
       p.terminal().Click(kFileRow, 15).Then([&] {
         EXPECT_EQ(CellsText(p.Visible(), 7, 24, 14), Cp437ToUtf8(forms::Fitted(c.shown, 14)));
@@ -81,8 +83,7 @@ TEST(FileNames, ListedShownAndChosenByTheMouse) {
       EXPECT_EQ(p.state.CurrentPath, (p.dir.path() / c.on_disk).string());
       EXPECT_EQ(p.state.CurrentFile, c.shown);
       p.EnterActivity("MAIN   ");
-      EXPECT_EQ(CellsText(p.Visible(), 3, 15, 15),
-                Cp437ToUtf8(forms::Fitted(c.shown, 15)));
+      EXPECT_EQ(CellsText(p.Visible(), 3, 15, 15), Cp437ToUtf8(forms::Fitted(c.shown, 15)));
       OpenDataFile(p.file, p.state);
       EXPECT_EQ(CountSlots(p.file), 1);
       CloseDataFile(p.file);

@@ -438,7 +438,7 @@ TEST(Getfile, Drives) {
 TEST(Getfile, ListsStayWhereTheUserWentAcrossMountPoints) {
   struct Case {
     const char* name;
-    std::string CurrentPath;  // relative to the temporary directory
+    std::string CurrentPath;                        // relative to the temporary directory
     std::map<std::string, std::string> remembered;  // directories on drives, relative to it
     std::function<void(HeadlessTerminal&, MountedDialog&)> script;
     const char* directory;  // where both lists stand, relative to the temporary directory
@@ -446,16 +446,29 @@ TEST(Getfile, ListsStayWhereTheUserWentAcrossMountPoints) {
     std::vector<std::string> files;
   };
   const Case cases[] = {
-      {"a directory typed on another drive", "VIDEO1.DAT", {},
-       [](HeadlessTerminal& t, MountedDialog&) { t.Type("d1/deep/er\r"); }, "d1/deep/er", "d1",
+      {"a directory typed on another drive",
+       "VIDEO1.DAT",
+       {},
+       [](HeadlessTerminal& t, MountedDialog&) { t.Type("d1/deep/er\r"); },
+       "d1/deep/er",
+       "d1",
        {"A.DAT"}},
-      {"opened on the directory of a file in use there", "d1/deep/er/A.DAT", {},
-       [](HeadlessTerminal&, MountedDialog&) {}, "d1/deep/er", "d1", {"A.DAT"}},
-      {"a directory above the mount point opened from inside it", "d1/deep/er/A.DAT", {},
+      {"opened on the directory of a file in use there",
+       "d1/deep/er/A.DAT",
+       {},
+       [](HeadlessTerminal&, MountedDialog&) {},
+       "d1/deep/er",
+       "d1",
+       {"A.DAT"}},
+      {"a directory above the mount point opened from inside it",
+       "d1/deep/er/A.DAT",
+       {},
        [](HeadlessTerminal& t, MountedDialog& d) {
          t.Click(d.DirRow(d.Here()), 35).Settle().Click(kOkRow, kButtonColumn).Settle();
        },
-       "", "/", {"MOVIES.DAT", "NOTES.TXT", "VIDEO1.DAT"}},
+       "",
+       "/",
+       {"MOVIES.DAT", "NOTES.TXT", "VIDEO1.DAT"}},
       {"a directory of the mount point's own opened",
        "d1/deep/er/A.DAT",
        {},
@@ -466,27 +479,47 @@ TEST(Getfile, ListsStayWhereTheUserWentAcrossMountPoints) {
        "d1/deep",
        "d1",
        {}},
-      {"a drive chosen the first time: its mount point", "VIDEO1.DAT", {},
-       [](HeadlessTerminal& t, MountedDialog&) { MountedDialog::ChooseDrive(t, 2); }, "d2", "d2",
+      {"a drive chosen the first time: its mount point",
+       "VIDEO1.DAT",
+       {},
+       [](HeadlessTerminal& t, MountedDialog&) { MountedDialog::ChooseDrive(t, 2); },
+       "d2",
+       "d2",
        {"D2.DAT"}},
-      {"a drive chosen again: where it was left", "d1/deep/er/A.DAT", {},
+      {"a drive chosen again: where it was left",
+       "d1/deep/er/A.DAT",
+       {},
        [](HeadlessTerminal& t, MountedDialog&) {
          MountedDialog::ChooseDrive(t, 2);
          MountedDialog::ChooseDrive(t, 1);
        },
-       "d1/deep/er", "d1", {"A.DAT"}},
-      {"the root chosen again: where it was left", "VIDEO1.DAT", {},
+       "d1/deep/er",
+       "d1",
+       {"A.DAT"}},
+      {"the root chosen again: where it was left",
+       "VIDEO1.DAT",
+       {},
        [](HeadlessTerminal& t, MountedDialog&) {
          t.Type("films\r").Settle();
          MountedDialog::ChooseDrive(t, 1);
          MountedDialog::ChooseDrive(t, 0);
        },
-       "films", "/", {"A.DAT", "B.DAT"}},
-      {"a drive's directory from an earlier opening", "VIDEO1.DAT", {{"d1", "d1/deep"}},
-       [](HeadlessTerminal& t, MountedDialog&) { MountedDialog::ChooseDrive(t, 1); }, "d1/deep",
-       "d1", {}},
-      {"a drive's directory since removed: its mount point", "VIDEO1.DAT", {{"d1", "d1/gone"}},
-       [](HeadlessTerminal& t, MountedDialog&) { MountedDialog::ChooseDrive(t, 1); }, "d1", "d1",
+       "films",
+       "/",
+       {"A.DAT", "B.DAT"}},
+      {"a drive's directory from an earlier opening",
+       "VIDEO1.DAT",
+       {{"d1", "d1/deep"}},
+       [](HeadlessTerminal& t, MountedDialog&) { MountedDialog::ChooseDrive(t, 1); },
+       "d1/deep",
+       "d1",
+       {}},
+      {"a drive's directory since removed: its mount point",
+       "VIDEO1.DAT",
+       {{"d1", "d1/gone"}},
+       [](HeadlessTerminal& t, MountedDialog&) { MountedDialog::ChooseDrive(t, 1); },
+       "d1",
+       "d1",
        {}},
   };
   for (const Case& c : cases) {

@@ -7,10 +7,10 @@
 
 #include "activities/add_records.hpp"
 #include "console/platform_error.hpp"
+#include "store/getfile.hpp"
 #include "support/data_files.hpp"
 #include "support/program_harness.hpp"
 #include "support/screen_text.hpp"
-#include "store/getfile.hpp"
 #include "widgets/forms/form.hpp"
 
 namespace reelbox {
@@ -190,8 +190,7 @@ TEST(LoadDataFile, ADeletedCurrentDirectoryIsToldAndTheWindowOpensElsewhere) {
     const std::string opened = c.start_directory_kept ? p.dir.path().string() : "/";
     p.terminal().Then([&] {
       EXPECT_NE(p.Screen(4, 4).find("Select a File"), std::string::npos);
-      EXPECT_NE(p.Screen(9, 9).find(forms::Fitted(DirectoryCaption(opened), 31)),
-                std::string::npos)
+      EXPECT_NE(p.Screen(9, 9).find(forms::Fitted(DirectoryCaption(opened), 31)), std::string::npos)
           << p.Screen(9, 9);
     });
     if (c.start_directory_kept) {

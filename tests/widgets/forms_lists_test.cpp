@@ -341,7 +341,8 @@ TEST(DriveList, DrivesShownSoThatTheyCanBeToldApart) {
   l.p.terminal().Click(3, 50).Then([&] {
     EXPECT_TRUE(drive.DroppedDown());
     std::vector<std::string> rows;
-    for (int row = 3; row <= 6; ++row) rows.push_back(testing::CellsText(l.p.Visible(), row, 49, 13));
+    for (int row = 3; row <= 6; ++row)
+      rows.push_back(testing::CellsText(l.p.Visible(), row, 49, 13));
     EXPECT_EQ(rows, (std::vector<std::string>{"/           \u2193", "/            ",
                                               ".../disks/d1 ", ".../disks/d2 "}));
   });

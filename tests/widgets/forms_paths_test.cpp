@@ -200,21 +200,32 @@ TEST(FormsPaths, DriveNamesThatCanBeToldApart) {
     std::vector<std::string> shown;
   };
   std::vector<std::string> many;  // /media/disk-01/data to /media/disk-12/data
-  for (int i = 1; i <= 12; ++i) many.push_back("/media/disk-" + std::string(i < 10 ? "0" : "") +
-                                               std::to_string(i) + "/data");
+  for (int i = 1; i <= 12; ++i)
+    many.push_back("/media/disk-" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "/data");
   const Case cases[] = {
-      {"names that fit are whole", {"/", "/home", "/media/usb12"}, 12, {"/", "/home", "/media/usb12"}},
-      {"a long one keeps its end", {"/media/disks/d1", "/media/disks/d2"}, 12,
+      {"names that fit are whole",
+       {"/", "/home", "/media/usb12"},
+       12,
+       {"/", "/home", "/media/usb12"}},
+      {"a long one keeps its end",
+       {"/media/disks/d1", "/media/disks/d2"},
+       12,
        {".../disks/d1", ".../disks/d2"}},
       {"where the ends look alike, the beginnings tell them apart",
-       {"/media/usb1/films/new", "/mnt/usb2/films/new"}, 12, {"/me...ms/new", "/mn...ms/new"}},
+       {"/media/usb1/films/new", "/mnt/usb2/films/new"},
+       12,
+       {"/me...ms/new", "/mn...ms/new"}},
       {"only the one that looks like another keeps its beginning",
-       {"/a/films/new", "/media/x/films/new", "/mnt/y/films/new"}, 12,
+       {"/a/films/new", "/media/x/films/new", "/mnt/y/films/new"},
+       12,
        {"/a/films/new", "/me...ms/new", "/mn...ms/new"}},
-      {"UTF-8 in code page 437", {"/media/cl\xC3\xA9", "/media/\xE2\x82\xAC"}, 12,
+      {"UTF-8 in code page 437",
+       {"/media/cl\xC3\xA9", "/media/\xE2\x82\xAC"},
+       12,
        {"/media/cl\x82", "/media/?"}},
       {"names that cannot be told apart in the room stay as near as they come",
-       {"/media/aaaaaaaaaa1aaaaaaaaaa", "/media/aaaaaaaaaa2aaaaaaaaaa"}, 12,
+       {"/media/aaaaaaaaaa1aaaaaaaaaa", "/media/aaaaaaaaaa2aaaaaaaaaa"},
+       12,
        {"/media/a...a", "/media/a...a"}},
       {"narrower than the mark", {"/media/usb"}, 3, {"usb"}},
   };
