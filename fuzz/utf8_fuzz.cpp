@@ -19,12 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   // Shown as glyphs, one for each character or stray byte: never more than the bytes, and
-  // without control characters just as `Utf8ToCp437` gives it.
+  // just as `Utf8ToCp437` gives it where that can.
   const std::string shown = reelbox::Utf8ToCp437Shown(text);
   if (shown.size() > text.size()) std::abort();
-  bool control = false;
-  for (const char c : text) control = control || static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-  if (cp437 && !control && shown != *cp437) std::abort();
+  if (cp437 && shown != *cp437) std::abort();
   std::size_t pos = 0;
   while (pos < text.size()) {
     const std::size_t before = pos;

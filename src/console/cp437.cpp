@@ -147,9 +147,8 @@ std::string Utf8ToCp437Shown(std::string_view text) {
       out += kStandInGlyph;
       continue;
     }
-    // A control character would show as the glyph of another character.
-    const bool control = *cp < 0x20 || *cp == 0x7F;
-    const std::optional<std::uint8_t> byte = control ? std::nullopt : UnicodeToCp437(*cp);
+    // A control character shows as the glyph of its byte, as every cell does.
+    const std::optional<std::uint8_t> byte = UnicodeToCp437(*cp);
     out += byte ? static_cast<char>(*byte) : kStandInGlyph;
   }
   return out;

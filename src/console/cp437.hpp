@@ -35,8 +35,8 @@ std::optional<std::string> Utf8ToCp437(std::string_view text);
 inline constexpr char kStandInGlyph = '?';
 
 /// The code page 437 text that shows UTF-8 text such as a file name, one character for each
-/// character: its glyph, or `kStandInGlyph` for a character the code page lacks, for a control
-/// character and for each byte that is not UTF-8.
+/// character: its glyph (a control character's byte, drawn as its glyph), or `kStandInGlyph`
+/// for a character the code page lacks and for each byte that is not UTF-8.
 std::string Utf8ToCp437Shown(std::string_view text);
 
 }  // namespace reelbox

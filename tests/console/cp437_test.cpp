@@ -82,7 +82,8 @@ TEST(Cp437, Utf8ShownInCp437) {
        "\xC0\xAF"
        "x",
        "??x"},
-      {"control characters", "a\tb\x7F\x01", "a?b??"},
+      {"control characters as the glyphs of their bytes", "a\tb\x7F\x01", "a\tb\x7F\x01"},
+      {"a control character beyond ASCII", "a\xC2\x85", "a?"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
