@@ -614,6 +614,50 @@ TEST(Getfile, AfterADriveErrorTheDirectoryOpenedIsWhereTheListsGo) {
   }
 }
 
+TEST(Getfile, ADriveThatFailedIsTriedAgainWhenChosenAgain) {
+  MountedDialog d;
+  d.p.state.CurrentPath = "VIDEO1.DAT";
+  Getfile& g = d.Load();
+  fs::remove_all(d.Here() + "/d2");  // the medium of d2 taken out
+  d.systems.Unmount(d.Here() + "/d2");
+  std::vector<std::string> messages;
+  const auto message_seen = [&] {
+    d.p.terminal()
+        .Then([&] { messages.push_back(d.p.Screen(1, 25)); })
+        .Press(keys::kEnter)
+        .Settle();
+  };
+  MountedDialog::ChooseDrive(d.p.terminal(), 2);
+  message_seen();
+  // Still out: the same message again, and the lists stay.
+  MountedDialog::ChooseDrive(d.p.terminal(), 2);
+  message_seen();
+  d.p.terminal().Settle().Then([&] {
+    EXPECT_EQ(g.Dir1.Path(), d.Here());
+    EXPECT_EQ(g.Drive1.Drive(), d.Here() + "/d2");
+    // Put back: chosen once more, the lists go there.
+    fs::create_directory(d.Here() + "/d2");
+    Touch("d2/BACK.DAT");
+    d.systems.Mount("d2", 3);
+  });
+  MountedDialog::ChooseDrive(d.p.terminal(), 2);
+  d.p.terminal().Then([&] {
+    EXPECT_EQ(g.Dir1.Path(), d.Here() + "/d2");
+    EXPECT_EQ(d.Files(), (std::vector<std::string>{"BACK.DAT"}));
+    EXPECT_EQ(g.Drive1.Drive(), d.Here() + "/d2");
+  });
+  // The drive the lists stand on, chosen again, leaves them where they are.
+  d.p.terminal().Click(7, 30).Click(7, 30).Settle().Type("../d1/deep/er\r").Settle();
+  MountedDialog::ChooseDrive(d.p.terminal(), 1);
+  d.p.terminal().Then([&] { EXPECT_EQ(g.Dir1.Path(), d.Here() + "/d1/deep/er"); });
+  d.p.terminal().Press(keys::kEsc);
+  EXPECT_EQ(g.Show(), std::nullopt);
+  ASSERT_EQ(messages.size(), 2u);
+  for (const std::string& screen : messages)
+    EXPECT_NE(screen.find("Error accessing Drive " + d.Here() + "/d2"), std::string::npos)
+        << screen;
+}
+
 TEST(Getfile, AFileChosenInTheRoot) {
   // The root directory is the one place where a directory ends with a separator.
   std::string path = "/REELBOX-TEST-XXXXXX";

@@ -307,7 +307,11 @@ void DriveListBox::DropDown() {
 void DriveListBox::Choose(int i) {
   dropped_ = false;
   const auto& drives = form_.desktop().Drives();
-  if (i >= 0 && i < static_cast<int>(drives.size())) ChangeTo(drives[static_cast<std::size_t>(i)]);
+  if (i < 0 || i >= static_cast<int>(drives.size())) return;
+  // A drive chosen raises change even when it is the one shown: after a drive that could
+  // not be read, choosing it again tries it again.
+  drive_ = drives[static_cast<std::size_t>(i)];
+  if (on_change) on_change();
 }
 
 void DriveListBox::Paint(const Painter& painter, bool focused) const {

@@ -150,8 +150,8 @@ class DirListBox : public FramedList {
 };
 
 /// The drive list: one line showing the drive, which drops down the list of drives on a
-/// click, Space, Up, Down or F4; Enter or a click chooses, Esc closes the list again. The
-/// drives are shown by their `ShortDriveNames`.
+/// click, Space, Up, Down or F4; Enter or a click chooses (and raises change, even for the
+/// drive shown), Esc closes the list again. The drives are shown by their `ShortDriveNames`.
 class DriveListBox : public Control {
  public:
   /// Initial content: the drive (the one of the current directory when empty).
