@@ -355,34 +355,46 @@ TEST(DriveList, DrivesShownSoThatTheyCanBeToldApart) {
 }
 
 TEST(DirList, DeepDirectoriesGoOnIndenting) {
-  Lists l;
-  // Twelve levels below the temporary directory, and one more below the deepest.
-  std::string deep = l.Here();
-  for (const char* name : {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l"})
-    deep += std::string("/") + name;
-  fs::create_directories(deep + "/m");
-  Form& form = l.Load();
-  DirListBox& dirs = form.Get<DirListBox>("Dirs");
-  dirs.SetPath(deep);
-  dirs.KeyDown(keys::kDown);  // to "m", below the deepest
-  l.p.terminal().Then([&] {
-    // The list shows ten entries on rows 4 to 13, the last of them "m".
-    std::vector<std::size_t> indents;
-    std::string names;
-    for (int row = 4; row <= 13; ++row) {
-      const std::string entry = testing::CellsText(l.p.Visible(), row, 21, 25);
-      const std::size_t indent = entry.find_first_not_of(' ');
-      indents.push_back(indent);
-      names += entry.substr(indent, 1);
+  struct Case {
+    const char* name;
+    int levels;  // below the temporary directory, and one more below the deepest
+  };
+  for (const Case& c :
+       {Case{"deeper than eight levels", 12}, Case{"deeper than the list is wide", 40}}) {
+    SCOPED_TRACE(c.name);
+    Lists l;
+    std::string deep = l.Here();
+    std::string last_names;  // the first letters of the last nine levels
+    for (int level = 0; level < c.levels; ++level) {
+      const std::string name(1, static_cast<char>('a' + level % 26));
+      deep += "/" + name + std::to_string(level);
+      if (level >= c.levels - 9) last_names += name;
     }
-    EXPECT_EQ(names, "defghijklm");
-    for (std::size_t i = 1; i < indents.size(); ++i) {
-      SCOPED_TRACE(names.substr(i, 1));
-      EXPECT_EQ(indents[i], indents[i - 1] + 1);
-    }
-    form.Unload();
-  });
-  form.Show();
+    fs::create_directories(deep + "/zz");
+    Form& form = l.Load();
+    DirListBox& dirs = form.Get<DirListBox>("Dirs");
+    dirs.SetPath(deep);
+    dirs.KeyDown(keys::kDown);  // to "zz", below the deepest
+    l.p.terminal().Then([&] {
+      // The list shows ten entries on rows 4 to 13, the last of them "zz".
+      std::vector<std::size_t> indents;
+      std::string names;
+      for (int row = 4; row <= 13; ++row) {
+        const std::string entry = testing::CellsText(l.p.Visible(), row, 21, 25);
+        const std::size_t indent = entry.find_first_not_of(' ');
+        ASSERT_NE(indent, std::string::npos) << "row " << row;
+        indents.push_back(indent);
+        names += entry.substr(indent, 1);
+      }
+      EXPECT_EQ(names, last_names + "z");
+      for (std::size_t i = 1; i < indents.size(); ++i) {
+        SCOPED_TRACE(names.substr(i, 1));
+        EXPECT_EQ(indents[i], indents[i - 1] + 1);
+      }
+      form.Unload();
+    });
+    form.Show();
+  }
 }
 
 }  // namespace

@@ -241,7 +241,16 @@ void DirListBox::SetPath(const std::string& path) {
 
 std::string DirListBox::EntryText(int i) const {
   const Entry& entry = entries_.at(static_cast<std::size_t>(i));
-  const int indent = std::clamp(entry.depth, 0, std::max(Columns() - 2 - kNameRoom, 0));
+  const int room = std::max(Columns() - 2 - kNameRoom, 0);
+  // Deeper than the room allows, the indents count from the entries in view, so that those
+  // go on indenting one under the other however deep the directory is.
+  const int first = std::clamp(TopEntry(), 0, std::max(ListCount() - 1, 0));
+  const int last = std::min(first + VisibleRows(), ListCount()) - 1;
+  int deepest = 0;
+  for (int k = first; k <= last; ++k)
+    deepest = std::max(deepest, entries_[static_cast<std::size_t>(k)].depth);
+  const int shift = std::clamp(deepest - room, 0, entries_[static_cast<std::size_t>(first)].depth);
+  const int indent = std::clamp(entry.depth - shift, 0, room);
   return std::string(static_cast<std::size_t>(indent), ' ') +
          Utf8ToCp437Shown(LastComponent(entry.path));
 }

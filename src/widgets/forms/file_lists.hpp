@@ -40,10 +40,11 @@ class FramedList : public Control {
   }
   /// Called when a key or the scroll bar moved the highlight.
   virtual void HighlightMoved() {}
-
- private:
+  /// The entry on the first row in view, and how many rows show entries.
+  int TopEntry() const { return top_; }
   int VisibleRows() const { return Rows() - 2; }
 
+ private:
   int highlighted_ = -1;
   int top_ = 0;
 };
