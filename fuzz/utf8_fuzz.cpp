@@ -18,6 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!again || *again != *cp437) std::abort();
     }
   }
+  // Shown as glyphs, one for each character or stray byte: never more than the bytes, and
+  // just as `Utf8ToCp437` gives it where that can.
+  const std::string shown = reelbox::Utf8ToCp437Shown(text);
+  if (shown.size() > text.size()) std::abort();
+  if (cp437 && shown != *cp437) std::abort();
   std::size_t pos = 0;
   while (pos < text.size()) {
     const std::size_t before = pos;

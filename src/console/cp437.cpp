@@ -136,6 +136,24 @@ std::optional<std::string> Utf8ToCp437(std::string_view text) {
   return out;
 }
 
+std::string Utf8ToCp437Shown(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::optional<char32_t> cp = DecodeUtf8(text, i);
+    if (!cp) {
+      ++i;  // a byte that is not UTF-8 stands for one character
+      out += kStandInGlyph;
+      continue;
+    }
+    // A control character shows as the glyph of its byte, as every cell does.
+    const std::optional<std::uint8_t> byte = UnicodeToCp437(*cp);
+    out += byte ? static_cast<char>(*byte) : kStandInGlyph;
+  }
+  return out;
+}
+
 std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& pos) {
   const auto lead = static_cast<std::uint8_t>(text[pos]);
   std::size_t extra = 0;

@@ -31,4 +31,12 @@ std::string Cp437ToUtf8(std::string_view text);
 /// from the code page.
 std::optional<std::string> Utf8ToCp437(std::string_view text);
 
+/// The glyph that `Utf8ToCp437Shown` shows in place of what code page 437 cannot show.
+inline constexpr char kStandInGlyph = '?';
+
+/// The code page 437 text that shows UTF-8 text such as a file name, one character for each
+/// character: its glyph (a control character's byte, drawn as its glyph), or `kStandInGlyph`
+/// for a character the code page lacks and for each byte that is not UTF-8.
+std::string Utf8ToCp437Shown(std::string_view text);
+
 }  // namespace reelbox

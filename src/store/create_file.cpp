@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "console/cp437.hpp"
 #include "console/platform_error.hpp"
 #include "console/text.hpp"
 #include "store/data_file.hpp"
@@ -16,15 +17,18 @@ namespace {
 
 const std::string kPrompt = "Please input valid NEW\rDOS filename:\r\r[ENTER] alone to cancel";
 
-// Names keep to what the platform the program was made for accepts in a file name, so that
-// data files can be carried between systems.
+// Names keep to what the systems data files are carried to accept in a file name: `/` and
+// `\` separate directories there, and `*` and `?` would be read as a pattern by the file
+// dialog. A name needs something before its full stop (one that begins with it is never
+// listed), and blanks alone, removed, leave no name.
 void RefuseUnportableName(const std::string& name) {
-  constexpr std::string_view kRefused = "+;<>=[]|";
+  constexpr std::string_view kRefused = "+;<>=[]|*?\"\\/";
   for (const char c : name) {
     if (static_cast<unsigned char>(c) < 32 || kRefused.find(c) != std::string_view::npos) {
       throw PlatformError(error::kBadFileName, name);
     }
   }
+  if (name.empty() || name.front() == '.') throw PlatformError(error::kBadFileName, name);
 }
 
 }  // namespace
@@ -58,9 +62,10 @@ void CreateNewDataFile(Console& con, ProgramState& state, DataFile& file) {
       ShowMessage(con, problem, 14, 3, Buttons::kOk);
       answer.clear();
     }
+    // The name is typed in code page 437 and shown as typed; on the disk it is UTF-8.
     state.CurrentFile = answer.empty() ? "VIDEO1.DAT" : std::string(Trim(UpperAscii(answer)));
-    state.CurrentPath = state.CurrentFile;
-    RefuseUnportableName(state.CurrentPath);
+    RefuseUnportableName(state.CurrentFile);
+    state.CurrentPath = Cp437ToUtf8(state.CurrentFile);
   } catch (const PlatformError& e) {
     ReportOpenFailure(con, e.number());
     state.CurrentFile = previous_file;

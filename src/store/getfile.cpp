@@ -1,5 +1,6 @@
 #include "store/getfile.hpp"
 
+#include "console/cp437.hpp"
 #include "console/platform_error.hpp"
 #include "console/text.hpp"
 #include "widgets/forms/dialogs.hpp"
@@ -26,8 +27,9 @@ void BeepOnError(Console& con, Step step) {
 }  // namespace
 
 std::string DirectoryCaption(const std::string& directory) {
-  if (directory.size() <= kLongestCaption) return directory;
-  return "/.../" + forms::LastComponent(directory);
+  const std::string shown = Utf8ToCp437Shown(directory);
+  if (shown.size() <= kLongestCaption) return shown;
+  return "/.../" + forms::LastComponent(shown);
 }
 
 const forms::FormTemplate& GetfileTemplate() {
@@ -92,13 +94,14 @@ void Getfile::Opening() {
       Dir1.SetPath(File1.Path());
     } catch (const PlatformError&) {
       // The directory of the file in use cannot be reached: open on the current directory.
-      const std::string here = desktop_.console().CurrentDirectory();
+      const std::string here = desktop_.OpeningDirectory();
       Dir1.SetPath(here);
       File1.SetPath(here);
     }
   }
   File1.SetPattern("*.*");
   ShowTheDirectory();
+  RememberTheDirectory();
   Text1.SetText(File1.Pattern());
   state_.TextSource = 2;
   chosen_.reset();
@@ -106,8 +109,19 @@ void Getfile::Opening() {
 
 void Getfile::ShowTheDirectory() { Label1.SetCaption(DirectoryCaption(Dir1.Path())); }
 
+void Getfile::RememberTheDirectory() {
+  state_.DriveDirectories[desktop_.DriveOf(Dir1.Path())] = Dir1.Path();
+}
+
+std::string Getfile::ClickedName() const {
+  // The box shows the name clicked in the list's glyphs; the list has its bytes on the disk.
+  const std::string name = File1.FileName();
+  if (!name.empty() && Utf8ToCp437Shown(name) == Text1.Text()) return name;
+  return Cp437ToUtf8(Text1.Text());
+}
+
 void Getfile::FileClicked() {
-  Text1.SetText(File1.FileName());
+  Text1.SetText(Utf8ToCp437Shown(File1.FileName()));
   state_.TextSource = 1;
 }
 
@@ -117,7 +131,7 @@ void Getfile::FileDoubleClicked() {
     // Raised by OK through the name typed in the box.
     path = JoinPath(File1.Path(), File1.FileName());
   } else {
-    path = JoinPath(Dir1.Path(), Text1.Text());
+    path = JoinPath(Dir1.Path(), ClickedName());
   }
   chosen_ = path;
   form_.Hide();
@@ -125,15 +139,27 @@ void Getfile::FileDoubleClicked() {
 
 void Getfile::DirectoryChanged() {
   ShowTheDirectory();
+  RememberTheDirectory();
   File1.SetFileName(JoinPath(Dir1.Path(), File1.Pattern()));
   Drive1.SetDrive(Dir1.Path());
   Text1.SetText(File1.Pattern());
   state_.TextSource = 2;
 }
 
+std::string Getfile::DirectoryOnDrive(const std::string& drive) {
+  const auto last = state_.DriveDirectories.find(drive);
+  if (last != state_.DriveDirectories.end() && forms::IsDirectory(last->second) &&
+      desktop_.DriveOf(last->second) == drive)
+    return last->second;
+  return drive;
+}
+
 void Getfile::DriveChanged() {
   try {
-    Dir1.SetPath(Drive1.Drive());
+    // The drive list follows the directory list onto the drive of its directory; only a drive
+    // chosen in the list moves the directory list, to where it last stood on that drive.
+    if (Drive1.Drive() != desktop_.DriveOf(Dir1.Path()))
+      Dir1.SetPath(DirectoryOnDrive(Drive1.Drive()));
     Text1.SetText(File1.Pattern());
     state_.TextSource = 2;
   } catch (const PlatformError& e) {
@@ -142,7 +168,8 @@ void Getfile::DriveChanged() {
       case error::kBadFileName:
       case error::kDeviceUnavailable:
       case error::kDiskNotReady:
-        forms::MsgBox(desktop_, "Error accessing Drive " + Drive1.Drive(), "Error!");
+        forms::MsgBox(desktop_, "Error accessing Drive " + Utf8ToCp437Shown(Drive1.Drive()),
+                      "Error!");
         break;
       default: break;
     }
@@ -153,7 +180,8 @@ void Getfile::OkClicked() {
   Console& con = desktop_.console();
   switch (state_.TextSource) {
     case 0:
-      BeepOnError(con, [&] { File1.SetFileName(Text1.Text()); });
+      // The box holds code page 437; names on the disk are UTF-8.
+      BeepOnError(con, [&] { File1.SetFileName(Cp437ToUtf8(Text1.Text())); });
       if (chosen_) {
         form_.Unload();
         return;
@@ -163,6 +191,7 @@ void Getfile::OkClicked() {
     case 2:
       BeepOnError(con, [&] { Dir1.SetPath(Dir1.List(Dir1.ListIndex())); });
       BeepOnError(con, [&] { ShowTheDirectory(); });
+      BeepOnError(con, [&] { RememberTheDirectory(); });
       BeepOnError(con, [&] { File1.SetFileName(JoinPath(Dir1.Path(), File1.Pattern())); });
       BeepOnError(con, [&] { Drive1.SetDrive(Dir1.Path()); });
       BeepOnError(con, [&] {
@@ -171,7 +200,7 @@ void Getfile::OkClicked() {
       });
       break;
     case 1:
-      chosen_ = JoinPath(Dir1.Path(), Text1.Text());
+      chosen_ = JoinPath(Dir1.Path(), ClickedName());
       form_.Unload();
       break;
     default: break;

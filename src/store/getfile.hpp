@@ -11,8 +11,8 @@
 
 namespace reelbox {
 
-/// The caption `Label1` gives a directory: the directory itself, or, when that is longer
-/// than 30 characters, the root, ".../" and the directory's last component.
+/// The caption `Label1` gives a directory, in code page 437: the directory itself, or, when
+/// that is longer than 30 characters, the root, ".../" and the directory's last component.
 std::string DirectoryCaption(const std::string& directory);
 
 /// The template of the file-selection window: 21 rows by 66 columns, "Select a File".
@@ -20,8 +20,8 @@ const forms::FormTemplate& GetfileTemplate();
 
 /// The file-selection window "Select a File", loaded afresh from its template for each
 /// opening: the user picks a data file by drive, directory and name. It keeps `TextSource`
-/// (what last filled the filename box) from one opening to the next, and never changes the
-/// program's current directory.
+/// (what last filled the filename box) and the directory last used on each drive from one
+/// opening to the next, and never changes the program's current directory.
 class Getfile {
  private:
   ProgramState& state_;
@@ -57,6 +57,9 @@ class Getfile {
  private:
   void Opening();
   void ShowTheDirectory();
+  void RememberTheDirectory();
+  std::string DirectoryOnDrive(const std::string& drive);
+  std::string ClickedName() const;
   void FileClicked();
   void FileDoubleClicked();
   void DirectoryChanged();

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "store/item_record.hpp"
@@ -22,9 +23,12 @@ struct ProgramState {
       std::string(kFieldCaptions[6])};
   /// How the sixth field is treated: always "M", an amount of at most 7 characters.
   std::string ValueKind = "M";
-  /// Name of the data file in use, as the header shows it.
+  /// Name of the data file in use as the screen and the printer show it: code page 437 text,
+  /// the last part of `CurrentPath` shown by `Utf8ToCp437Shown` (its UTF-8 characters as their
+  /// glyphs, "?" for what the code page cannot show), or the name as typed into CREATE.
   std::string CurrentFile = "VIDEO1.DAT";
-  /// Path under which the data file is opened.
+  /// Path under which the data file is opened: the bytes the file system takes, in UTF-8
+  /// (a name chosen in the file dialog exactly as the directory holds it).
   std::string CurrentPath = "VIDEO1.DAT";
   /// Title of the collection in the printed catalogue.
   std::string DatabaseTitle = "Video Collection";
@@ -38,6 +42,9 @@ struct ProgramState {
   ItemRecord RecordBuffer{};
   /// What last filled the file-selection dialog's filename box; kept between openings.
   std::int16_t TextSource = 0;
+  /// The directory the file-selection dialog last stood in on each drive (by its mount
+  /// point) during this run; choosing the drive again goes back there.
+  std::map<std::string, std::string> DriveDirectories;
 };
 
 }  // namespace reelbox

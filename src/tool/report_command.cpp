@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/amount.hpp"
+#include "console/cp437.hpp"
 #include "console/number_form.hpp"
 #include "console/text.hpp"
 #include "reports/catalogue.hpp"
@@ -169,10 +170,11 @@ int ReportCommand(const std::vector<std::string>& args, std::ostream& out, std::
   OpenToRead(file, path);
   std::array<std::string, 7> labels;
   for (std::size_t i = 0; i < labels.size(); ++i) labels[i] = std::string(kFieldCaptions[i]);
-  // The header names the file as the program's screen does: without its directory.
-  const std::string name =
+  // The header names the file as the program's screen does: without its directory, its
+  // UTF-8 characters as their glyphs and a stand-in for what cannot be shown.
+  const std::string name = Utf8ToCp437Shown(
       path == "-" ? FileShown(path)
-                  : path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+                  : path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1));
   const CatalogueHeading heading{"Video Collection", date.empty() ? Today() : date, name, labels};
 
   if (page) {

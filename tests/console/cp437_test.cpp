@@ -60,5 +60,36 @@ TEST(Cp437, Utf8ToCp437KeepsAscii) {
   EXPECT_EQ(Utf8ToCp437("Caf\xC3\xA9 \xE2\x96\xA0"), std::string("Caf\x82 \xFE"));
 }
 
+TEST(Cp437, Utf8ShownInCp437) {
+  struct Case {
+    const char* name;
+    std::string utf8;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"ASCII as it is", "VIDEO1.DAT", "VIDEO1.DAT"},
+      {"a character the code page has", "caf\xC3\xA9.dat", "caf\x82.dat"},
+      {"glyphs of control codes", "\xE2\x98\xBA\xC2\xA7\xE2\x8C\x82", "\x01\x15\x7F"},
+      {"a character the code page lacks",
+       "\xE2\x82\xAC"
+       "5.dat",
+       "?5.dat"},
+      {"a character beyond the first plane", "\xF0\x9F\x8E\xAC.dat", "?.dat"},
+      {"a byte that is not UTF-8", "caf\xE9.dat", "caf?.dat"},
+      {"each such byte on its own", "\xFF\xFE", "??"},
+      {"a character cut short", "a\xC3", "a?"},
+      {"an overlong form",
+       "\xC0\xAF"
+       "x",
+       "??x"},
+      {"control characters as the glyphs of their bytes", "a\tb\x7F\x01", "a\tb\x7F\x01"},
+      {"a control character beyond ASCII", "a\xC2\x85", "a?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Utf8ToCp437Shown(c.utf8), c.shown);
+  }
+}
+
 }  // namespace
 }  // namespace reelbox

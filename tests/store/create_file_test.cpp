@@ -175,8 +175,11 @@ TEST(CreateNewDataFile, Capacity) {
 }
 
 TEST(CreateNewDataFile, NamesWithCharactersOtherSystemsRefuse) {
-  for (const char* name : {"A+B.DAT", "A;B", "<A>", "A=B", "[A]", "A|B.DAT"}) {
-    SCOPED_TRACE(name);
+  for (const char* name : {"A+B.DAT", "A;B", "<A>", "A=B", "[A]", "A|B.DAT",
+                           // Patterns, quotes and directories, and names that are none.
+                           "A*.DAT", "A?.DAT", "*.*", "A\"B", "A\\B.DAT", "A/B.DAT", "/A", ".DAT",
+                           " .DAT", ".", "   ", " "}) {
+    SCOPED_TRACE(std::string("\"") + name + "\"");
     ProgramHarness p;
     p.state.CurrentFile = p.state.CurrentPath = "OLD.DAT";
     p.terminal().Type(std::string(name) + "\r");
@@ -203,8 +206,8 @@ TEST(CreateNewDataFile, AFileThatCannotBeOpenedLeavesTheFileInUseBefore) {
       {"corrupted", error::kInputPastEnd, "NEW.DAT\r", "Error! File Corrupted"},
       {"permission denied: silent", error::kPermissionDenied, "NEW.DAT\r", ""},
       {"a directory of that name", 0, "SUB\r", "Error! Bad file mode/name"},
-      {"a directory that does not exist: silent", 0, "NONE/A.DAT\r", ""},
-      {"blanks alone: silent", 0, "   \r", ""},
+      {"a directory in the name", 0, "NONE/A.DAT\r", "Error! Bad file mode/name"},
+      {"blanks alone", 0, "   \r", "Error! Bad file mode/name"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -7,9 +7,11 @@
 
 #include "activities/add_records.hpp"
 #include "console/platform_error.hpp"
+#include "store/getfile.hpp"
 #include "support/data_files.hpp"
 #include "support/program_harness.hpp"
 #include "support/screen_text.hpp"
+#include "widgets/forms/form.hpp"
 
 namespace reelbox {
 namespace {
@@ -167,18 +169,49 @@ TEST(LoadDataFile, AFileThatCannotBeOpenedLeavesTheFileInUseBefore) {
   }
 }
 
-TEST(LoadDataFile, ADirectoryThatCannotBeReadIsLikeCancel) {
-  ProgramHarness p;
-  const fs::path gone = p.dir.path() / "gone";
-  fs::create_directory(gone);
-  fs::current_path(gone);
-  fs::remove(gone);  // the current directory went away, from the shell for instance
-  p.state.CurrentFile = p.state.CurrentPath = "VIDEO1.DAT";
-  RunLoad(p);
-  fs::current_path(p.dir.path());
-  EXPECT_EQ(p.state.CurrentFile, "VIDEO1.DAT");
-  EXPECT_EQ(p.state.CurrentPath, "VIDEO1.DAT");
-  EXPECT_EQ(p.console().VisiblePage(), 0);
+TEST(LoadDataFile, ADeletedCurrentDirectoryIsToldAndTheWindowOpensElsewhere) {
+  struct Case {
+    const char* name;
+    bool start_directory_kept;  // else it is the directory removed
+  };
+  for (const Case& c : {Case{"on the start-up directory", true},
+                        Case{"on the root when the start-up directory is gone too", false}}) {
+    SCOPED_TRACE(c.name);
+    ProgramHarness p;
+    testing::WriteNumberedFile("FILMS.DAT", 1);
+    const fs::path gone = p.dir.path() / "gone";
+    fs::create_directory(gone);
+    fs::current_path(gone);
+    p.state.StartDirectory = c.start_directory_kept ? p.dir.path().string() : gone.string();
+    fs::remove(gone);  // the current directory went away, from the shell for instance
+    p.state.CurrentFile = p.state.CurrentPath = "VIDEO1.DAT";
+    testing::BoxMessage seen;
+    p.AnswerMessage(seen);
+    const std::string opened = c.start_directory_kept ? p.dir.path().string() : "/";
+    p.terminal().Then([&] {
+      EXPECT_NE(p.Screen(4, 4).find("Select a File"), std::string::npos);
+      EXPECT_NE(p.Screen(9, 9).find(forms::Fitted(DirectoryCaption(opened), 31)), std::string::npos)
+          << p.Screen(9, 9);
+    });
+    if (c.start_directory_kept) {
+      p.terminal().Type("films.dat\r");
+    } else {
+      p.terminal().Press(keys::kEsc);
+    }
+    RunLoad(p);
+    fs::current_path(p.dir.path());
+    EXPECT_EQ(seen.text, "Error! Path not found");
+    EXPECT_EQ(seen.attr, MakeAttr(14, 4));  // yellow on red
+    if (c.start_directory_kept) {
+      EXPECT_EQ(p.state.CurrentFile, "FILMS.DAT");
+      EXPECT_EQ(p.state.CurrentPath, (p.dir.path() / "FILMS.DAT").string());
+    } else {
+      EXPECT_EQ(p.state.CurrentFile, "VIDEO1.DAT");
+      EXPECT_EQ(p.state.CurrentPath, "VIDEO1.DAT");
+    }
+    EXPECT_EQ(p.console().VisiblePage(), 0);
+    EXPECT_TRUE(p.terminal().ScriptUsedUp());
+  }
 }
 
 }  // namespace

@@ -10,6 +10,13 @@ std::string RowText(const CellGrid& cells, int row) {
   return out;
 }
 
+std::string CellsText(const CellGrid& cells, int row, int column, int count) {
+  std::string out;
+  for (int c = column; c < column + count && c <= kScreenColumns; ++c)
+    out += Cp437Glyph(cells[CellIndex(row, c)].ch);
+  return out;
+}
+
 std::string ScreenText(const CellGrid& cells, int first, int last) {
   std::string out;
   for (int r = first; r <= last; ++r) {

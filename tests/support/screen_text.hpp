@@ -17,6 +17,10 @@ std::string ScreenText(const CellGrid& cells, int first = 1, int last = kScreenR
 /// One row as its 80 glyphs, trailing blanks kept.
 std::string RowText(const CellGrid& cells, int row);
 
+/// `count` cells of `row` from `column` as the glyphs they show, blanks kept: a part of the
+/// screen such as one control.
+std::string CellsText(const CellGrid& cells, int row, int column, int count);
+
 /// Rows `first`..`last` as colour letters: each cell's attribute looked up in `legend`,
 /// '?' for an attribute the legend lacks; 80 letters a row, rows joined by line ends.
 std::string ColourText(const CellGrid& cells, const std::map<std::uint8_t, char>& legend,

@@ -493,6 +493,46 @@ TEST(DataTool, ReportPrintsAFormFeedInAFieldAsItsGlyph) {
   EXPECT_NE(r.out.find(" " + std::string(78, '_') + "\r\n\f"), std::string::npos);
 }
 
+TEST(DataTool, ReportNamesTheFileAsTheProgramShowsIt) {
+  struct Case {
+    const char* name;
+    std::string on_disk;  // the name's bytes in the directory
+    std::string shown;    // in the report's UTF-8
+  };
+  const Case cases[] = {
+      {"ASCII", "films.dat", "films.dat"},
+      {"UTF-8 the code page has",
+       "caf\xC3\xA9 \xC3\x9C"
+       "ber.dat",
+       "caf\xC3\xA9 \xC3\x9C"
+       "ber.dat"},
+      {"a character the code page lacks",
+       "\xE2\x82\xAC"
+       "5.dat",
+       "?5.dat"},
+      {"bytes that are not UTF-8", "caf\xE9.dat", "caf?.dat"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempWorkDir dir;
+    testing::WriteDataFile(c.on_disk, {MakeRecord({"Heat", "", "", "", "", ""})});
+    for (const std::string& path : {c.on_disk, (fs::current_path() / c.on_disk).string()}) {
+      const Result text = Tool({"report", "--date", "12-23-2026", path});
+      EXPECT_EQ(text.status, 0) << text.err;
+      EXPECT_NE(text.out.find(" Filename    :  " + c.shown + "\r\n"), std::string::npos)
+          << text.out;
+      const Result summary = Tool({"report", "--date", "12-23-2026", "--summary", path});
+      EXPECT_NE(summary.out.find(" Filename    :  " + c.shown + "\r\n"), std::string::npos)
+          << summary.out;
+      const Result page = Tool({"report", "--format", "html", "--date", "12-23-2026", path});
+      EXPECT_EQ(page.status, 0) << page.err;
+      EXPECT_NE(page.out.find("<title>Video Collection: " + c.shown + "</title>"),
+                std::string::npos);
+      EXPECT_NE(page.out.find("<span class=\"file\">" + c.shown + "</span>"), std::string::npos);
+    }
+  }
+}
+
 TEST(DataTool, ReportUsage) {
   TempWorkDir dir;
   testing::WriteDataFile("F.DAT", {});

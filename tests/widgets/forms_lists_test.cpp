@@ -6,7 +6,9 @@
 
 #include "console/platform_error.hpp"
 #include "support/errors.hpp"
+#include "support/file_systems.hpp"
 #include "support/program_harness.hpp"
+#include "support/screen_text.hpp"
 #include "widgets/forms/file_lists.hpp"
 #include "widgets/forms/form.hpp"
 
@@ -285,6 +287,114 @@ TEST(DirList, ADriveThatCannotBeReadIsNotReady) {
               path == l.Here() + "/usb" ? error::kDiskNotReady : error::kPathNotFound);
   }
   EXPECT_EQ(dirs.Path(), l.Here());
+}
+
+TEST(DriveList, TheDriveOfAPathIsTheOneOnItsFileSystem) {
+  Lists l;
+  testing::FileSystems systems;
+  fs::create_directories("d1/deep/er");
+  fs::create_directories("d2");
+  fs::create_directories("plain/sub");
+  fs::create_directory_symlink("d1/deep", "to-deep");
+  const std::string here = l.Here();
+  l.desktop.SetMountTable("/dev/sda1 / ext4 rw 0 0\n/dev/sdb1 " + here + "/d1 vfat rw 0 0\n" +
+                          "/dev/sdc1 " + here + "/d2 vfat rw 0 0\n");
+  systems.Mount("d1", 2);
+  systems.Mount("d2", 3);
+  l.desktop.SetFileSystemOf(systems.Seam());
+  struct Case {
+    std::string path;
+    std::string drive;
+  };
+  const Case cases[] = {
+      {here + "/d1", here + "/d1"},
+      {here + "/d1/deep/er", here + "/d1"},
+      {here + "/d2", here + "/d2"},
+      {here, "/"},
+      {here + "/plain/sub", "/"},
+      {here + "/to-deep", here + "/d1"},  // a symbolic link into the drive
+      {here + "/d1x", "/"},
+      {here + "/d1/gone", here + "/d1"},  // a path that does not exist: by its name
+      {"/", "/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(l.desktop.DriveOf(c.path), c.drive);
+  }
+  // The medium taken out of d2 after the drives were read: its mount point, left behind, is a
+  // directory of the root's file system.
+  systems.Unmount("d2");
+  EXPECT_EQ(l.desktop.DriveOf(here + "/d2"), "/");
+  EXPECT_EQ(l.desktop.Drives(), (std::vector<std::string>{"/", here + "/d1", here + "/d2"}));
+}
+
+TEST(DriveList, DrivesShownSoThatTheyCanBeToldApart) {
+  Lists l;
+  const std::string here = l.Here();
+  fs::create_directories("media/disks/d1");
+  fs::create_directories("media/disks/d2");
+  l.desktop.SetMountTable("/dev/sdb1 " + here + "/media/disks/d1 vfat rw 0 0\n" + "/dev/sdc1 " +
+                          here + "/media/disks/d2 vfat rw 0 0\n");
+  Form& form = l.Load();
+  DriveListBox& drive = form.Get<DriveListBox>("Drive");
+  // The drive list stands on row 3, columns 49 to 61, dropped down below it.
+  l.p.terminal().Click(3, 50).Then([&] {
+    EXPECT_TRUE(drive.DroppedDown());
+    std::vector<std::string> rows;
+    for (int row = 3; row <= 6; ++row)
+      rows.push_back(testing::CellsText(l.p.Visible(), row, 49, 13));
+    EXPECT_EQ(rows, (std::vector<std::string>{"/           \u2193", "/            ",
+                                              ".../disks/d1 ", ".../disks/d2 "}));
+  });
+  l.p.terminal().Click(6, 50).Then([&] {
+    EXPECT_EQ(drive.Drive(), here + "/media/disks/d2");  // the drive itself, not its name
+    EXPECT_EQ(testing::CellsText(l.p.Visible(), 3, 49, 13), ".../disks/d2\u2193");
+    form.Unload();
+  });
+  form.Show();
+}
+
+TEST(DirList, DeepDirectoriesGoOnIndenting) {
+  struct Case {
+    const char* name;
+    int levels;  // below the temporary directory, and one more below the deepest
+  };
+  for (const Case& c :
+       {Case{"deeper than eight levels", 12}, Case{"deeper than the list is wide", 40}}) {
+    SCOPED_TRACE(c.name);
+    Lists l;
+    std::string deep = l.Here();
+    std::string last_names;  // the first letters of the last nine levels
+    for (int level = 0; level < c.levels; ++level) {
+      const std::string name(1, static_cast<char>('a' + level % 26));
+      deep += "/" + name + std::to_string(level);
+      if (level >= c.levels - 9) last_names += name;
+    }
+    fs::create_directories(deep + "/zz");
+    Form& form = l.Load();
+    DirListBox& dirs = form.Get<DirListBox>("Dirs");
+    dirs.SetPath(deep);
+    dirs.KeyDown(keys::kDown);  // to "zz", below the deepest
+    l.p.terminal().Then([&] {
+      // The list shows ten entries on rows 4 to 13, the last of them "zz".
+      std::vector<std::size_t> indents;
+      std::string names;
+      for (int row = 4; row <= 13; ++row) {
+        const std::string entry = testing::CellsText(l.p.Visible(), row, 21, 25);
+        const std::size_t indent = entry.find_first_not_of(' ');
+        ASSERT_NE(indent, std::string::npos) << "row " << row;
+        indents.push_back(indent);
+        names += entry.substr(indent, 1);
+      }
+      EXPECT_EQ(names, last_names + "z");
+      for (std::size_t i = 1; i < indents.size(); ++i) {
+        SCOPED_TRACE(names.substr(i, 1));
+        EXPECT_EQ(indents[i], indents[i - 1] + 1);
+      }
+      form.Unload();
+    });
+    form.Show();
+  }
 }
 
 }  // namespace

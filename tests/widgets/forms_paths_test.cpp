@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <filesystem>
 #include <fstream>
@@ -188,6 +189,55 @@ TEST(FormsPaths, DrivesFromTheMountTableAsTheSystemWritesIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(DrivesFromMountTable(c.table), c.drives);
+  }
+}
+
+TEST(FormsPaths, DriveNamesThatCanBeToldApart) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> drives;
+    int width;
+    std::vector<std::string> shown;
+  };
+  std::vector<std::string> many;  // /media/disk-01/data to /media/disk-12/data
+  for (int i = 1; i <= 12; ++i)
+    many.push_back("/media/disk-" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "/data");
+  const Case cases[] = {
+      {"names that fit are whole",
+       {"/", "/home", "/media/usb12"},
+       12,
+       {"/", "/home", "/media/usb12"}},
+      {"a long one keeps its end",
+       {"/media/disks/d1", "/media/disks/d2"},
+       12,
+       {".../disks/d1", ".../disks/d2"}},
+      {"where the ends look alike, the beginnings tell them apart",
+       {"/media/usb1/films/new", "/mnt/usb2/films/new"},
+       12,
+       {"/me...ms/new", "/mn...ms/new"}},
+      {"only the one that looks like another keeps its beginning",
+       {"/a/films/new", "/media/x/films/new", "/mnt/y/films/new"},
+       12,
+       {"/a/films/new", "/me...ms/new", "/mn...ms/new"}},
+      {"UTF-8 in code page 437",
+       {"/media/cl\xC3\xA9", "/media/\xE2\x82\xAC"},
+       12,
+       {"/media/cl\x82", "/media/?"}},
+      {"names that cannot be told apart in the room stay as near as they come",
+       {"/media/aaaaaaaaaa1aaaaaaaaaa", "/media/aaaaaaaaaa2aaaaaaaaaa"},
+       12,
+       {"/media/a...a", "/media/a...a"}},
+      {"narrower than the mark", {"/media/usb"}, 3, {"usb"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ShortDriveNames(c.drives, c.width), c.shown);
+  }
+  const std::vector<std::string> shown = ShortDriveNames(many, 12);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    SCOPED_TRACE(many[i] + " shown as " + shown[i]);
+    EXPECT_LE(shown[i].size(), 12u);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), shown[i]), 1);
   }
 }
 

@@ -369,6 +369,74 @@ TEST(TextBox, ALongTextScrollsWithTheCursor) {
   EXPECT_EQ(box.Text(), "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
 }
 
+TEST(TextBox, ATextSetByTheProgramIsShownFromItsFirstCharacter) {
+  struct Case {
+    const char* name;
+    std::string typed;   // typed into the box first ("" for none)
+    std::string before;  // then set by the program ("" for none)
+    std::string text;    // then set by the program
+    std::string shown;   // what the field of 18 columns shows
+    int cursor;          // the cursor's column
+  };
+  const std::string long_name = "ABCDEFGHIJKLMNOPQRSTUVWXYZ.DAT";
+  const Case cases[] = {
+      {"a short name after a long one typed", long_name, "", "B.DAT", "B.DAT", 10},
+      {"a shorter name after a long one typed", long_name, "", "CDEFGHIJ.DAT", "CDEFGHIJ.DAT", 17},
+      {"a short name after a long one set", "", long_name, "B.DAT", "B.DAT", 10},
+      {"a long name set", "", "", long_name, "ABCDEFGHIJKLMNOPQR", 22},
+      {"a long name set after it was typed", long_name, "", long_name, "ABCDEFGHIJKLMNOPQR", 22},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Window w;
+    Form& form = w.Load();
+    TextBox& box = form.Get<TextBox>("Name");  // a field of 18 columns, screen columns 5 to 22
+    // Cancel sets the texts, from a handler as the file dialog does.
+    form.Get<CommandButton>("Cancel").on_click = [&] {
+      if (!c.before.empty()) box.SetText(c.before);
+      box.SetText(c.text);
+    };
+    if (!c.typed.empty()) w.p.terminal().Type(c.typed);
+    w.p.terminal().Press(keys::kEsc).Then([&] {
+      EXPECT_EQ(testing::CellsText(w.p.Visible(), 4, 5, 18), Fitted(c.shown, 18));
+      EXPECT_EQ(w.p.terminal().ShownCursor().column, c.cursor);
+    });
+    // The text stays selected whole: typing replaces it.
+    w.p.terminal().Type("X").Then([&] {
+      EXPECT_EQ(box.Text(), "X");
+      EXPECT_EQ(testing::CellsText(w.p.Visible(), 4, 5, 18), Fitted("X", 18));
+    });
+    w.p.terminal().Press(keys::kEnter);
+    form.Show();
+  }
+}
+
+TEST(FileList, ShowsItHasTheFocusWithNoFileSelected) {
+  Window w;
+  std::ofstream("A.DAT").put('x');
+  Form& form = w.Load();
+  form.Get<FileListBox>("Files").SetPattern("*.*");
+  // The file list's first entry stands on row 7, from column 5.
+  w.p.terminal().Press(keys::kTab).Then([&] {
+    EXPECT_EQ(w.FocusName(), "Files");
+    const CursorState cursor = w.p.terminal().ShownCursor();
+    EXPECT_TRUE(cursor.visible);
+    EXPECT_EQ(cursor.row, 7);
+    EXPECT_EQ(cursor.column, 5);
+  });
+  // A file selected shows the focus by its highlight.
+  w.p.terminal().Press(keys::kDown).Then([&] {
+    EXPECT_FALSE(w.p.terminal().ShownCursor().visible);
+    EXPECT_EQ(w.p.Visible()[CellIndex(7, 5)].attr, MakeAttr(15, 1));
+  });
+  w.p.terminal().Press(keys::kTab).Then([&] {
+    EXPECT_EQ(w.FocusName(), "OK");
+    EXPECT_FALSE(w.p.terminal().ShownCursor().visible);
+  });
+  w.p.terminal().Press(keys::kEnter);
+  form.Show();
+}
+
 TEST(InputBox, ScreenAndAnswers) {
   struct Case {
     const char* name;

@@ -38,12 +38,13 @@ void Label::Paint(const Painter& painter, bool /*focused*/) const {
 
 void TextBox::SetText(const std::string& text) {
   all_selected_ = true;
-  if (text == text_) {
-    caret_ = text_.size();
-    KeepCaretInView();
-    return;
-  }
-  Changed(text, text.size());
+  // Shown from its first character, whatever was scrolled into view before; the cursor
+  // stands after it where it fits.
+  const bool different = text != text_;
+  text_ = text;
+  caret_ = text_.size();
+  scroll_ = 0;
+  if (different && on_change) on_change();
 }
 
 void TextBox::Changed(std::string text, std::size_t caret) {
@@ -122,7 +123,8 @@ void TextBox::Paint(const Painter& painter, bool focused) const {
 }
 
 std::optional<std::pair<int, int>> TextBox::CursorCell() const {
-  return std::make_pair(FieldRow(), FieldColumn() + static_cast<int>(caret_ - scroll_));
+  const int at = static_cast<int>(caret_ - scroll_);
+  return std::make_pair(FieldRow(), FieldColumn() + std::min(at, std::max(FieldWidth() - 1, 0)));
 }
 
 // --- Push button --------------------------------------------------------------------------

@@ -1,14 +1,17 @@
 #include "widgets/forms/desktop.hpp"
 
 #include <mntent.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 
+#include "console/cp437.hpp"
 #include "console/text.hpp"
 #include "widgets/forms/form.hpp"
 #include "widgets/forms/paths.hpp"
@@ -36,7 +39,53 @@ bool Under(std::string_view path, std::string_view top) {
          (path.size() > top.size() && path.substr(0, top.size()) == top && path[top.size()] == '/');
 }
 
+// The mark of a drive's name shortened.
+constexpr std::string_view kCut = "...";
+
+std::optional<std::uint64_t> DeviceOf(const std::string& path) {
+  struct stat about {};
+  if (::stat(path.c_str(), &about) != 0) return std::nullopt;
+  return static_cast<std::uint64_t>(about.st_dev);
+}
+
 }  // namespace
+
+std::vector<std::string> ShortDriveNames(const std::vector<std::string>& drives, int width) {
+  const auto room = static_cast<std::size_t>(std::max(width, 0));
+  std::vector<std::string> whole;
+  for (const std::string& drive : drives) whole.push_back(Utf8ToCp437Shown(drive));
+  const std::size_t count = whole.size();
+  std::vector<std::size_t> head(count, 0);  // the characters kept from the beginning
+  const auto shortened = [&](std::size_t i) {
+    const std::string& name = whole[i];
+    if (name.size() <= room) return name;
+    if (room <= kCut.size()) return name.substr(name.size() - room);
+    const std::size_t tail = room - kCut.size() - head[i];
+    return name.substr(0, head[i]) + std::string(kCut) + name.substr(name.size() - tail);
+  };
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < count; ++i) names.push_back(shortened(i));
+  // The names that look like another keep one more character of their beginning each round,
+  // as long as some of their end is left.
+  for (;;) {
+    std::vector<std::size_t> alike;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (whole[i].size() <= room || head[i] + kCut.size() + 1 >= room) continue;
+      for (std::size_t j = 0; j < count; ++j) {
+        if (j != i && names[j] == names[i]) {
+          alike.push_back(i);
+          break;
+        }
+      }
+    }
+    if (alike.empty()) break;
+    for (const std::size_t i : alike) {
+      ++head[i];
+      names[i] = shortened(i);
+    }
+  }
+  return names;
+}
 
 std::vector<std::string> DrivesFromMountTable(std::string_view table) {
   std::vector<std::string> drives{"/"};
@@ -64,10 +113,19 @@ std::vector<std::string> DrivesFromMountTable(std::string_view table) {
   return drives;
 }
 
-Desktop::Desktop(Console& console) : console_(console) {}
+Desktop::Desktop(Console& console) : console_(console), file_system_of_(DeviceOf) {}
+
+std::string Desktop::OpeningDirectory() const {
+  return opening_directory_ ? *opening_directory_ : console_.CurrentDirectory();
+}
 
 void Desktop::SetMountTable(std::string table) {
   mount_table_ = std::move(table);
+  drives_.reset();
+}
+
+void Desktop::SetFileSystemOf(FileSystemOf file_system_of) {
+  file_system_of_ = std::move(file_system_of);
   drives_.reset();
 }
 
@@ -82,9 +140,12 @@ void Desktop::LoadDrives() {
     table = text.str();
   }
   std::vector<std::string> drives;
+  drive_file_systems_.clear();
   for (const std::string& drive : DrivesFromMountTable(table)) {
     // A file mounted over another (as containers do for /etc/hosts) holds no directories.
-    if (drive == "/" || IsDirectory(drive)) drives.push_back(drive);
+    if (drive != "/" && !IsDirectory(drive)) continue;
+    drives.push_back(drive);
+    drive_file_systems_.push_back(file_system_of_(drive));
   }
   drives_ = std::move(drives);
 }
@@ -95,11 +156,22 @@ const std::vector<std::string>& Desktop::Drives() {
 }
 
 std::string Desktop::DriveOf(const std::string& path) {
-  std::string best = "/";
-  for (const std::string& drive : Drives()) {
-    if (drive.size() > best.size() && Under(path, drive)) best = drive;
+  const std::vector<std::string>& drives = Drives();
+  // A symbolic link leads into the file system of what it names.
+  std::error_code unknown;
+  const std::filesystem::path real = std::filesystem::canonical(path, unknown);
+  const std::string where = unknown ? path : real.string();
+  const std::optional<std::uint64_t> file_system = file_system_of_(path);
+  std::string longest = "/";
+  std::string same;  // the longest on the file system of the path
+  for (std::size_t i = 0; i < drives.size(); ++i) {
+    const std::string& drive = drives[i];
+    if (drive != "/" && !Under(where, drive)) continue;
+    if (drive.size() > longest.size()) longest = drive;
+    if (file_system && drive_file_systems_[i] == file_system && drive.size() > same.size())
+      same = drive;
   }
-  return best;
+  return same.empty() ? longest : same;
 }
 
 bool Desktop::IsDrive(const std::string& path) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,16 @@ class Form;
 /// pseudo file systems (proc, sysfs, cgroup, devpts, ...) and anything under /proc, /sys
 /// and /dev are left out.
 std::vector<std::string> DrivesFromMountTable(std::string_view table);
+
+/// The names the drive lists show for `drives`, each in at most `width` characters of code
+/// page 437: a drive that fits is shown whole; a longer one as "..." and the end of its path,
+/// and where that would look like another drive's name, with the beginning of its path too
+/// ("/m...b/films"), so that no two drives look alike.
+std::vector<std::string> ShortDriveNames(const std::vector<std::string>& drives, int width);
+
+/// Which file system holds a path: the device number `stat` gives it, or nothing when the
+/// path cannot be reached.
+using FileSystemOf = std::function<std::optional<std::uint64_t>(const std::string& path)>;
 
 /// The forms layer's screen: the backdrop, the windows shown over it (drawn on page 1, so
 /// that page 0 comes back unchanged when the last one closes), the drives, and the state of
@@ -37,11 +48,20 @@ class Desktop {
   void TakeBackdrop() { backdrop_ = true; }
   bool HasBackdrop() const { return backdrop_; }
 
+  /// The directory the lists show when their template names none: the program's current
+  /// directory, unless another one is set (when that one is gone, for instance).
+  void SetOpeningDirectory(std::string directory) { opening_directory_ = std::move(directory); }
+  std::string OpeningDirectory() const;
+
   /// Reads the drives from this mount table text instead of /proc/mounts.
   void SetMountTable(std::string table);
+  /// Tells file systems apart by `file_system_of` instead of by `stat`.
+  void SetFileSystemOf(FileSystemOf file_system_of);
   /// The drives the drive lists offer: the mount points that are directories, "/" first.
   const std::vector<std::string>& Drives();
-  /// The drive that holds `path`: the longest drive that is `path` or a directory above it.
+  /// The drive that holds `path`: the longest drive on the file system of `path` that is
+  /// `path` or a directory above it, symbolic links followed; when there is none (or the file
+  /// system cannot be told), the longest drive above it.
   std::string DriveOf(const std::string& path);
   /// Whether `path` is one of the drives.
   bool IsDrive(const std::string& path);
@@ -67,8 +87,11 @@ class Desktop {
 
   Console& console_;
   bool backdrop_ = false;
+  std::optional<std::string> opening_directory_;
   std::optional<std::string> mount_table_;
+  FileSystemOf file_system_of_;
   std::optional<std::vector<std::string>> drives_;
+  std::vector<std::optional<std::uint64_t>> drive_file_systems_;  // as the drives were read
   std::vector<Form*> shown_;
   int saved_fore_ = 7;
   int saved_back_ = 0;

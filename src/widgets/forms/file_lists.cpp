@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/cp437.hpp"
 #include "console/platform_error.hpp"
 #include "console/text.hpp"
 #include "widgets/forms/paths.hpp"
@@ -9,7 +10,9 @@
 namespace reelbox::forms {
 namespace {
 
-constexpr int kLongestIndent = 8;  // deep directories stay readable in a narrow list
+// Deep directories go on indenting, one column a level, as long as this many columns of
+// their names are left to read.
+constexpr int kNameRoom = 8;
 
 }  // namespace
 
@@ -109,7 +112,7 @@ int FramedList::EntryAtPress(int row, int column) {
 
 FileListBox::FileListBox(Form& form, const ControlTemplate& t)
     : FramedList(form, t), pattern_(t.content.empty() ? "*.*" : t.content) {
-  Read(form.console().CurrentDirectory(), pattern_);
+  Read(form.desktop().OpeningDirectory(), pattern_);
 }
 
 void FileListBox::Read(const std::string& path, const std::string& pattern) {
@@ -157,6 +160,14 @@ void FileListBox::SetFileName(const std::string& text) {
   if (on_double_click) on_double_click();
 }
 
+std::string FileListBox::EntryText(int i) const { return Utf8ToCp437Shown(List(i)); }
+
+std::optional<std::pair<int, int>> FileListBox::CursorCell() const {
+  // With no file selected, the cursor on the first row shows that the list has the focus.
+  if (ListIndex() >= 0) return std::nullopt;
+  return std::make_pair(Row() + 1, Column() + 1);
+}
+
 void FileListBox::HighlightMoved() {
   if (on_click) on_click();
 }
@@ -166,11 +177,12 @@ void FileListBox::KeyDown(Key key) {
   int ascii = key.Character();
   if (on_key_press) on_key_press(ascii);
   if (ascii <= 0 || ascii > 255) return;
-  // The next name that begins with the character typed, going round.
+  // The next name that begins with the character typed, as the list shows it, going round.
   const int count = ListCount();
   for (int step = 1; step <= count; ++step) {
     const int i = (std::max(ListIndex(), -1) + step) % count;
-    if (!List(i).empty() && UpperAscii(List(i)[0]) == UpperAscii(static_cast<char>(ascii))) {
+    const std::string shown = EntryText(i);
+    if (!shown.empty() && UpperAscii(shown[0]) == UpperAscii(static_cast<char>(ascii))) {
       Highlight(i);
       HighlightMoved();
       return;
@@ -192,7 +204,7 @@ void FileListBox::MousePress(int row, int column, bool double_press) {
 // --- The directory list ---------------------------------------------------------------------
 
 DirListBox::DirListBox(Form& form, const ControlTemplate& t) : FramedList(form, t) {
-  const std::string start = form.console().CurrentDirectory();
+  const std::string start = form.desktop().OpeningDirectory();
   SetPath(t.content.empty() ? start : ResolvePath(start, t.content));
 }
 
@@ -229,8 +241,18 @@ void DirListBox::SetPath(const std::string& path) {
 
 std::string DirListBox::EntryText(int i) const {
   const Entry& entry = entries_.at(static_cast<std::size_t>(i));
-  return std::string(static_cast<std::size_t>(std::min(entry.depth, kLongestIndent)), ' ') +
-         LastComponent(entry.path);
+  const int room = std::max(Columns() - 2 - kNameRoom, 0);
+  // Deeper than the room allows, the indents count from the entries in view, so that those
+  // go on indenting one under the other however deep the directory is.
+  const int first = std::clamp(TopEntry(), 0, std::max(ListCount() - 1, 0));
+  const int last = std::min(first + VisibleRows(), ListCount()) - 1;
+  int deepest = 0;
+  for (int k = first; k <= last; ++k)
+    deepest = std::max(deepest, entries_[static_cast<std::size_t>(k)].depth);
+  const int shift = std::clamp(deepest - room, 0, entries_[static_cast<std::size_t>(first)].depth);
+  const int indent = std::clamp(entry.depth - shift, 0, room);
+  return std::string(static_cast<std::size_t>(indent), ' ') +
+         Utf8ToCp437Shown(LastComponent(entry.path));
 }
 
 void DirListBox::HighlightMoved() {
@@ -257,14 +279,26 @@ void DirListBox::MousePress(int row, int column, bool double_press) {
 
 DriveListBox::DriveListBox(Form& form, const ControlTemplate& t)
     : Control(form, t),
-      drive_(form.desktop().DriveOf(t.content.empty() ? form.console().CurrentDirectory()
+      drive_(form.desktop().DriveOf(t.content.empty() ? form.desktop().OpeningDirectory()
                                                       : t.content)) {}
 
-void DriveListBox::SetDrive(const std::string& path) {
-  const std::string drive = form_.desktop().DriveOf(path);
+void DriveListBox::SetDrive(const std::string& path) { ChangeTo(form_.desktop().DriveOf(path)); }
+
+void DriveListBox::ChangeTo(const std::string& drive) {
   if (drive == drive_) return;
   drive_ = drive;
   if (on_change) on_change();
+}
+
+std::vector<std::string> DriveListBox::Names() const {
+  return ShortDriveNames(form_.desktop().Drives(), NameWidth());
+}
+
+std::string DriveListBox::DriveName() const {
+  const auto& drives = form_.desktop().Drives();
+  const auto at = std::find(drives.begin(), drives.end(), drive_);
+  if (at == drives.end()) return ShortDriveNames({drive_}, NameWidth()).front();
+  return Names()[static_cast<std::size_t>(at - drives.begin())];
 }
 
 int DriveListBox::DropRows() const {
@@ -282,21 +316,25 @@ void DriveListBox::DropDown() {
 void DriveListBox::Choose(int i) {
   dropped_ = false;
   const auto& drives = form_.desktop().Drives();
-  if (i >= 0 && i < static_cast<int>(drives.size())) SetDrive(drives[static_cast<std::size_t>(i)]);
+  if (i < 0 || i >= static_cast<int>(drives.size())) return;
+  // A drive chosen raises change even when it is the one shown: after a drive that could
+  // not be read, choosing it again tries it again.
+  drive_ = drives[static_cast<std::size_t>(i)];
+  if (on_change) on_change();
 }
 
 void DriveListBox::Paint(const Painter& painter, bool focused) const {
-  painter.Write(Row(), Column(), Fitted(drive_, Columns() - 1),
+  painter.Write(Row(), Column(), Fitted(DriveName(), NameWidth()),
                 focused ? kFieldColours : kDropDownColours);
   painter.Write(Row(), Column() + Columns() - 1, Chars(1, 25), kWindowColours);
 }
 
 void DriveListBox::PaintOver(const Painter& painter) const {
   if (!dropped_) return;
-  const auto& drives = form_.desktop().Drives();
+  const std::vector<std::string> names = Names();
   for (int r = 0; r < DropRows(); ++r) {
     const int i = top_ + r;
-    painter.Write(Row() + 1 + r, Column(), Fitted(drives[static_cast<std::size_t>(i)], Columns()),
+    painter.Write(Row() + 1 + r, Column(), Fitted(names[static_cast<std::size_t>(i)], Columns()),
                   i == choice_ ? kHighlightColours : kDropDownColours);
   }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,10 +40,11 @@ class FramedList : public Control {
   }
   /// Called when a key or the scroll bar moved the highlight.
   virtual void HighlightMoved() {}
-
- private:
+  /// The entry on the first row in view, and how many rows show entries.
+  int TopEntry() const { return top_; }
   int VisibleRows() const { return Rows() - 2; }
 
+ private:
   int highlighted_ = -1;
   int top_ = 0;
 };
@@ -50,7 +52,8 @@ class FramedList : public Control {
 /// The file list: the files of a directory whose names match a pattern, sorted, and a
 /// selected name. A click selects a file and raises click; a second press on it raises
 /// double-click; a typed character raises key press and then moves to the next name that
-/// begins with it. Moving with the keys selects and raises click.
+/// begins with it. Moving with the keys selects and raises click. The names are the bytes
+/// the directory holds, shown as their UTF-8 characters in code page 437.
 class FileListBox : public FramedList {
  public:
   /// Initial content: the pattern ("*.*" when empty); the directory is the current one.
@@ -83,10 +86,11 @@ class FileListBox : public FramedList {
 
   void KeyDown(Key key) override;
   void MousePress(int row, int column, bool double_press) override;
+  std::optional<std::pair<int, int>> CursorCell() const override;
 
  protected:
   int EntryCount() const override { return ListCount(); }
-  std::string EntryText(int i) const override { return List(i); }
+  std::string EntryText(int i) const override;
   void HighlightMoved() override;
 
  private:
@@ -147,7 +151,8 @@ class DirListBox : public FramedList {
 };
 
 /// The drive list: one line showing the drive, which drops down the list of drives on a
-/// click, Space, Up, Down or F4; Enter or a click chooses, Esc closes the list again.
+/// click, Space, Up, Down or F4; Enter or a click chooses (and raises change, even for the
+/// drive shown), Esc closes the list again. The drives are shown by their `ShortDriveNames`.
 class DriveListBox : public Control {
  public:
   /// Initial content: the drive (the one of the current directory when empty).
@@ -174,8 +179,12 @@ class DriveListBox : public Control {
  private:
   static constexpr int kDropRows = 8;
   int DropRows() const;
+  int NameWidth() const { return Columns() - 1; }
+  std::vector<std::string> Names() const;
+  std::string DriveName() const;
   void DropDown();
   void Choose(int i);
+  void ChangeTo(const std::string& drive);
 
   std::string drive_;
   bool dropped_ = false;
