@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (libFuzzer, ASan, UBSan) and runs each of them, in
-# parallel, for a number of seconds (default 600). Crashes are left as crash-* files in
-# build-fuzz/fuzz/; the corpus grows in build-fuzz/fuzz/corpus/.
+# parallel, for a number of seconds: those of fuzz/default_seconds, as in the tests, unless
+# given. Crashes are left as crash-* files in build-fuzz/fuzz/; the corpus grows in
+# build-fuzz/fuzz/corpus/.
 #   scripts/fuzz.sh [seconds]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds="${1:-600}"
+default_seconds="$(sed -n '/^[1-9][0-9]*$/{p;q;}' fuzz/default_seconds)"
+seconds="${1:-$default_seconds}"
+if [[ ! "$seconds" =~ ^[1-9][0-9]*$ ]]; then
+  echo "usage: scripts/fuzz.sh [seconds] (default $default_seconds)" >&2
+  exit 2
+fi
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DREELBOX_FUZZ=ON >/dev/null
 cmake --build build-fuzz -j"${JOBS:-$(nproc)}"
 cd build-fuzz/fuzz

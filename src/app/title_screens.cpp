@@ -62,9 +62,9 @@ std::string BannerRow(std::u8string_view row) {
       ++i;
       continue;
     }
-    const char32_t cp = ((lead & 0x0F) << 12) |
-                        ((static_cast<unsigned char>(row[i + 1]) & 0x3F) << 6) |
-                        (static_cast<unsigned char>(row[i + 2]) & 0x3F);
+    const auto cp = static_cast<char32_t>(((lead & 0x0F) << 12) |
+                                          ((static_cast<unsigned char>(row[i + 1]) & 0x3F) << 6) |
+                                          (static_cast<unsigned char>(row[i + 2]) & 0x3F));
     i += 3;
     switch (cp) {
       case U'┤': out += Chars(1, 180); break;

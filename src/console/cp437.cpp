@@ -70,10 +70,10 @@ struct GlyphTable {
 const GlyphTable& Glyphs() {
   static const GlyphTable table = [] {
     GlyphTable t;
-    for (int b = 0; b < 256; ++b) {
+    for (std::size_t b = 0; b < 256; ++b) {
       std::string utf8;
       AppendUtf8(utf8, kGlyphs[b]);
-      std::copy(utf8.begin(), utf8.end(), t.bytes.begin() + b * 4);
+      std::copy(utf8.begin(), utf8.end(), t.bytes.data() + b * 4);
       t.length[b] = static_cast<std::uint8_t>(utf8.size());
     }
     return t;
@@ -87,7 +87,7 @@ const std::array<std::pair<char32_t, std::uint8_t>, 160>& ReverseTable() {
   static const auto table = [] {
     std::array<std::pair<char32_t, std::uint8_t>, 160> t{};
     std::size_t n = 0;
-    for (int b = 1; b < 256; ++b) {
+    for (std::size_t b = 1; b < 256; ++b) {
       if (b >= 0x20 && b < 0x7F) continue;
       t[n++] = {kGlyphs[b], static_cast<std::uint8_t>(b)};
     }
@@ -164,7 +164,7 @@ std::optional<std::string> Utf8ToCp437(std::string_view text) {
 
 std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& pos) {
   const auto lead = static_cast<std::uint8_t>(text[pos]);
-  int extra = 0;
+  std::size_t extra = 0;
   char32_t cp = 0;
   char32_t minimum = 0;
   if (lead < 0x80) {
@@ -179,14 +179,14 @@ std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& pos) {
   } else {
     return std::nullopt;
   }
-  if (pos + static_cast<std::size_t>(extra) >= text.size()) return std::nullopt;
-  for (int k = 1; k <= extra; ++k) {
+  if (pos + extra >= text.size()) return std::nullopt;
+  for (std::size_t k = 1; k <= extra; ++k) {
     const auto cont = static_cast<std::uint8_t>(text[pos + k]);
     if ((cont & 0xC0) != 0x80) return std::nullopt;
     cp = (cp << 6) | (cont & 0x3F);
   }
   if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-  pos += 1 + static_cast<std::size_t>(extra);
+  pos += 1 + extra;
   return cp;
 }
 

@@ -15,12 +15,6 @@ namespace {
 constexpr int kRecordsPerPage = 7;
 const std::string kRule = " " + std::string(78, '_');
 
-/// The total in the number form; one that single precision cannot hold is printed as a
-/// word, never as a figure.
-std::string TotalText(float total) {
-  return std::isfinite(total) ? NumberText(total) : std::string(" Overflow ");
-}
-
 class CatalogueWriter {
  public:
   CatalogueWriter(const CatalogueHeading& heading, CatalogueOutput& out)
@@ -81,6 +75,11 @@ class CatalogueWriter {
 
 }  // namespace
 
+std::string CatalogueTotalText(float total) {
+  // One that single precision cannot hold is printed as a word, never as a figure.
+  return std::isfinite(total) ? NumberText(total) : std::string(" Overflow ");
+}
+
 float AddToCatalogueTotal(float total, std::string_view value_field) {
   // Out of range means infinite, so that huge amounts of both signs never make the total
   // "not a number".
@@ -97,7 +96,7 @@ void WriteCatalogueTotals(const CatalogueHeading& heading, std::int64_t records,
   out.WriteLine(kRule);
   out.Write("  Total Records: " + NumberText(records));
   out.NextZone();
-  out.WriteLine(" Total " + heading.FieldLabels[kFieldCount] + ":" + TotalText(total));
+  out.WriteLine(" Total " + heading.FieldLabels[kFieldCount] + ":" + CatalogueTotalText(total));
   out.Write("\f");
 }
 

@@ -69,6 +69,10 @@ enum class CatalogueEnd { kComplete, kStopped };
 /// beyond the range of single precision stays out of range whatever comes after it.
 float AddToCatalogueTotal(float total, std::string_view value_field);
 
+/// The catalogue's total of Values in the number form (" 32.45 "), or " Overflow " for a
+/// total that single precision cannot hold.
+std::string CatalogueTotalText(float total);
+
 /// The catalogue's last lines after its records: an empty line, the rule, the number of
 /// records and the total of their sixth fields, and the eject.
 void WriteCatalogueTotals(const CatalogueHeading& heading, std::int64_t records, float total,

@@ -28,9 +28,9 @@ constexpr char kMainUsage[] =
     "                              --verbatim, --delimiter D, --encoding E,\n"
     "                              --skip-unknown-columns\n"
     "  check FILE                  reports what is odd about FILE\n"
-    "  report [OPTIONS] FILE       the printed catalogue, to standard output: --date\n"
-    "                              MM-DD-YYYY, --sort FIELD, --where FIELD=TEXT, --summary,\n"
-    "                              --summary-by FIELD\n"
+    "  report [OPTIONS] FILE       the printed catalogue or a web page of it, to standard\n"
+    "                              output: --format text|html, --date MM-DD-YYYY, --sort\n"
+    "                              FIELD, --where FIELD=TEXT, --summary, --summary-by FIELD\n"
     "\n"
     "'reelbox-data COMMAND --help' tells more about a command.\n";
 

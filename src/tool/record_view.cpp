@@ -99,7 +99,11 @@ bool SortsBefore(int field, std::string_view a, std::string_view b) {
   return KeyOf(a, field) < KeyOf(b, field);
 }
 
-void SortRecords(std::vector<NumberedRecord>& records, int field) {
+namespace {
+
+/// The sort key of each record with its index, in the order of the keys (stable).
+std::vector<std::pair<SortKey, std::size_t>> SortedKeys(const std::vector<NumberedRecord>& records,
+                                                        int field) {
   std::vector<std::pair<SortKey, std::size_t>> keys;
   keys.reserve(records.size());
   for (std::size_t i = 0; i < records.size(); ++i) {
@@ -107,10 +111,28 @@ void SortRecords(std::vector<NumberedRecord>& records, int field) {
   }
   std::stable_sort(keys.begin(), keys.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
+  return keys;
+}
+
+}  // namespace
+
+void SortRecords(std::vector<NumberedRecord>& records, int field) {
+  const std::vector<std::pair<SortKey, std::size_t>> keys = SortedKeys(records, field);
   std::vector<NumberedRecord> sorted;
   sorted.reserve(records.size());
   for (const auto& key : keys) sorted.push_back(records[key.second]);
   records = std::move(sorted);
+}
+
+std::vector<std::int64_t> SortPlaces(const std::vector<NumberedRecord>& records, int field) {
+  const std::vector<std::pair<SortKey, std::size_t>> keys = SortedKeys(records, field);
+  std::vector<std::int64_t> places(records.size());
+  std::int64_t place = 0;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (i > 0 && keys[i - 1].first < keys[i].first) ++place;
+    places[keys[i].second] = place;
+  }
+  return places;
 }
 
 void RecordView::ForEach(

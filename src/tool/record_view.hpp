@@ -50,6 +50,11 @@ struct NumberedRecord {
 /// then other texts), every other field as text with letters in any case.
 void SortRecords(std::vector<NumberedRecord>& records, int field);
 
+/// The place of each record in the order of `SortRecords` by field `field`: 0 for the first,
+/// records that compare equal sharing one place, so that a sort by place and then by slot
+/// gives that order and its reverse gives ties in slot order too.
+std::vector<std::int64_t> SortPlaces(const std::vector<NumberedRecord>& records, int field);
+
 /// Whether a text of field `field` comes before another in the order of `SortRecords`.
 bool SortsBefore(int field, std::string_view a, std::string_view b);
 

@@ -1,8 +1,6 @@
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <ctime>
-#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -12,10 +10,12 @@
 #include "console/text.hpp"
 #include "reports/catalogue.hpp"
 #include "store/data_file.hpp"
+#include "tool/catalogue_page.hpp"
 #include "tool/command_line.hpp"
 #include "tool/commands.hpp"
 #include "tool/data_input.hpp"
 #include "tool/record_view.hpp"
+#include "tool/summary.hpp"
 
 namespace reelbox::tool {
 namespace {
@@ -25,8 +25,12 @@ constexpr char kReportUsage[] =
     "\n"
     "Writes the catalogue of FILE as REELBOX prints it, page by page with form feeds but\n"
     "without the questions between pages, to standard output in UTF-8, for a file or any\n"
-    "printer. FILE - is standard input.\n"
+    "printer; or, with --format html, as one web page that needs nothing else: the records\n"
+    "in a table with the amount of each Value and the totals, sorted by a click on a column\n"
+    "head (again to reverse) or by the address's #sort=Caption (#sort=-Caption descending),\n"
+    "and a style sheet for print. FILE - is standard input.\n"
     "\n"
+    "  --format text|html  the printed catalogue (text, the default) or the web page\n"
     "  --date MM-DD-YYYY   the date printed in the header (today by default)\n"
     "  --sort FIELD        records in the order of a field: stable, letters in any case, the\n"
     "                      Value by its amount, the Release Year by number\n"
@@ -35,7 +39,8 @@ constexpr char kReportUsage[] =
     "                      must hold\n"
     "  --summary           instead of the records, their number and the total of their\n"
     "                      Values for each Format, each Rating and each Release Year, and\n"
-    "                      the totals the catalogue ends with\n"
+    "                      the totals the catalogue ends with; on the web page, as tables\n"
+    "                      with bar charts above the records\n"
     "  --summary-by FIELD  the summary for one field only\n"
     "  --                  ends the options\n"
     "\n"
@@ -58,6 +63,10 @@ std::string CheckDate(const std::string& text) {
   const int days = kDays[static_cast<std::size_t>(month - 1)] + (month == 2 && leap ? 1 : 0);
   if (day < 1 || day > days) return "there is no date " + text + " (MM-DD-YYYY)";
   return {};
+}
+
+std::string CheckFormat(const std::string& format) {
+  return format == "text" || format == "html" ? "" : "the format is text or html";
 }
 
 std::string CheckSortField(const std::string& name) {
@@ -85,7 +94,8 @@ const CommandSyntax kReportSyntax{
     .name = "report",
     .usage = kReportUsage,
     .options =
-        {{.name = "--date", .takes_value = true, .joined_value = true, .check = CheckDate},
+        {{.name = "--format", .takes_value = true, .joined_value = true, .check = CheckFormat},
+         {.name = "--date", .takes_value = true, .joined_value = true, .check = CheckDate},
          {.name = "--sort", .takes_value = true, .joined_value = true, .check = CheckSortField},
          {.name = "--where",
           .takes_value = true,
@@ -99,35 +109,6 @@ const CommandSyntax kReportSyntax{
           .check = CheckSummaryField}},
 };
 
-/// The records of one text of a field, in a summary.
-struct Group {
-  std::string text;  // as the first record of the group holds it, blanks around it removed
-  std::int64_t records = 0;
-  std::int64_t ten_thousandths = 0;
-  bool overflow = false;  // the total no longer fits
-};
-
-/// The groups of one field: by its text, letters in any case.
-struct Grouping {
-  int field;
-  std::map<std::string, Group> groups;
-
-  void Add(const ItemRecord& record, double amount) {
-    const std::string_view text = Trim(record.Field(field));
-    Group& group = groups[UpperAscii(text)];
-    if (group.records++ == 0) group.text = text;
-    // Each amount as the search's running total takes it: rounded to four decimals.
-    const double fraction = RoundHalfEven(amount * 10000.0);
-    constexpr double kLimit = 9223372036854775807.0;
-    const double sum = static_cast<double>(group.ten_thousandths) + fraction;
-    if (group.overflow || !(std::fabs(fraction) < kLimit) || !(std::fabs(sum) < kLimit)) {
-      group.overflow = true;
-      return;
-    }
-    group.ten_thousandths += static_cast<std::int64_t>(fraction);
-  }
-};
-
 std::string RightAligned(const std::string& text, std::size_t width) {
   return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
@@ -137,10 +118,10 @@ std::string RightAligned(const std::string& text, std::size_t width) {
 constexpr std::size_t kTextWidth = 46;
 constexpr std::size_t kCountWidth = 11;
 
-std::string Figures(const Group& group) {
-  return RightAligned(NumberText(group.records), kCountWidth) + " " +
-         (group.overflow ? RightAligned("Overflow", 18)
-                         : MoneyText(Currency{group.ten_thousandths}));
+std::string Figures(const Tally& tally) {
+  return RightAligned(NumberText(tally.records), kCountWidth) + " " +
+         (tally.overflow ? RightAligned("Overflow", 18)
+                         : MoneyText(Currency{tally.ten_thousandths}));
 }
 
 void WriteGrouping(const Grouping& grouping, const CatalogueHeading& heading,
@@ -151,13 +132,7 @@ void WriteGrouping(const Grouping& grouping, const CatalogueHeading& heading,
   out.WriteLine(" " + caption + std::string(kTextWidth - caption.size(), ' ') +
                 RightAligned("Records ", kCountWidth) + " " +
                 RightAligned(heading.FieldLabels[kFieldCount], 18));
-  std::vector<const Group*> order;
-  for (const auto& entry : grouping.groups) order.push_back(&entry.second);
-  std::stable_sort(order.begin(), order.end(), [&](const Group* a, const Group* b) {
-    if (a->text.empty() != b->text.empty()) return b->text.empty();  // blanks last
-    return SortsBefore(grouping.field, a->text, b->text);
-  });
-  for (const Group* group : order) {
+  for (const Group* group : grouping.InOrder()) {
     out.Write(" ");
     if (group->text.empty()) {
       out.Write("(blank)" + std::string(kTextWidth - 7, ' '));
@@ -170,7 +145,7 @@ void WriteGrouping(const Grouping& grouping, const CatalogueHeading& heading,
       out.WriteLine();
       out.Write(std::string(kTextWidth + 1, ' '));
     }
-    out.WriteLine(Figures(*group));
+    out.WriteLine(Figures(group->tally));
   }
 }
 
@@ -182,7 +157,8 @@ int ReportCommand(const std::vector<std::string>& args, std::ostream& out, std::
   const std::string date = parsed.Value("--date", "");
   const std::string& path = parsed.files.front();
   const bool summary = parsed.Has("--summary") || parsed.Has("--summary-by");
-  if (summary && parsed.Has("--sort")) {
+  const bool page = parsed.Value("--format", "text") == "html";
+  if (summary && parsed.Has("--sort") && !page) {
     return UsageError(kReportSyntax, "--sort orders the records, which a summary leaves out", err);
   }
   RecordView view;
@@ -198,15 +174,30 @@ int ReportCommand(const std::vector<std::string>& args, std::ostream& out, std::
       path == "-" ? FileShown(path)
                   : path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
   const CatalogueHeading heading{"Video Collection", date.empty() ? Today() : date, name, labels};
-  CatalogueStream stream(out);
 
+  if (page) {
+    CataloguePage shown{
+        .heading = heading, .records = {}, .sort_field = view.sort_field, .summaries = {}};
+    if (summary) shown.summaries = SummaryGroupings(FieldNamed(parsed.Value("--summary-by", "")));
+    // In slot order first, so that each group of a summary is named as the text summary
+    // names it, by its first record in the file.
+    RecordView in_slot_order = view;
+    in_slot_order.sort_field = 0;
+    in_slot_order.ForEach(file, [&](std::int64_t slot, const ItemRecord& record) {
+      shown.records.push_back({slot, record});
+      const double amount = AmountOf(TrimTrailing(record.Field(kFieldCount)));
+      for (Grouping& grouping : shown.summaries) grouping.Add(record, amount);
+      return true;
+    });
+    if (view.sort_field != 0) SortRecords(shown.records, view.sort_field);
+    WriteCataloguePage(shown, out);
+    return kOk;
+  }
+
+  CatalogueStream stream(out);
   if (summary) {
-    std::vector<Grouping> groupings;
-    if (parsed.Has("--summary-by")) {
-      groupings.push_back({FieldNamed(parsed.Value("--summary-by", "")), {}});
-    } else {
-      for (const int field : {4, 5, 3}) groupings.push_back({field, {}});
-    }
+    std::vector<Grouping> groupings =
+        SummaryGroupings(FieldNamed(parsed.Value("--summary-by", "")));
     std::int64_t records = 0;
     float total = 0;
     view.ForEach(file, [&](std::int64_t, const ItemRecord& record) {

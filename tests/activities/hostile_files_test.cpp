@@ -55,8 +55,8 @@ std::string RandomBytes(std::size_t count) {
 /// How many records a search for everything shows in a file of these bytes.
 int ShownBySearch(const std::string& bytes) {
   int shown = 0;
-  const int slots = SlotsInLength(bytes.size());
-  for (int k = 1; k <= slots; ++k) {
+  const std::int64_t slots = SlotsInLength(bytes.size());
+  for (std::int64_t k = 1; k <= slots; ++k) {
     ItemRecord record;
     const std::string slot = bytes.substr(
         std::min(bytes.size(), static_cast<std::size_t>(k - 1) * kSlotSize), kSlotSize);

@@ -118,8 +118,8 @@ void TmuxSession::Type(const std::string& text) { Tmux({"send-keys", "-t", "j", 
 void TmuxSession::SendBytes(const std::string& bytes) {
   std::vector<std::string> args = {"send-keys", "-t", "j", "-H"};
   char hex[4];
-  for (unsigned char c : bytes) {
-    std::snprintf(hex, sizeof hex, "%02x", c);
+  for (char c : bytes) {
+    std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(c));
     args.emplace_back(hex);
   }
   Tmux(args);

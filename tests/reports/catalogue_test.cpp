@@ -80,11 +80,11 @@ TEST(Catalogue, StopsWhenTheNextPageIsRefused) {
   std::vector<ItemRecord> records;
   for (int k = 1; k <= 8; ++k)
     records.push_back(MakeRecord({"Title " + std::to_string(k), "", "", "", "", ""}));
+  const auto record_at = [&records](int k) -> const ItemRecord& {
+    return records.at(static_cast<std::size_t>(k - 1));
+  };
   Refusing out;
-  EXPECT_EQ(
-      WriteCatalogue(
-          Heading(), 8, [&records](int k) -> const ItemRecord& { return records.at(k - 1); }, out),
-      CatalogueEnd::kStopped);
+  EXPECT_EQ(WriteCatalogue(Heading(), 8, record_at, out), CatalogueEnd::kStopped);
   EXPECT_EQ(out.pages_, 1);
   EXPECT_EQ(out.text_.back(), '\f');
   EXPECT_EQ(out.text_.find("Title 8"), std::string::npos);

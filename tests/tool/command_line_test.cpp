@@ -188,7 +188,7 @@ TEST(DataToolCommandLine, EveryOptionIsInItsHelpAndInTheManualPage) {
       {"import",
        {"--dry-run", "--verbatim", "--delimiter", "--encoding", "--skip-unknown-columns"}},
       {"check", {}},
-      {"report", {"--date", "--sort", "--where", "--summary", "--summary-by"}},
+      {"report", {"--format", "--date", "--sort", "--where", "--summary", "--summary-by"}},
   };
   const std::filesystem::path manual =
       std::filesystem::path(__FILE__).parent_path() / "../../man/reelbox-data.1";

@@ -573,6 +573,7 @@ TEST(OutputThatFails, EveryCommandFailsWhenItsOutputIsLost) {
       {{"check", "F.DAT"}, 3},  // nothing odd, but nobody was told
       {{"report", "F.DAT"}, 1},
       {{"report", "--summary", "F.DAT"}, 1},
+      {{"report", "--format", "html", "--summary", "F.DAT"}, 1},
       {{"import", "new.csv", "F.DAT"}, 1},  // the record went in; its news did not
       {{"export", "--help"}, 1},
   };
@@ -623,6 +624,17 @@ TEST(OutputThatFails, AnExportStopsWhereItsOutputFails) {
     EXPECT_EQ(err.str(), "reelbox-data export: the output could not be written\n");
     EXPECT_LT(full.offered(), 2000u) << "it went on writing into an output that had failed";
   }
+}
+
+TEST(OutputThatFails, AWebPageStopsWhereItsOutputFails) {
+  TempWorkDir dir;
+  testing::WriteNumberedFile("F.DAT", 5000);
+  FullAfter full(20000);
+  std::ostream out(&full);
+  std::ostringstream err;
+  EXPECT_EQ(DataToolMain({"report", "--format", "html", "F.DAT"}, out, err), 1);
+  EXPECT_EQ(err.str(), "reelbox-data report: the output could not be written\n");
+  EXPECT_LT(full.offered(), 30000u) << "it went on writing into an output that had failed";
 }
 
 TEST(TerminationHeld, TheSignalsThatEndTheProgramWaitUntilItGoes) {

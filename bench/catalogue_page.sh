@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The catalogue's web page of a file of 32000 records in headless Chromium: how long
+# reelbox-data takes to write it, how long the browser takes to open it (from the start of
+# loading to the table laid out, its script run), and how long a click on a column head
+# takes to sort it (from the click to the table laid out again), for five clicks.
+#   bench/catalogue_page.sh [build-bench/reelbox-data] [records]
+set -euo pipefail
+tool="$(realpath "${1:-build-bench/reelbox-data}")"
+records="${2:-32000}"
+browser="${REELBOX_CHROMIUM:-$(command -v chromium || command -v chromium-browser || true)}"
+if [ -z "$browser" ]; then
+  echo "catalogue page: skipped, chromium is not on the PATH (scripts/setup.sh installs it)"
+  exit 0
+fi
+dir="$(mktemp -d)"
+trap 'rm -rf "$dir"' EXIT
+
+# Titles in a shuffled order, 70 years, four Formats and Ratings, Values up to $199.99.
+awk -v n="$records" 'BEGIN {
+  print "Title,Actors,Release Year,Format,Rating,Value"
+  split("VHS DVD Blu-ray LaserDisc", format, " "); split("G PG PG-13 R", rating, " ")
+  for (i = 1; i <= n; i++) {
+    printf "Title %05d,Actor %d,%d,%s,%s,%d.%02d\n", (i * 7919) % n, i % 97, 1950 + i % 70,
+      format[1 + i % 4], rating[1 + i % 4], i % 200, i % 100
+  }
+}' >"$dir/records.csv"
+"$tool" import "$dir/records.csv" "$dir/VIDEO1.DAT" >/dev/null
+
+start="$(date +%s%N)"
+"$tool" report --format html --date 12-23-2026 "$dir/VIDEO1.DAT" >"$dir/page.html"
+written_ms=$((($(date +%s%N) - start) / 1000000))
+
+# A script after the page's own clicks its heads as a user would, forcing the layout after
+# each click, and notes the times in the document.
+cat >>"$dir/page.html" <<'EOF'
+<script>
+(function () {
+  document.body.offsetHeight;
+  var opened = performance.now();
+  var heads = document.querySelectorAll("#records thead th button");
+  var clicks = [];
+  [0, 0, 6, 2, 1].forEach(function (i) {
+    var start = performance.now();
+    heads[i].click();
+    document.body.offsetHeight;
+    clicks.push(performance.now() - start);
+  });
+  document.body.setAttribute("data-measured", opened.toFixed(0) + " " +
+      clicks.map(function (t) { return t.toFixed(0); }).join(" "));
+})();
+</script>
+EOF
+
+options=(--headless --disable-gpu --disable-quic --no-first-run --disable-background-networking
+  --disable-component-update --disable-sync --user-data-dir="$dir/profile")
+[ "$(id -u)" -eq 0 ] && options+=(--no-sandbox)
+measured="$(timeout 120 "$browser" "${options[@]}" --dump-dom "file://$dir/page.html" 2>/dev/null |
+  grep -o 'data-measured="[^"]*"' | cut -d'"' -f2 || true)"
+if [ -z "$measured" ]; then
+  echo "catalogue page: the browser gave no figures" >&2
+  exit 1
+fi
+read -r opened c1 c2 c3 c4 c5 <<<"$measured"
+size="$(du -m "$dir/page.html" | cut -f1)"
+sorted="$(printf '%s\n' "$c1" "$c2" "$c3" "$c4" "$c5" | sort -n)"
+median="$(sed -n 3p <<<"$sorted")"
+most="$(tail -1 <<<"$sorted")"
+echo "catalogue page of $records records ($size MB): written in $written_ms ms;" \
+  "opened in Chromium in $opened ms; sorted by a click in $median ms (median of 5; at most $most ms)"

@@ -1,0 +1,46 @@
+#include "tool/summary.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "console/number_form.hpp"
+#include "console/text.hpp"
+#include "tool/record_view.hpp"
+
+namespace reelbox::tool {
+
+void Tally::Add(double amount) {
+  ++records;
+  const double fraction = RoundHalfEven(amount * 10000.0);
+  constexpr double kLimit = 9223372036854775807.0;
+  const double sum = static_cast<double>(ten_thousandths) + fraction;
+  if (overflow || !(std::fabs(fraction) < kLimit) || !(std::fabs(sum) < kLimit)) {
+    overflow = true;
+    return;
+  }
+  ten_thousandths += static_cast<std::int64_t>(fraction);
+}
+
+void Grouping::Add(const ItemRecord& record, double amount) {
+  const std::string_view text = Trim(record.Field(field));
+  Group& group = groups[UpperAscii(text)];
+  if (group.tally.records == 0) group.text = text;
+  group.tally.Add(amount);
+}
+
+std::vector<const Group*> Grouping::InOrder() const {
+  std::vector<const Group*> order;
+  for (const auto& entry : groups) order.push_back(&entry.second);
+  std::stable_sort(order.begin(), order.end(), [&](const Group* a, const Group* b) {
+    if (a->text.empty() != b->text.empty()) return b->text.empty();  // blanks last
+    return SortsBefore(field, a->text, b->text);
+  });
+  return order;
+}
+
+std::vector<Grouping> SummaryGroupings(int only_field) {
+  if (only_field != 0) return {{only_field, {}}};
+  return {{4, {}}, {5, {}}, {3, {}}};
+}
+
+}  // namespace reelbox::tool

@@ -1,0 +1,49 @@
+#pragma once
+
+// A real browser for the tests of the catalogue's web page: headless Chromium, each run with
+// a fresh profile, a time limit and every process it started ended afterwards; and
+// pdftotext, to read the pages of a PDF that it printed.
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace reelbox::testing {
+
+/// What a run of a program gave: its exit status (128 + the signal's number when a signal
+/// ended it, -1 when it could not be run) and what it wrote; `timed_out` when it was
+/// killed at its time limit.
+struct ProgramRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+  bool timed_out = false;
+};
+
+/// Runs a program (found on the PATH) in a process group of its own, with standard input
+/// from /dev/null, for at most `limit`; then every process of the group is killed, and the
+/// program reaped, whether it ended or not.
+ProgramRun RunLimited(const std::vector<std::string>& argv, std::chrono::milliseconds limit);
+
+/// The browser the tests use: the setting REELBOX_CHROMIUM, else chromium (or
+/// chromium-browser) on the PATH; empty when there is none.
+std::string ChromiumProgram();
+
+/// Why the tests in a browser cannot run here; empty when they can.
+std::string WhyNoBrowser();
+
+/// Why a printed PDF cannot be read here (pdftotext missing); empty when it can.
+std::string WhyNoPdfReader();
+
+/// A run of headless Chromium on `url` with the options of a run that asks nothing of the
+/// network, and `options` (such as --dump-dom) after them; its log goes to `err`
+/// (--enable-logging=stderr), where a script's error shows as "Uncaught".
+ProgramRun RunChromium(const std::string& url, const std::vector<std::string>& options);
+
+/// The address of a file: file:///tmp/x/page.html.
+std::string FileUrl(const std::filesystem::path& path);
+
+/// The text of each page of a PDF, through pdftotext -layout.
+std::vector<std::string> PdfPages(const std::filesystem::path& pdf);
+
+}  // namespace reelbox::testing
