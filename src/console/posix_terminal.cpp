@@ -5,6 +5,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -315,10 +316,92 @@ bool IsUtf8(std::string_view charset) {
 
 }  // namespace
 
-bool PlacesTheCursor(const char* term) {
+std::optional<bool> TerminfoHasCursorAddress(std::string_view entry) {
+  // A compiled entry: six little-endian 16-bit counts (the magic number, the sizes of the
+  // names, the booleans, the numbers and the strings' offsets, and of the string table), the
+  // names, the booleans, a byte to make the count even, the numbers (2 bytes each, or 4 in
+  // the format of 32-bit numbers) and the offsets of the strings, each 2 bytes; an offset of
+  // -1 or -2 says the string is absent or cancelled. cursor_address is string 10.
+  constexpr int kLegacyMagic = 0432, kWideMagic = 01036, kCursorAddress = 10;
+  auto at = [&](std::size_t offset) -> std::optional<int> {
+    if (offset + 2 > entry.size()) return std::nullopt;
+    return static_cast<int>(static_cast<std::int16_t>(
+        static_cast<std::uint16_t>(static_cast<unsigned char>(entry[offset]) |
+                                   static_cast<unsigned char>(entry[offset + 1]) << 8)));
+  };
+  int header[6];
+  for (std::size_t i = 0; i < 6; ++i) {
+    const std::optional<int> value = at(i * 2);
+    if (!value || (i > 0 && *value < 0)) return std::nullopt;
+    header[i] = *value;
+  }
+  if (header[0] != kLegacyMagic && header[0] != kWideMagic) return std::nullopt;
+  const auto names = static_cast<std::size_t>(header[1]);
+  const auto booleans = static_cast<std::size_t>(header[2]);
+  const auto numbers = static_cast<std::size_t>(header[3]);
+  const auto strings = static_cast<std::size_t>(header[4]);
+  if (strings <= static_cast<std::size_t>(kCursorAddress)) return false;
+  std::size_t offset = 12 + names + booleans;
+  offset += offset % 2;
+  offset += numbers * (header[0] == kWideMagic ? 4u : 2u);
+  const std::optional<int> cup = at(offset + 2 * static_cast<std::size_t>(kCursorAddress));
+  if (!cup) return std::nullopt;
+  return *cup >= 0;
+}
+
+std::vector<std::string> TerminfoDirectories() {
+  std::vector<std::string> dirs;
+  auto add = [&dirs](const char* dir) {
+    if (dir != nullptr && *dir != '\0') dirs.emplace_back(dir);
+  };
+  add(std::getenv("TERMINFO"));
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    dirs.push_back(std::string(home) + "/.terminfo");
+  }
+  if (const char* list = std::getenv("TERMINFO_DIRS"); list != nullptr) {
+    std::string_view rest(list);
+    while (!rest.empty()) {
+      const std::size_t colon = rest.find(':');
+      const std::string dir(rest.substr(0, colon));
+      add(dir.c_str());
+      rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    }
+  }
+  for (const char* dir : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"}) add(dir);
+  return dirs;
+}
+
+bool PlacesTheCursor(const char* term, const std::vector<std::string>& terminfo_dirs) {
   if (term == nullptr) return false;
   const std::string_view name(term);
-  return !(name.empty() || name == "dumb" || name == "unknown");
+  if (name.empty() || name == "dumb" || name == "unknown") return false;
+  // The first entry found for the terminal tells (as for every program that reads them); no
+  // entry, or one that cannot be read, leaves the common sequences to try. A name with a
+  // slash names no entry.
+  if (name.find('/') != std::string_view::npos || name == "." || name == "..") return true;
+  char hex[3];
+  std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(name[0]));
+  for (const std::string& dir : terminfo_dirs) {
+    for (const std::string& sub : {std::string(1, name[0]), std::string(hex)}) {
+      const std::string path = dir + "/" + sub + "/" + std::string(name);
+      // Only a regular file is read, without waiting on whatever else stands there.
+      UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+      struct stat st {};
+      if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      char buf[1 << 15];
+      std::size_t length = 0;
+      for (;;) {
+        const ssize_t n = ::read(fd.get(), buf + length, sizeof buf - length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        length += static_cast<std::size_t>(n);
+        if (length == sizeof buf) break;
+      }
+      const std::optional<bool> cup = TerminfoHasCursorAddress(std::string_view(buf, length));
+      return cup.value_or(true);
+    }
+  }
+  return true;
 }
 
 HighByteCharacters HighByteCharactersOf(const char* charset) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/input_decoder.hpp"
@@ -42,10 +43,21 @@ TerminalOptions TerminalOptionsFromEnvironment();
 /// that iconv does not know, none is).
 HighByteCharacters HighByteCharactersOf(const char* charset);
 
+/// Whether a compiled terminfo entry (its file's bytes) gives the sequence that places the
+/// cursor (cursor_address); nothing when the bytes are no entry.
+std::optional<bool> TerminfoHasCursorAddress(std::string_view entry);
+
+/// Where terminfo entries are looked for, in order: $TERMINFO, ~/.terminfo, each of
+/// $TERMINFO_DIRS, then /etc/terminfo, /lib/terminfo and /usr/share/terminfo.
+std::vector<std::string> TerminfoDirectories();
+
 /// Whether a terminal of type `term` (TERM's value; null when it is unset) can have its
 /// cursor placed anywhere on its screen, as the program needs: not when TERM is unset or
-/// empty, nor for "dumb" and "unknown".
-bool PlacesTheCursor(const char* term);
+/// empty, nor for "dumb" and "unknown", nor when the first terminfo entry of that name in
+/// `terminfo_dirs` has no cursor addressing. A terminal without an entry is given the
+/// benefit of the doubt.
+bool PlacesTheCursor(const char* term,
+                     const std::vector<std::string>& terminfo_dirs = TerminfoDirectories());
 
 /// The real terminal on POSIX: raw input, the alternate screen, button-event mouse reporting
 /// with SGR coordinates, code page 437 drawn as UTF-8 and only changed cells sent. The

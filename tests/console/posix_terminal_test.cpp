@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -593,6 +594,87 @@ TEST(TerminalKinds, TerminalsThatCannotPlaceTheCursor) {
     SCOPED_TRACE(c.term ? c.term : "(unset)");
     EXPECT_EQ(PlacesTheCursor(c.term), c.places);
   }
+}
+
+// A compiled terminfo entry: the names, no booleans, `numbers` numbers (of 4 bytes in the
+// format of 32-bit numbers), and the offsets of `strings` strings, cursor_address (string 10)
+// given `cup` (an offset, -1 absent or -2 cancelled) and the others absent.
+std::string TerminfoEntry(bool wide, int numbers, int strings, int cup) {
+  std::string bytes;
+  auto put = [&bytes](int value) {
+    const auto v = static_cast<std::uint16_t>(static_cast<std::int16_t>(value));
+    bytes += static_cast<char>(v & 0xFF);
+    bytes += static_cast<char>(v >> 8);
+  };
+  const std::string names = "glass|a terminal of the test";  // 28 bytes and a NUL: odd
+  put(wide ? 01036 : 0432);
+  put(static_cast<int>(names.size() + 1));
+  put(0);
+  put(numbers);
+  put(strings);
+  put(8);
+  bytes += names;
+  bytes += '\0';
+  bytes += '\0';  // to an even count
+  bytes += std::string(static_cast<std::size_t>(numbers) * (wide ? 4u : 2u), '\xff');
+  for (int i = 0; i < strings; ++i) put(i == 10 ? cup : -1);
+  bytes += "\x1b[%i%p1%d;%p2%dH";
+  return bytes;
+}
+
+TEST(TerminalKinds, TerminfoEntriesWithAndWithoutCursorAddressing) {
+  struct Case {
+    const char* name;
+    std::string entry;
+    std::optional<bool> cup;
+  };
+  const std::string whole = TerminfoEntry(false, 3, 20, 0);
+  const Case cases[] = {
+      {"cursor addressing", whole, true},
+      {"in the format of 32-bit numbers", TerminfoEntry(true, 3, 20, 0), true},
+      {"cursor addressing absent", TerminfoEntry(false, 3, 20, -1), false},
+      {"cursor addressing cancelled", TerminfoEntry(false, 3, 20, -2), false},
+      {"too few strings to have it", TerminfoEntry(false, 3, 10, 0), false},
+      {"cut short before it", whole.substr(0, 12 + 30 + 6 + 20), std::nullopt},
+      {"no entry: a text", "glass|a terminal,\n\tcup=\\E[%i%p1%d;%p2%dH,\n", std::nullopt},
+      {"no entry: empty", "", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(TerminfoHasCursorAddress(c.entry), c.cup);
+  }
+}
+
+TEST(TerminalKinds, TheFirstTerminfoEntryFoundTellsWhetherTheCursorCanBePlaced) {
+  testing::TempDir first;
+  testing::TempDir second;
+  auto install = [](const testing::TempDir& dir, const std::string& sub, const char* name,
+                    const std::string& entry) {
+    std::filesystem::create_directories(dir.path() / sub);
+    std::ofstream(dir.path() / sub / name, std::ios::binary) << entry;
+  };
+  install(first, "g", "glass", TerminfoEntry(false, 3, 20, -1));
+  install(second, "g", "glass", TerminfoEntry(false, 3, 20, 0));
+  install(second, "v", "vt", TerminfoEntry(false, 3, 20, 0));
+  install(second, "6e", "nocup", TerminfoEntry(true, 3, 20, -1));  // by the hex of 'n'
+  install(second, "b", "broken", "not an entry");
+  std::filesystem::create_directories(second.path() / "f" / "folder");
+  ASSERT_EQ(::mkfifo((second.path() / "f" / "fifo").c_str(), 0600), 0);  // never waited on
+  const std::vector<std::string> dirs = {first.path().string(), second.path().string()};
+  struct Case {
+    const char* term;
+    bool places;
+  };
+  const Case cases[] = {
+      {"glass", false}, {"vt", true},   {"nocup", false},     {"broken", true}, {"nowhere", true},
+      {"folder", true}, {"fifo", true}, {"g/../glass", true}, {"dumb", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    EXPECT_EQ(PlacesTheCursor(c.term, dirs), c.places);
+  }
+  // In the other order, the entry with cursor addressing comes first.
+  EXPECT_TRUE(PlacesTheCursor("glass", {second.path().string(), first.path().string()}));
 }
 
 TEST(TerminalKinds, TheCharactersOfSetsOfOneByteACharacter) {

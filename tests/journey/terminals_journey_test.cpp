@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <iostream>
 #include <map>
 #include <string>
 #include <thread>
@@ -98,11 +100,23 @@ TEST_F(TerminalsJourney, ATerminalThatCannotPlaceTheCursorIsToldAndNotTaken) {
   const Case cases[] = {
       {"TERM=dumb", "TERM=dumb"},
       {"TERM unset", "-u TERM"},
+      // The entry of dumb under a name of its own: a terminal that its entry says cannot
+      // place the cursor, whatever it is called.
+      {"a terminfo entry without cursor addressing", "TERMINFO=terminfo TERM=glass"},
   };
+  const std::filesystem::path dumb = "/lib/terminfo/d/dumb";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TearDown();
     SetUp();
+    if (std::string(c.setting).find("TERMINFO") != std::string::npos) {
+      if (!std::filesystem::is_regular_file(dumb)) {
+        std::cerr << "skipped: no terminfo entry " << dumb << " (Debian: ncurses-base)\n";
+        continue;
+      }
+      std::filesystem::create_directories(dir_ / "terminfo" / "g");
+      std::filesystem::copy_file(dumb, dir_ / "terminfo" / "g" / "glass");
+    }
     RecordOutput();
     tmux_->Run(std::string("env ") + c.setting + " '" + ProgramPath() + "'; echo status=$?");
     ASSERT_TRUE(tmux_->WaitForText("status=1")) << tmux_->Dump();
