@@ -65,11 +65,12 @@ int main(int argc, char** argv) {
   const char* term = std::getenv("TERM");
   if (!reelbox::PlacesTheCursor(term)) {
     // Not even the alternate screen is asked for: a terminal of this kind shows escapes as junk.
+    const bool named = term != nullptr && *term != '\0';
     std::fprintf(stderr,
-                 "reelbox: %s%s%s cannot show a full screen; run reelbox in a terminal such as\n"
-                 "xterm, or set TERM to the type of this one\n",
-                 term ? "this terminal (TERM=" : "a terminal without TERM set", term ? term : "",
-                 term ? ")" : "");
+                 "reelbox: %s%s%s cannot show a full screen;\n"
+                 "run reelbox in a terminal such as xterm, or set TERM to the type of this one\n",
+                 named ? "this terminal (TERM=" : "a terminal without TERM set", named ? term : "",
+                 named ? ")" : "");
     return 1;
   }
   std::signal(SIGPIPE, SIG_IGN);  // a print spooler that goes away is an error, not an end

@@ -96,13 +96,15 @@ TEST_F(TerminalsJourney, ATerminalThatCannotPlaceTheCursorIsToldAndNotTaken) {
   struct Case {
     const char* name;
     const char* setting;
+    const char* told;  // the first line of the message
   };
   const Case cases[] = {
-      {"TERM=dumb", "TERM=dumb"},
-      {"TERM unset", "-u TERM"},
+      {"TERM=dumb", "TERM=dumb", "reelbox: this terminal (TERM=dumb) cannot show a full screen;"},
+      {"TERM unset", "-u TERM", "reelbox: a terminal without TERM set cannot show a full screen;"},
       // The entry of dumb under a name of its own: a terminal that its entry says cannot
       // place the cursor, whatever it is called.
-      {"a terminfo entry without cursor addressing", "TERMINFO=terminfo TERM=glass"},
+      {"a terminfo entry without cursor addressing", "TERMINFO=terminfo TERM=glass",
+       "reelbox: this terminal (TERM=glass) cannot show a full screen;"},
   };
   const std::filesystem::path dumb = "/lib/terminfo/d/dumb";
   for (const Case& c : cases) {
@@ -120,7 +122,12 @@ TEST_F(TerminalsJourney, ATerminalThatCannotPlaceTheCursorIsToldAndNotTaken) {
     RecordOutput();
     tmux_->Run(std::string("env ") + c.setting + " '" + ProgramPath() + "'; echo status=$?");
     ASSERT_TRUE(tmux_->WaitForText("status=1")) << tmux_->Dump();
-    EXPECT_TRUE(tmux_->WaitForText("cannot show a full screen")) << tmux_->Dump();
+    const Rows rows = tmux_->Screen();
+    const auto told = std::find(rows.begin(), rows.end(), c.told);
+    ASSERT_NE(told, rows.end()) << tmux_->Dump();
+    ASSERT_NE(told + 1, rows.end());
+    EXPECT_EQ(told[1],
+              "run reelbox in a terminal such as xterm, or set TERM to the type of this one");
     ExpectTerminalGivenBack(1);
     // Not even the alternate screen was asked for.
     const std::string bytes = Recorded("status=1");
