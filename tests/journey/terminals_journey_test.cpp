@@ -194,6 +194,35 @@ TEST_F(TerminalsJourney, TheCLocaleGetsAsciiAndTheLineDrawingSet) {
                                << bytes.size();
 }
 
+TEST_F(TerminalsJourney, ALocaleOfOneByteACharacterIsReadInItsOwnBytes) {
+  // ISO 8859-1, whether or not the locale is installed: its name tells the character set.
+  RecordOutput();
+  StartToMenu({"LANG=fr_FR.ISO-8859-1"});
+  tmux_->Keys({"1", "Enter"});
+  ASSERT_TRUE(tmux_->WaitForRow(9, "Title         :")) << tmux_->Dump();
+  // "Café §" as the terminal sends it, one byte a character; then a byte that is no
+  // character of code page 437 (the Icelandic thorn), refused.
+  tmux_->SendBytes("Caf\xE9 \xA7\xDE!");
+  ASSERT_TRUE(tmux_->WaitForRow(9, "Title         : Cafe S!")) << tmux_->Dump();
+  tmux_->Keys({"Enter"});
+  ASSERT_TRUE(tmux_->WaitForRow(10, "Actors        :")) << tmux_->Dump();
+  for (int k = 0; k < 5; ++k) tmux_->Keys({"Enter"});
+  ASSERT_TRUE(tmux_->WaitForText(" 1  Records")) << tmux_->Dump();
+  tmux_->Keys({"Enter"});
+  ASSERT_TRUE(tmux_->WaitForText("Quit Adding? (Y/n)")) << tmux_->Dump();
+  tmux_->Keys({"y"});
+  ASSERT_TRUE(tmux_->WaitForText("8  - QUIT")) << tmux_->Dump();
+  // é and § are kept as code page 437 holds them.
+  const std::string slot = FileContents(dir_ / "VIDEO1.DAT");
+  ASSERT_EQ(slot.size(), 360u);
+  EXPECT_EQ(slot.substr(0, 60), Padded("Caf\x82 \x15!"));
+  QuitFromMenu();
+  const std::string bytes = Recorded("status=0");
+  const auto high = std::find_if(bytes.begin(), bytes.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) > 127; });
+  EXPECT_EQ(high, bytes.end()) << "a byte above 127 at " << (high - bytes.begin());
+}
+
 TEST_F(TerminalsJourney, NoColorGetsReverseVideoAndBoldAndNoColourSequence) {
   RecordOutput();
   StartToMenu({"NO_COLOR=1"});
