@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -17,7 +18,8 @@ namespace {
 constexpr char kUsage[] = "usage: reelbox [--help | --version]\n";
 
 int Run() {
-  reelbox::PosixTerminal terminal(STDIN_FILENO, STDOUT_FILENO);
+  reelbox::PosixTerminal terminal(STDIN_FILENO, STDOUT_FILENO,
+                                  reelbox::TerminalOptionsFromEnvironment());
   reelbox::SystemClock clock;
   reelbox::SpoolerPrinter printer;
   reelbox::PosixShell shell;
@@ -29,9 +31,17 @@ int Run() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
+  // --help and --version stand alone; any other argument, or one more, is a usage error.
+  if (argc > 1) {
+    const std::string arg = argv[1];
+    const bool help = arg == "--help" || arg == "-h";
+    const bool version = arg == "--version";
+    if ((help || version) && argc > 2) {
+      std::fprintf(stderr, "reelbox: %s takes no other argument: '%s'\n%s", argv[1], argv[2],
+                   kUsage);
+      return 2;
+    }
+    if (help) {
       std::printf(
           "%s\nREELBOX, a full-screen catalogue of a private video collection.\n"
           "Run it in a terminal of at least 80 x 25 characters; it keeps its records in\n"
@@ -41,15 +51,26 @@ int main(int argc, char** argv) {
           kUsage);
       return 0;
     }
-    if (arg == "--version") {
+    if (version) {
       std::printf("reelbox %s\n", REELBOX_VERSION);
       return 0;
     }
-    std::fprintf(stderr, "reelbox: unknown argument '%s'\n%s", argv[i], kUsage);
+    std::fprintf(stderr, "reelbox: unknown argument '%s'\n%s", argv[1], kUsage);
     return 2;
   }
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
     std::fprintf(stderr, "reelbox: standard input and output must be a terminal\n");
+    return 1;
+  }
+  const char* term = std::getenv("TERM");
+  if (!reelbox::PlacesTheCursor(term)) {
+    // Not even the alternate screen is asked for: a terminal of this kind shows escapes as junk.
+    const bool named = term != nullptr && *term != '\0';
+    std::fprintf(stderr,
+                 "reelbox: %s%s%s cannot show a full screen;\n"
+                 "run reelbox in a terminal such as xterm, or set TERM to the type of this one\n",
+                 named ? "this terminal (TERM=" : "a terminal without TERM set", named ? term : "",
+                 named ? ")" : "");
     return 1;
   }
   std::signal(SIGPIPE, SIG_IGN);  // a print spooler that goes away is an error, not an end

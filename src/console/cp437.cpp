@@ -44,6 +44,24 @@ constexpr std::array<char32_t, 256> kGlyphs = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
 
+// The stand-ins of bytes 0..31 and 128..255 on a terminal of ASCII and its line-drawing set,
+// sixteen a row, with a mask row beside each: 'L' where the byte is from the line-drawing set.
+// There, j k l m are the corners, t u v w the tees, n the cross, q and x the lines, a the
+// checkerboard, ` the diamond, f the degree sign, g plus-minus, y and z less and greater or
+// equal, { pi, } the pound sign, ~ a centred dot.
+constexpr const char* kStandIns[][2] = {
+    {" oo*`**~#o#oo***", "....L..L........"},  // 00
+    {"><|!PS-|^v><m-^v", "............L..."},  // 10
+    {"CueaaaaceeeiiiAA", "................"},  // 80
+    {"EaAooouuyOUc}YPf", "............L..."},  // 90
+    {"aiounNao?--//!<>", "................"},  // A0
+    {"aaaxuuukkuxkjjjk", "LLLLLLLLLLLLLLLL"},  // B0
+    {"mvwtqnttmlvwtqnv", "LLLLLLLLLLLLLLLL"},  // C0
+    {"vwwmmllnnjl aaaa", "LLLLLLLLLLL.LLLL"},  // D0
+    {"aBG{SsutOOOd8oen", "...L............"},  // E0
+    {"=gzy||/~f~~vn2# ", ".LLL....LLL....."},  // F0
+};
+
 struct GlyphTable {
   std::array<char, 256 * 4> bytes{};
   std::array<std::uint8_t, 256> length{};
@@ -86,6 +104,14 @@ char32_t Cp437ToUnicode(std::uint8_t byte) { return kGlyphs[byte]; }
 std::string_view Cp437Glyph(std::uint8_t byte) {
   const GlyphTable& t = Glyphs();
   return {t.bytes.data() + byte * 4, t.length[byte]};
+}
+
+AsciiGlyph Cp437AsciiGlyph(std::uint8_t byte) {
+  if (byte >= 0x20 && byte < 0x7F) return {static_cast<char>(byte), false};
+  if (byte == 0x7F) return {'^', false};  // the house
+  const std::size_t row = byte < 0x20 ? byte / 16u : byte / 16u - 6u;
+  const std::size_t column = byte % 16u;
+  return {kStandIns[row][0][column], kStandIns[row][1][column] == 'L'};
 }
 
 std::optional<std::uint8_t> UnicodeToCp437(char32_t code_point) {

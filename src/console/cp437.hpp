@@ -13,6 +13,20 @@ char32_t Cp437ToUnicode(std::uint8_t byte);
 /// The UTF-8 bytes of the glyph drawn for a code page 437 byte; never a control byte.
 std::string_view Cp437Glyph(std::uint8_t byte);
 
+/// A glyph as a terminal that shows only ASCII draws it: an ASCII byte, or a byte of the
+/// terminal's line-drawing set (DEC special graphics).
+struct AsciiGlyph {
+  char byte = ' ';
+  bool line_drawing = false;  // sent with the line-drawing set in force (ESC ( 0 ... ESC ( B)
+  friend bool operator==(AsciiGlyph, AsciiGlyph) = default;
+};
+
+/// The stand-in for a code page 437 byte on a terminal that shows only ASCII: frames, rules,
+/// corners, tees and shades from the line-drawing set (double lines as single ones), a full
+/// block as a blank (which the renderer shows filled), accented letters as their base letter,
+/// arrows as ^ v < >, other symbols as the nearest ASCII character.
+AsciiGlyph Cp437AsciiGlyph(std::uint8_t byte);
+
 /// The code page 437 byte of a Unicode character, or nothing when the code page lacks it.
 /// ASCII maps to itself; the glyphs of bytes 1..31 and 127 map back to those bytes.
 std::optional<std::uint8_t> UnicodeToCp437(char32_t code_point);

@@ -239,7 +239,21 @@ Step ParseUtf8(std::string_view buf, std::size_t start, std::vector<InputEvent>&
   return {Status::kDone, length};
 }
 
-Step ParseOne(std::string_view buf, std::size_t start, std::vector<InputEvent>& out) {
+// A byte 128..255 of a character set of one byte a character.
+Step ParseHighByte(std::uint8_t byte, const HighByteCharacters& high,
+                   std::vector<InputEvent>& out) {
+  const char32_t cp = high[byte - 0x80u];
+  const auto cp437 = cp == 0 ? std::nullopt : UnicodeToCp437(cp);
+  if (!cp437 || *cp437 == 0) {
+    out.push_back(InputEvent::Refused());
+  } else {
+    out.push_back(InputEvent::OfKey(Key::Glyph(*cp437)));
+  }
+  return {Status::kDone, 1};
+}
+
+Step ParseOne(std::string_view buf, std::size_t start, std::vector<InputEvent>& out,
+              const std::optional<HighByteCharacters>& high) {
   const auto b = static_cast<std::uint8_t>(buf[start]);
   if (b == 0x1B) {
     if (start + 1 >= buf.size()) return {Status::kIncomplete};
@@ -252,7 +266,7 @@ Step ParseOne(std::string_view buf, std::size_t start, std::vector<InputEvent>& 
     out.push_back(InputEvent::OfKey(keys::kEsc));
     return {Status::kDone, 1};
   }
-  if (b >= 0x80) return ParseUtf8(buf, start, out);
+  if (b >= 0x80) return high ? ParseHighByte(b, *high, out) : ParseUtf8(buf, start, out);
   if (b == 0x7F) {
     out.push_back(InputEvent::OfKey(keys::kBackspace));
   } else if (b == '\n') {
@@ -269,7 +283,7 @@ void InputDecoder::Feed(std::string_view bytes, std::vector<InputEvent>& out) {
   held_.append(bytes);
   std::size_t pos = 0;
   while (pos < held_.size()) {
-    const Step step = ParseOne(held_, pos, out);
+    const Step step = ParseOne(held_, pos, out, high_);
     if (step.status == Status::kIncomplete) break;
     pos += step.consumed;
   }
@@ -278,7 +292,7 @@ void InputDecoder::Feed(std::string_view bytes, std::vector<InputEvent>& out) {
 
 void InputDecoder::Flush(std::vector<InputEvent>& out) {
   while (!held_.empty()) {
-    const Step step = ParseOne(held_, 0, out);
+    const Step step = ParseOne(held_, 0, out, high_);
     if (step.status == Status::kDone) {
       held_.erase(0, step.consumed);
       continue;

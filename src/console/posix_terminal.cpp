@@ -1,14 +1,19 @@
 #include "console/posix_terminal.hpp"
 
 #include <fcntl.h>
+#include <iconv.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +21,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <stdexcept>
+#include <string_view>
 
 #include "console/fd_io.hpp"
 
@@ -42,6 +48,7 @@ constexpr char kEnter[] =
 constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
 constexpr char kLeave[] =
     "\x1b[0m"
+    "\x1b(B"  // ASCII, should the line-drawing set be in force
     "\x1b[?1006l\x1b[?1002l\x1b[?1000l"
     "\x1b[?7h"
     "\x1b[0 q"
@@ -273,12 +280,173 @@ void AppendCursorTo(std::string& out, int row, int column) {
   out += buf;
 }
 
+// The character set of the user's locale, read without changing the program's own locale: the
+// program keeps the rules of "C" for numbers, case and file name patterns. A locale that is
+// not installed is known by the character set its name gives.
+std::string LocaleCharset() {
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  const std::string before = current ? current : "C";
+  std::string charset;
+  if (std::setlocale(LC_CTYPE, "") != nullptr) {
+    charset = ::nl_langinfo(CODESET);
+    std::setlocale(LC_CTYPE, before.c_str());
+    return charset;
+  }
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr || *value == '\0') continue;
+    const std::string_view name(value);
+    const std::size_t dot = name.find('.');
+    if (dot == std::string_view::npos) break;
+    const std::string_view rest = name.substr(dot + 1);
+    return std::string(rest.substr(0, rest.find('@')));
+  }
+  return "ANSI_X3.4-1968";
+}
+
+// Whether a character set's name is UTF-8 ("UTF-8", "utf8", ...).
+bool IsUtf8(std::string_view charset) {
+  std::string name;
+  for (char c : charset) {
+    if (c != '-' && c != '_')
+      name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return name == "utf8";
+}
+
 }  // namespace
+
+std::optional<bool> TerminfoHasCursorAddress(std::string_view entry) {
+  // A compiled entry: six little-endian 16-bit counts (the magic number, the sizes of the
+  // names, the booleans, the numbers and the strings' offsets, and of the string table), the
+  // names, the booleans, a byte to make the count even, the numbers (2 bytes each, or 4 in
+  // the format of 32-bit numbers) and the offsets of the strings, each 2 bytes; an offset of
+  // -1 or -2 says the string is absent or cancelled. cursor_address is string 10.
+  constexpr int kLegacyMagic = 0432, kWideMagic = 01036, kCursorAddress = 10;
+  auto at = [&](std::size_t offset) -> std::optional<int> {
+    if (offset + 2 > entry.size()) return std::nullopt;
+    return static_cast<int>(static_cast<std::int16_t>(
+        static_cast<std::uint16_t>(static_cast<unsigned char>(entry[offset]) |
+                                   static_cast<unsigned char>(entry[offset + 1]) << 8)));
+  };
+  int header[6];
+  for (std::size_t i = 0; i < 6; ++i) {
+    const std::optional<int> value = at(i * 2);
+    if (!value || (i > 0 && *value < 0)) return std::nullopt;
+    header[i] = *value;
+  }
+  if (header[0] != kLegacyMagic && header[0] != kWideMagic) return std::nullopt;
+  const auto names = static_cast<std::size_t>(header[1]);
+  const auto booleans = static_cast<std::size_t>(header[2]);
+  const auto numbers = static_cast<std::size_t>(header[3]);
+  const auto strings = static_cast<std::size_t>(header[4]);
+  if (strings <= static_cast<std::size_t>(kCursorAddress)) return false;
+  std::size_t offset = 12 + names + booleans;
+  offset += offset % 2;
+  offset += numbers * (header[0] == kWideMagic ? 4u : 2u);
+  const std::optional<int> cup = at(offset + 2 * static_cast<std::size_t>(kCursorAddress));
+  if (!cup) return std::nullopt;
+  return *cup >= 0;
+}
+
+std::vector<std::string> TerminfoDirectories() {
+  std::vector<std::string> dirs;
+  auto add = [&dirs](const char* dir) {
+    if (dir != nullptr && *dir != '\0') dirs.emplace_back(dir);
+  };
+  add(std::getenv("TERMINFO"));
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    dirs.push_back(std::string(home) + "/.terminfo");
+  }
+  if (const char* list = std::getenv("TERMINFO_DIRS"); list != nullptr) {
+    std::string_view rest(list);
+    while (!rest.empty()) {
+      const std::size_t colon = rest.find(':');
+      const std::string dir(rest.substr(0, colon));
+      add(dir.c_str());
+      rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    }
+  }
+  for (const char* dir : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"}) add(dir);
+  return dirs;
+}
+
+bool PlacesTheCursor(const char* term, const std::vector<std::string>& terminfo_dirs) {
+  if (term == nullptr) return false;
+  const std::string_view name(term);
+  if (name.empty() || name == "dumb" || name == "unknown") return false;
+  // The first entry found for the terminal tells (as for every program that reads them); no
+  // entry, or one that cannot be read, leaves the common sequences to try. A name with a
+  // slash names no entry.
+  if (name.find('/') != std::string_view::npos || name == "." || name == "..") return true;
+  char hex[3];
+  std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(name[0]));
+  for (const std::string& dir : terminfo_dirs) {
+    for (const std::string& sub : {std::string(1, name[0]), std::string(hex)}) {
+      const std::string path = dir + "/" + sub + "/" + std::string(name);
+      // Only a regular file is read, without waiting on whatever else stands there.
+      UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+      struct stat st {};
+      if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      char buf[1 << 15];
+      std::size_t length = 0;
+      for (;;) {
+        const ssize_t n = ::read(fd.get(), buf + length, sizeof buf - length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        length += static_cast<std::size_t>(n);
+        if (length == sizeof buf) break;
+      }
+      const std::optional<bool> cup = TerminfoHasCursorAddress(std::string_view(buf, length));
+      return cup.value_or(true);
+    }
+  }
+  return true;
+}
+
+HighByteCharacters HighByteCharactersOf(const char* charset) {
+  HighByteCharacters high{};
+  const iconv_t convert = ::iconv_open("UTF-32LE", charset);
+  if (convert == reinterpret_cast<iconv_t>(-1)) return high;
+  for (std::size_t b = 0x80; b <= 0xFF; ++b) {
+    char byte = static_cast<char>(b);
+    unsigned char utf32[8];
+    char* in = &byte;
+    std::size_t in_left = 1;
+    char* out = reinterpret_cast<char*>(utf32);
+    std::size_t out_left = sizeof utf32;
+    ::iconv(convert, nullptr, nullptr, nullptr, nullptr);  // from the initial state
+    const std::size_t converted = ::iconv(convert, &in, &in_left, &out, &out_left);
+    if (converted == static_cast<std::size_t>(-1) || in_left != 0 || sizeof utf32 - out_left != 4) {
+      continue;  // no character by itself
+    }
+    high[b - 0x80] = static_cast<char32_t>(utf32[0]) | static_cast<char32_t>(utf32[1]) << 8 |
+                     static_cast<char32_t>(utf32[2]) << 16 | static_cast<char32_t>(utf32[3]) << 24;
+  }
+  ::iconv_close(convert);
+  return high;
+}
+
+TerminalOptions TerminalOptionsFromEnvironment() {
+  TerminalOptions options;
+  const char* no_colour = std::getenv("NO_COLOR");
+  options.render.colours = no_colour == nullptr || *no_colour == '\0';
+  const std::string charset = LocaleCharset();
+  if (!IsUtf8(charset)) {
+    options.render.glyphs = GlyphSet::kAsciiLineDrawing;
+    options.input_charset = HighByteCharactersOf(charset.c_str());
+  }
+  return options;
+}
 
 const char* PosixTerminal::EnterSequence() { return kEnter; }
 const char* PosixTerminal::LeaveSequence() { return kLeave; }
 
-PosixTerminal::PosixTerminal(int in_fd, int out_fd) : in_(in_fd), out_(out_fd) {
+PosixTerminal::PosixTerminal(int in_fd, int out_fd, const TerminalOptions& options)
+    : in_(in_fd),
+      out_(out_fd),
+      renderer_(options.render),
+      decoder_(options.input_charset ? InputDecoder(*options.input_charset) : InputDecoder()) {
   if (g_instance) throw std::logic_error("only one terminal can be taken at a time");
   if (::tcgetattr(in_, &saved_) != 0) {
     throw std::runtime_error(std::string("cannot read the terminal's settings: ") +
@@ -382,11 +550,15 @@ void PosixTerminal::CheckSize() {
     columns_ = size.ws_col;
   }
   too_small_ = rows_ < kScreenRows || columns_ < kScreenColumns;
+  // A larger window shows the screen centred.
+  origin_row_ = too_small_ ? 0 : (rows_ - kScreenRows) / 2;
+  origin_column_ = too_small_ ? 0 : (columns_ - kScreenColumns) / 2;
+  renderer_.SetOrigin(origin_row_, origin_column_);
   if (too_small_) DrawSizeNotice();
 }
 
 void PosixTerminal::DrawSizeNotice() {
-  std::string out = "\x1b[0m\x1b[H\x1b[2J\x1b[?25l";
+  std::string out = "\x1b[0m\x1b(B\x1b[H\x1b[2J\x1b[?25l";
   char size[64];
   std::snprintf(size, sizeof size, "this window is %d x %d.", columns_, rows_);
   const char* const lines[] = {"REELBOX needs a window", "of at least 80 x 25;", size,
@@ -448,10 +620,13 @@ void PosixTerminal::Show(const CellGrid& cells, CursorState cursor) {
   if (!out_buffer_.empty()) WriteAll(out_buffer_);
 }
 
-void PosixTerminal::DropWhileSmall(std::vector<InputEvent>& out, std::size_t from) {
+void PosixTerminal::FitToScreen(std::vector<InputEvent>& out, std::size_t from) {
   // While the window is too small the screen is hidden: no key or click may act on it. A key
   // or a press rings the bell, a move is dropped in silence; a release passes only for a
-  // button whose press was handed on, so that no button stays held down.
+  // button whose press was handed on, so that no button stays held down. Otherwise pointer
+  // positions become the screen's cells: a press outside the screen is dropped (it clicks
+  // nothing), and so is a release there unless its press was handed on; a move or such a
+  // release stands at the nearest cell.
   bool refused = false;
   auto kept = out.begin() + static_cast<std::ptrdiff_t>(from);
   for (auto event = kept; event != out.end(); ++event) {
@@ -459,14 +634,22 @@ void PosixTerminal::DropWhileSmall(std::vector<InputEvent>& out, std::size_t fro
     if (event->kind != InputEvent::Kind::kMouse) {
       refused = refused || !pass;
     } else {
-      const unsigned bit = event->mouse.button == MouseEvent::Button::kNone
+      MouseEvent& mouse = event->mouse;
+      mouse.row -= origin_row_;
+      mouse.column -= origin_column_;
+      const bool inside = mouse.row >= 1 && mouse.row <= kScreenRows && mouse.column >= 1 &&
+                          mouse.column <= kScreenColumns;
+      mouse.row = std::clamp(mouse.row, 1, kScreenRows);
+      mouse.column = std::clamp(mouse.column, 1, kScreenColumns);
+      const unsigned bit = mouse.button == MouseEvent::Button::kNone
                                ? ~0u
-                               : 1u << static_cast<unsigned>(event->mouse.button);
-      if (event->mouse.action == MouseEvent::Action::kPress) {
+                               : 1u << static_cast<unsigned>(mouse.button);
+      if (mouse.action == MouseEvent::Action::kPress) {
         refused = refused || !pass;
+        pass = pass && inside;
         if (pass) buttons_down_ |= bit;
-      } else if (event->mouse.action == MouseEvent::Action::kRelease) {
-        pass = pass || (buttons_down_ & bit) != 0;
+      } else if (mouse.action == MouseEvent::Action::kRelease) {
+        pass = (pass && inside) || (buttons_down_ & bit) != 0;
         buttons_down_ &= ~bit;
       }
     }
@@ -487,7 +670,7 @@ void PosixTerminal::ReadAvailable(std::vector<InputEvent>& out) {
     last_byte_ = SteadyClock::now();
     const std::size_t from = out.size();
     decoder_.Feed(std::string_view(buf, read.bytes), out);
-    DropWhileSmall(out, from);
+    FitToScreen(out, from);
   } else if (read.ended || read.error != 0) {
     throw TerminalLost("the terminal's input has ended");
   }
@@ -501,7 +684,7 @@ void PosixTerminal::ReadInput(std::optional<milliseconds> timeout, std::vector<I
     if (decoder_.HasPartial() && now - last_byte_ >= kEscTimeout) {
       const std::size_t from = out.size();
       decoder_.Flush(out);
-      DropWhileSmall(out, from);
+      FitToScreen(out, from);
     }
   };
   for (;;) {
@@ -568,10 +751,11 @@ void PosixTerminal::Tone(double hertz, milliseconds duration) {
 
 void PosixTerminal::Suspend() {
   if (suspended_) return;
-  std::string out = "\x1b[0m";
+  std::string out = "\x1b[0m\x1b(B";
   out += kMouseOff;
   out += "\x1b[?7h\x1b[0 q";
-  AppendCursorTo(out, last_cursor_.row, std::min(last_cursor_.column, kScreenColumns));
+  AppendCursorTo(out, origin_row_ + last_cursor_.row,
+                 origin_column_ + std::min(last_cursor_.column, kScreenColumns));
   out += "\x1b[?25h";
   WriteAll(out);
   g_state.lent = g_state.taken;

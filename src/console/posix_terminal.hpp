@@ -5,8 +5,10 @@
 
 #include <chrono>
 #include <csignal>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/input_decoder.hpp"
@@ -22,6 +24,41 @@ class TerminalLost : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+/// How the program speaks to the terminal: how it draws on it, and the character set its
+/// keys come in.
+struct TerminalOptions {
+  RenderOptions render{};
+  /// The characters of the bytes 128..255 of a terminal that sends one byte a character;
+  /// nothing for UTF-8.
+  std::optional<HighByteCharacters> input_charset;
+};
+
+/// What the environment asks for. A locale (LC_ALL, LC_CTYPE, LANG) whose character set is
+/// not UTF-8 gets ASCII and the line-drawing set, and keys read in that character set;
+/// NO_COLOR set and not empty gets no colours. The program's own locale stays "C".
+TerminalOptions TerminalOptionsFromEnvironment();
+
+/// The characters of the bytes 128..255 in the character set `charset` (as iconv names it),
+/// 0 where a byte is no character by itself (in a set of several bytes a character, or one
+/// that iconv does not know, none is).
+HighByteCharacters HighByteCharactersOf(const char* charset);
+
+/// Whether a compiled terminfo entry (its file's bytes) gives the sequence that places the
+/// cursor (cursor_address); nothing when the bytes are no entry.
+std::optional<bool> TerminfoHasCursorAddress(std::string_view entry);
+
+/// Where terminfo entries are looked for, in order: $TERMINFO, ~/.terminfo, each of
+/// $TERMINFO_DIRS, then /etc/terminfo, /lib/terminfo and /usr/share/terminfo.
+std::vector<std::string> TerminfoDirectories();
+
+/// Whether a terminal of type `term` (TERM's value; null when it is unset) can have its
+/// cursor placed anywhere on its screen, as the program needs: not when TERM is unset or
+/// empty, nor for "dumb" and "unknown", nor when the first terminfo entry of that name in
+/// `terminfo_dirs` has no cursor addressing. A terminal without an entry is given the
+/// benefit of the doubt.
+bool PlacesTheCursor(const char* term,
+                     const std::vector<std::string>& terminfo_dirs = TerminfoDirectories());
+
 /// The real terminal on POSIX: raw input, the alternate screen, button-event mouse reporting
 /// with SGR coordinates, code page 437 drawn as UTF-8 and only changed cells sent. The
 /// terminal is given back in its normal state on destruction and, through an
@@ -31,11 +68,13 @@ class TerminalLost : public std::runtime_error {
 /// nor reads; it takes the terminal again, redrawn whole, once it holds the foreground. While
 /// the window is too small it shows a notice instead of the screen and hands on no input.
 /// The signal handlers it replaced are put back when it goes, and a constructor that fails
-/// leaves nothing of it behind. Only one may exist at a time.
+/// leaves nothing of it behind. Only one may exist at a time. In a window larger than the
+/// screen, the screen stands centred with blanks around it, and pointer positions are of the
+/// screen's cells (a press outside it is no click).
 class PosixTerminal : public Terminal {
  public:
   /// Takes the terminal on `in_fd` and `out_fd`.
-  PosixTerminal(int in_fd, int out_fd);
+  PosixTerminal(int in_fd, int out_fd, const TerminalOptions& options = {});
   ~PosixTerminal() override;
   PosixTerminal(const PosixTerminal&) = delete;
   PosixTerminal& operator=(const PosixTerminal&) = delete;
@@ -68,7 +107,7 @@ class PosixTerminal : public Terminal {
   bool Holds();
   void HandleSignals();
   void ReadAvailable(std::vector<InputEvent>& out);
-  void DropWhileSmall(std::vector<InputEvent>& out, std::size_t from);
+  void FitToScreen(std::vector<InputEvent>& out, std::size_t from);
   void CheckSize();
   void Repaint();
   void DrawSizeNotice();
@@ -92,6 +131,8 @@ class PosixTerminal : public Terminal {
   bool too_small_ = false;
   int rows_ = 25;
   int columns_ = 80;
+  int origin_row_ = 0;  // rows and columns of the window above and left of the screen
+  int origin_column_ = 0;
   std::chrono::steady_clock::time_point last_byte_{};
   std::string out_buffer_;
 };

@@ -1,5 +1,7 @@
 #include "console/screen_renderer.hpp"
 
+#include <array>
+
 #include "console/cp437.hpp"
 
 namespace reelbox {
@@ -7,6 +9,19 @@ namespace {
 
 // PC colour numbers 0..7 (black, blue, green, cyan, red, magenta, brown, grey) to ANSI.
 constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// Which of the 16 PC colours look light: green, cyan, brown, grey and the bright ones but
+// dark grey (the ones whose luminance is above about 38% on a PC screen).
+constexpr bool kLight[16] = {false, false, true, true, false, false, true, true,
+                             false, true,  true, true, true,  true,  true, true};
+
+constexpr std::uint8_t kFullBlock = 219;
+
+// The SGR numbers of the renderer: a colour attribute, plus kFilled when its foreground
+// colour fills the cell (reverse video); or kMonochrome plus the flags of a monochrome look.
+constexpr int kFilled = 0x100;
+constexpr int kMonochrome = 0x200;
+constexpr int kReverse = 1, kBold = 2, kBlink = 4;
 
 void AppendNumber(std::string& out, int n) {
   if (n >= 10) AppendNumber(out, n / 10);
@@ -21,35 +36,129 @@ void AppendCursorPosition(std::string& out, int row, int column) {
   out += 'H';
 }
 
-}  // namespace
-
-std::string SgrFor(std::uint8_t attr) {
+void AppendSgr(int sgr, std::string& out) {
+  out += "\x1b[0";
+  if (sgr & kMonochrome) {
+    if (sgr & kBold) out += ";1";
+    if (sgr & kBlink) out += ";5";
+    if (sgr & kReverse) out += ";7";
+    out += 'm';
+    return;
+  }
+  const auto attr = static_cast<std::uint8_t>(sgr & 0xFF);
   const int fore = AttrFore(attr);
-  std::string out = "\x1b[0;";
+  out += ';';
   if (AttrBlink(attr)) out += "5;";
+  if (sgr & kFilled) out += "7;";
   AppendNumber(out, (fore >= 8 ? 90 : 30) + kAnsiOfPc[fore & 7]);
   out += ';';
   AppendNumber(out, 40 + kAnsiOfPc[AttrBack(attr)]);
   out += 'm';
+}
+
+// The ASCII stand-ins of every byte, each one character long, to point into.
+const std::array<AsciiGlyph, 256>& AsciiGlyphs() {
+  static const auto table = [] {
+    std::array<AsciiGlyph, 256> t{};
+    for (std::size_t b = 0; b < t.size(); ++b) t[b] = Cp437AsciiGlyph(static_cast<std::uint8_t>(b));
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
+std::string SgrFor(std::uint8_t attr) {
+  std::string out;
+  AppendSgr(attr, out);
   return out;
+}
+
+MonochromeLook MonochromeLookOf(std::uint8_t attr, bool filled) {
+  const int fore = AttrFore(attr);
+  const int back = AttrBack(attr);
+  MonochromeLook look;
+  look.blink = AttrBlink(attr);
+  if (filled) {
+    look.reverse = kLight[fore];
+    look.blank = true;
+    return look;
+  }
+  look.reverse = kLight[back];
+  look.bold = fore >= 9;
+  look.blank = fore == back;
+  return look;
+}
+
+void ScreenRenderer::SetOrigin(int rows, int columns) {
+  if (rows == origin_row_ && columns == origin_column_) return;
+  origin_row_ = rows;
+  origin_column_ = columns;
+  valid_ = false;
+}
+
+ScreenRenderer::Drawn ScreenRenderer::DrawnOf(Cell cell) const {
+  const bool filled = cell.ch == kFullBlock;
+  Drawn drawn;
+  if (options_.glyphs == GlyphSet::kUtf8) {
+    drawn.bytes = Cp437Glyph(cell.ch);
+  } else {
+    const AsciiGlyph& glyph = AsciiGlyphs()[cell.ch];
+    drawn.bytes = std::string_view(&glyph.byte, 1);
+    drawn.line_drawing = glyph.line_drawing;
+  }
+  if (options_.colours) {
+    // Line drawing has no full block: a blank in reverse video shows the foreground instead.
+    drawn.sgr = cell.attr | (filled && options_.glyphs != GlyphSet::kUtf8 ? kFilled : 0);
+    return drawn;
+  }
+  const MonochromeLook look = MonochromeLookOf(cell.attr, filled);
+  drawn.sgr = kMonochrome | (look.reverse ? kReverse : 0) | (look.bold ? kBold : 0) |
+              (look.blink ? kBlink : 0);
+  if (look.blank) {
+    drawn.bytes = " ";
+    drawn.line_drawing = false;
+  }
+  return drawn;
+}
+
+bool ScreenRenderer::InStyle(const Drawn& drawn) const {
+  return drawn.sgr == sgr_ &&
+         (options_.glyphs == GlyphSet::kUtf8 || (drawn.line_drawing ? 1 : 0) == line_drawing_);
+}
+
+void ScreenRenderer::Draw(const Drawn& drawn, std::string& out) {
+  if (drawn.sgr != sgr_) {
+    AppendSgr(drawn.sgr, out);
+    sgr_ = drawn.sgr;
+  }
+  if (options_.glyphs != GlyphSet::kUtf8 && (drawn.line_drawing ? 1 : 0) != line_drawing_) {
+    out += drawn.line_drawing ? "\x1b(0" : "\x1b(B";
+    line_drawing_ = drawn.line_drawing ? 1 : 0;
+  }
+  out += drawn.bytes;
+}
+
+void ScreenRenderer::AppendPosition(int row, int column, std::string& out) const {
+  AppendCursorPosition(out, origin_row_ + row, origin_column_ + column);
 }
 
 void ScreenRenderer::MoveTo(int row, int column, const CellGrid& cells, std::string& out) {
   if (row_ == row && column_ == column) return;
   // A short hop along the row is cheaper written over than jumped: the cells in between
-  // are unchanged and already in the colours the terminal is set to.
+  // are unchanged and already in the style the terminal is set to.
   if (row_ == row && column_ > 0 && column > column_ && column - column_ <= 4) {
     bool cheap = true;
     for (int c = column_; c < column; ++c) {
-      if (cells[CellIndex(row, c)].attr != sgr_attr_) cheap = false;
+      if (!InStyle(DrawnOf(cells[CellIndex(row, c)]))) cheap = false;
     }
     if (cheap) {
-      for (int c = column_; c < column; ++c) out += Cp437Glyph(cells[CellIndex(row, c)].ch);
+      for (int c = column_; c < column; ++c) out += DrawnOf(cells[CellIndex(row, c)]).bytes;
       column_ = column;
       return;
     }
   }
-  AppendCursorPosition(out, row, column);
+  AppendPosition(row, column, out);
   row_ = row;
   column_ = column;
 }
@@ -57,8 +166,10 @@ void ScreenRenderer::MoveTo(int row, int column, const CellGrid& cells, std::str
 void ScreenRenderer::Render(const CellGrid& cells, CursorState cursor, std::string& out) {
   if (!valid_) {
     out += "\x1b[0m\x1b[H\x1b[2J";
-    sgr_attr_ = -1;
-    row_ = column_ = 1;
+    sgr_ = -1;
+    line_drawing_ = -1;
+    row_ = column_ = 0;
+    if (origin_row_ == 0 && origin_column_ == 0) row_ = column_ = 1;
   }
   bool hidden_for_drawing = false;
   for (int r = 1; r <= kScreenRows; ++r) {
@@ -72,11 +183,7 @@ void ScreenRenderer::Render(const CellGrid& cells, CursorState cursor, std::stri
         cursor_shown_ = 0;
       }
       MoveTo(r, c, cells, out);
-      if (cell.attr != sgr_attr_) {
-        out += SgrFor(cell.attr);
-        sgr_attr_ = cell.attr;
-      }
-      out += Cp437Glyph(cell.ch);
+      Draw(DrawnOf(cell), out);
       front_[i] = cell;
       if (c == kScreenColumns) {
         row_ = column_ = 0;  // terminals differ on where the cursor stays after column 80
@@ -90,7 +197,7 @@ void ScreenRenderer::Render(const CellGrid& cells, CursorState cursor, std::stri
   if (cursor.visible) {
     const int column = cursor.column > kScreenColumns ? kScreenColumns : cursor.column;
     if (row_ != cursor.row || column_ != column) {
-      AppendCursorPosition(out, cursor.row, column);
+      AppendPosition(cursor.row, column, out);
       row_ = cursor.row;
       column_ = column;
     }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "console/screen.hpp"
 
@@ -11,24 +12,78 @@ namespace reelbox {
 /// order from the terminal's: PC 1 is blue, 4 red, 6 brown).
 std::string SgrFor(std::uint8_t attr);
 
+/// The glyphs a terminal shows.
+enum class GlyphSet : std::uint8_t {
+  kUtf8,              // every code page 437 glyph, in UTF-8
+  kAsciiLineDrawing,  // ASCII, with the terminal's line-drawing set for frames and blocks
+};
+
+/// How a terminal is drawn on.
+struct RenderOptions {
+  GlyphSet glyphs = GlyphSet::kUtf8;
+  bool colours = true;  // SGR colours; without them, reverse video and bold (`MonochromeLook`)
+  friend bool operator==(const RenderOptions&, const RenderOptions&) = default;
+};
+
+/// How a cell of a PC colour attribute shows on a terminal without colours.
+struct MonochromeLook {
+  bool reverse = false;
+  bool bold = false;
+  bool blink = false;
+  bool blank = false;  // the glyph does not show: drawn in the colour of its background
+  friend bool operator==(MonochromeLook, MonochromeLook) = default;
+};
+
+/// The rule for a terminal without colours. A light background (green, cyan, brown, grey)
+/// shows in reverse video, a dark one (black, blue, red, magenta) as normal text; a bright
+/// foreground (bright blue to white) shows bold; blinking stays; a glyph in the colour of
+/// its own background shows as a blank. A `filled` cell (a full block, a cell wholly in its
+/// foreground colour) shows as a blank whose background is that foreground colour.
+MonochromeLook MonochromeLookOf(std::uint8_t attr, bool filled);
+
 /// Keeps what the terminal shows and turns a new screen into the bytes that bring the
-/// terminal there: only changed cells, each drawn as its code page 437 glyph in UTF-8.
-/// Pure: the caller writes the bytes.
+/// terminal there: only changed cells, each drawn as its code page 437 glyph in UTF-8 (or, as
+/// the options say, as ASCII and line drawing, with reverse video and bold for colours), with
+/// the screen's top left cell at a given place of the window. Pure: the caller writes the
+/// bytes.
 class ScreenRenderer {
  public:
+  ScreenRenderer() = default;
+  explicit ScreenRenderer(RenderOptions options) : options_(options) {}
+
   /// Forgets what the terminal shows; the next render clears and repaints everything.
   void Invalidate() { valid_ = false; }
+
+  /// Puts the screen's top left cell `rows` rows down and `columns` columns right of the
+  /// window's (the space around is blank); a change repaints everything.
+  void SetOrigin(int rows, int columns);
 
   /// Appends to `out` the bytes that make the terminal show `cells` and `cursor`.
   void Render(const CellGrid& cells, CursorState cursor, std::string& out);
 
  private:
-  void MoveTo(int row, int column, const CellGrid& cells, std::string& out);
+  // A cell as this terminal draws it: its bytes, the SGR state they need (a number of the
+  // renderer's own for each state) and whether they are from the line-drawing set.
+  struct Drawn {
+    std::string_view bytes;
+    int sgr = 0;
+    bool line_drawing = false;
+  };
 
+  Drawn DrawnOf(Cell cell) const;
+  bool InStyle(const Drawn& drawn) const;
+  void Draw(const Drawn& drawn, std::string& out);
+  void MoveTo(int row, int column, const CellGrid& cells, std::string& out);
+  void AppendPosition(int row, int column, std::string& out) const;
+
+  RenderOptions options_{};
   CellGrid front_{};
   bool valid_ = false;
-  int sgr_attr_ = -1;  // the attribute the terminal's SGR state holds; -1 unknown
-  int row_ = 0;        // where the terminal's cursor stands; 0 unknown
+  int origin_row_ = 0;  // rows and columns of the window above and left of the screen
+  int origin_column_ = 0;
+  int sgr_ = -1;           // the SGR state the terminal holds; -1 unknown
+  int line_drawing_ = -1;  // 1 while the line-drawing set is in force, 0 ASCII; -1 unknown
+  int row_ = 0;            // where the terminal's cursor stands; 0 unknown
   int column_ = 0;
   int cursor_shown_ = -1;  // 1 shown, 0 hidden, -1 unknown
 };

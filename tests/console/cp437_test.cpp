@@ -33,6 +33,22 @@ TEST(Cp437, KnownGlyphs) {
   }
 }
 
+TEST(Cp437, EveryGlyphHasAPrintableAsciiStandIn) {
+  for (int b = 0; b < 256; ++b) {
+    SCOPED_TRACE(b);
+    const AsciiGlyph glyph = Cp437AsciiGlyph(static_cast<std::uint8_t>(b));
+    const auto u = static_cast<unsigned char>(glyph.byte);
+    EXPECT_TRUE(u >= 0x20 && u < 0x7F) << "byte " << static_cast<int>(u);
+    // The line-drawing set holds its graphics at ` and a..~ (and _ as a blank).
+    if (glyph.line_drawing) {
+      EXPECT_TRUE(u == '`' || (u >= 'a' && u <= '~')) << glyph.byte;
+    }
+    if (b >= 0x20 && b < 0x7F) {
+      EXPECT_EQ(glyph, (AsciiGlyph{static_cast<char>(b), false}));
+    }
+  }
+}
+
 TEST(Cp437, EveryByteButZeroRoundTripsThroughUtf8) {
   std::string all;
   for (int b = 1; b < 256; ++b) all += static_cast<char>(b);

@@ -192,6 +192,62 @@ TEST(InputDecoder, RunawaySequenceIsDropped) {
   EXPECT_EQ(events.back(), C('a'));
 }
 
+// ISO 8859-1: each byte 128..255 is the character of the same number.
+HighByteCharacters LatinOne() {
+  HighByteCharacters high{};
+  for (std::size_t b = 0; b < high.size(); ++b) high[b] = static_cast<char32_t>(0x80 + b);
+  return high;
+}
+
+TEST(InputDecoder, ATerminalOfOneByteACharacterIsReadInItsCharacterSet) {
+  struct Case {
+    const char* bytes;
+    std::vector<InputEvent> events;
+  };
+  const Case cases[] = {
+      {"\xE9", {K(Key::Char(130))}},  // é
+      {"Caf\xE9!", {C('C'), C('a'), C('f'), K(Key::Char(130)), C('!')}},
+      {"\xC7\xFC\xC9", {K(Key::Char(128)), K(Key::Char(129)), K(Key::Char(144))}},  // Ç ü É
+      {"\xA7", {K(Key::Glyph(21))}},      // §: the character, not a control key
+      {"\xB6", {K(Key::Glyph(20))}},      // ¶
+      {"\xA0", {K(Key::Char(255))}},      // no-break space
+      {"\xA9", {InputEvent::Refused()}},  // ©, which code page 437 lacks
+      {"\x80", {InputEvent::Refused()}},  // a C1 control: no character
+      // UTF-8 from a terminal that is not what the locale says: two characters, not é.
+      {"\xC3\xA9", {InputEvent::Refused(), InputEvent::Refused()}},
+      // Keys and the mouse are read as ever.
+      {"\x1b[A\xE9\x1b[<0;10;5M",
+       {K(keys::kUp), K(Key::Char(130)),
+        M(MouseEvent::Action::kPress, MouseEvent::Button::kLeft, 10, 5)}},
+      {"\x1b\xE9", {K(keys::kEsc), K(Key::Char(130))}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(c.bytes)));
+    InputDecoder decoder(LatinOne());
+    std::vector<InputEvent> out;
+    decoder.Feed(c.bytes, out);
+    decoder.Flush(out);
+    EXPECT_EQ(out, c.events);
+  }
+
+  // A byte of such a character set is whole: nothing is held back for more.
+  InputDecoder decoder(LatinOne());
+  std::vector<InputEvent> out;
+  decoder.Feed("\xC3", out);
+  EXPECT_FALSE(decoder.HasPartial());
+  EXPECT_EQ(out, std::vector<InputEvent>{InputEvent::Refused()});
+
+  // Bytes that are no character by themselves (as in a set of several bytes a character) are
+  // refused one by one.
+  InputDecoder none(HighByteCharacters{});
+  out.clear();
+  none.Feed(
+      "\xE9\xA1"
+      "a",
+      out);
+  EXPECT_EQ(out, (std::vector<InputEvent>{InputEvent::Refused(), InputEvent::Refused(), C('a')}));
+}
+
 TEST(Key, KindsAndHowAKeyPrints) {
   struct Case {
     Key key;

@@ -26,6 +26,7 @@
 #include "console/posix_terminal.hpp"
 #include "console/unique_fd.hpp"
 #include "support/errors.hpp"
+#include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 #include "support/terminal_bytes.hpp"
 
@@ -33,29 +34,10 @@ namespace reelbox {
 namespace {
 
 using testing::ErrorOf;
+using testing::ScopedEnv;
 using testing::TempDir;
 
 namespace fs = std::filesystem;
-
-/// Sets an environment variable for the scope of a test.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 void WriteScript(const fs::path& path, const std::string& body) {
   std::ofstream(path) << "#!/bin/sh\n" << body;
@@ -320,23 +302,35 @@ TEST(ProgramCommandLine, Cases) {
     const char* says;
   };
   const Case cases[] = {
-      {{}, 1, "must be a terminal"},         {{"--help"}, 0, "usage: reelbox"},
-      {{"--version"}, 0, "reelbox 1.2"},     {{"--bogus"}, 2, "unknown argument '--bogus'"},
+      {{}, 1, "must be a terminal"},
+      {{"--help"}, 0, "usage: reelbox"},
+      {{"--version"}, 0, "reelbox 1.2"},
+      {{"--bogus"}, 2, "unknown argument '--bogus'"},
       {{"VIDEO1.DAT"}, 2, "usage: reelbox"},
+      {{"--help", "extra"}, 2, "usage: reelbox"},
+      {{"--version", "extra"}, 2, "usage: reelbox"},
+      {{"--help", "--version"}, 2, "usage: reelbox"},
+      {{"-h", "-h"}, 2, "usage: reelbox"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
+    std::string name;
+    for (const std::string& arg : c.args) name += arg + " ";
+    SCOPED_TRACE(name.empty() ? "(none)" : name);
     const Result r = RunWithoutTerminal(c.args);
     EXPECT_EQ(r.status, c.status);
     EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
   }
 }
 
-/// The program on a pseudo-terminal of 80 x 25, started in a directory; the test reads all
-/// it writes and types keys.
+/// Settings of the environment for a program: a value, or none to unset the variable.
+using Environment = std::vector<std::pair<const char*, std::optional<std::string>>>;
+
+/// The program on a pseudo-terminal of 80 x 25, started in a directory (in an xterm with a
+/// UTF-8 locale and colours, unless `environment` says otherwise); the test reads all it
+/// writes and types keys.
 class PtyProgram {
  public:
-  explicit PtyProgram(const fs::path& directory) {
+  explicit PtyProgram(const fs::path& directory, const Environment& environment = {}) {
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
@@ -346,6 +340,15 @@ class PtyProgram {
     if (child_ == 0) {
       if (::chdir(directory.c_str()) != 0) ::_exit(126);
       ::setenv("TERM", "xterm-256color", 1);
+      ::setenv("LANG", "C.UTF-8", 1);
+      for (const char* name : {"LC_ALL", "LC_CTYPE", "NO_COLOR"}) ::unsetenv(name);
+      for (const auto& [name, value] : environment) {
+        if (value) {
+          ::setenv(name, value->c_str(), 1);
+        } else {
+          ::unsetenv(name);
+        }
+      }
       ::execl(REELBOX_BINARY, REELBOX_BINARY, static_cast<char*>(nullptr));
       ::_exit(127);
     }
@@ -450,6 +453,52 @@ TEST(ProgramInATerminal, HostileDataNeverReachesTheTerminalAsControlBytes) {
   program.Send(" ");
   EXPECT_EQ(program.Wait(), 0);
   EXPECT_EQ(testing::FirstStrayControlByte(program.Seen()), "");
+}
+
+TEST(ProgramInATerminal, ATerminalThatCannotPlaceTheCursorIsToldAndNotTaken) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> term;
+  };
+  const Case cases[] = {{"TERM=dumb", "dumb"},
+                        {"TERM unset", std::nullopt},
+                        {"TERM empty", ""},
+                        {"TERM=unknown", "unknown"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    PtyProgram program(dir.path(), {{"TERM", c.term}});
+    EXPECT_EQ(program.Wait(), 1);
+    program.Settle();
+    EXPECT_NE(program.Seen().find("cannot show a full screen"), std::string::npos)
+        << program.Seen();
+    EXPECT_EQ(program.Seen().find('\x1b'), std::string::npos) << program.Seen();
+  }
+}
+
+TEST(ProgramInATerminal, InACLocaleHostileDataSendsOnlyAsciiAndOurOwnSequences) {
+  TempDir dir;
+  std::string slot;
+  for (int b = 0; b < 256; ++b) slot += static_cast<char>(b);
+  slot.resize(360, '\xDB');
+  std::ofstream(dir.path() / "VIDEO1.DAT", std::ios::binary) << slot << slot;
+  PtyProgram program(dir.path(), {{"LANG", "C"}});
+  ASSERT_TRUE(program.ReadUntil("Press Any key...")) << program.Seen();
+  for (const char* keys : {" ", "2\r", "\r", "\r", "n", "n", " ", "8\r", "y"}) {
+    program.Settle();
+    program.Send(keys);
+  }
+  ASSERT_TRUE(program.ReadUntil("Thanks for using REELBOX")) << program.Seen();
+  EXPECT_NE(program.Seen().find("viewed records:"), std::string::npos);  // the browser was shown
+  program.Send(" ");
+  EXPECT_EQ(program.Wait(), 0);
+  EXPECT_EQ(testing::FirstStrayControlByte(program.Seen()), "");
+  const std::string& seen = program.Seen();
+  const auto high = std::find_if(seen.begin(), seen.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) > 127; });
+  EXPECT_EQ(high, seen.end()) << "a byte above 127 at " << (high - seen.begin());
+  EXPECT_NE(seen.find("\x1b(0"), std::string::npos);      // frames in the line-drawing set
+  EXPECT_GT(seen.rfind("\x1b(B"), seen.rfind("\x1b(0"));  // and given back in ASCII
 }
 
 TEST(ProgramInATerminal, EndingSignalsInTheCommandShellEndItAndGiveTheTerminalBack) {

@@ -5,12 +5,15 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <clocale>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +26,8 @@
 #include "console/fd_io.hpp"
 #include "console/posix_platform.hpp"
 #include "console/unique_fd.hpp"
+#include "support/scoped_env.hpp"
+#include "support/temp_dir.hpp"
 
 namespace reelbox {
 namespace {
@@ -570,6 +575,295 @@ TEST(PosixTerminal, AConsoleLoopWaitingForInputSleepsUntilItComes) {
   ASSERT_GE(before, 0) << "no count of context switches in /proc";
   EXPECT_LE(sleeps, 3);
   EXPECT_NE(pty.Drain().find("waiting"), std::string::npos);  // shown before the sleep
+}
+
+// --- Terminals of every kind ----------------------------------------------------------------
+
+TEST(TerminalKinds, TerminalsThatCannotPlaceTheCursor) {
+  struct Case {
+    const char* term;
+    bool places;
+  };
+  const Case cases[] = {
+      {nullptr, false},   {"", false},      {"dumb", false},
+      {"unknown", false}, {"xterm", true},  {"xterm-256color", true},
+      {"linux", true},    {"screen", true}, {"tmux-256color", true},
+      {"vt100", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term ? c.term : "(unset)");
+    EXPECT_EQ(PlacesTheCursor(c.term), c.places);
+  }
+}
+
+// A compiled terminfo entry: the names, no booleans, `numbers` numbers (of 4 bytes in the
+// format of 32-bit numbers), and the offsets of `strings` strings, cursor_address (string 10)
+// given `cup` (an offset, -1 absent or -2 cancelled) and the others absent.
+std::string TerminfoEntry(bool wide, int numbers, int strings, int cup) {
+  std::string bytes;
+  auto put = [&bytes](int value) {
+    const auto v = static_cast<std::uint16_t>(static_cast<std::int16_t>(value));
+    bytes += static_cast<char>(v & 0xFF);
+    bytes += static_cast<char>(v >> 8);
+  };
+  const std::string names = "glass|a terminal of the test";  // 28 bytes and a NUL: odd
+  put(wide ? 01036 : 0432);
+  put(static_cast<int>(names.size() + 1));
+  put(0);
+  put(numbers);
+  put(strings);
+  put(8);
+  bytes += names;
+  bytes += '\0';
+  bytes += '\0';  // to an even count
+  bytes += std::string(static_cast<std::size_t>(numbers) * (wide ? 4u : 2u), '\xff');
+  for (int i = 0; i < strings; ++i) put(i == 10 ? cup : -1);
+  bytes += "\x1b[%i%p1%d;%p2%dH";
+  return bytes;
+}
+
+TEST(TerminalKinds, TerminfoEntriesWithAndWithoutCursorAddressing) {
+  struct Case {
+    const char* name;
+    std::string entry;
+    std::optional<bool> cup;
+  };
+  const std::string whole = TerminfoEntry(false, 3, 20, 0);
+  const Case cases[] = {
+      {"cursor addressing", whole, true},
+      {"in the format of 32-bit numbers", TerminfoEntry(true, 3, 20, 0), true},
+      {"cursor addressing absent", TerminfoEntry(false, 3, 20, -1), false},
+      {"cursor addressing cancelled", TerminfoEntry(false, 3, 20, -2), false},
+      {"too few strings to have it", TerminfoEntry(false, 3, 10, 0), false},
+      {"cut short before it", whole.substr(0, 12 + 30 + 6 + 20), std::nullopt},
+      {"no entry: a text", "glass|a terminal,\n\tcup=\\E[%i%p1%d;%p2%dH,\n", std::nullopt},
+      {"no entry: empty", "", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(TerminfoHasCursorAddress(c.entry), c.cup);
+  }
+}
+
+TEST(TerminalKinds, TheFirstTerminfoEntryFoundTellsWhetherTheCursorCanBePlaced) {
+  testing::TempDir first;
+  testing::TempDir second;
+  auto install = [](const testing::TempDir& dir, const std::string& sub, const char* name,
+                    const std::string& entry) {
+    std::filesystem::create_directories(dir.path() / sub);
+    std::ofstream(dir.path() / sub / name, std::ios::binary) << entry;
+  };
+  install(first, "g", "glass", TerminfoEntry(false, 3, 20, -1));
+  install(second, "g", "glass", TerminfoEntry(false, 3, 20, 0));
+  install(second, "v", "vt", TerminfoEntry(false, 3, 20, 0));
+  install(second, "6e", "nocup", TerminfoEntry(true, 3, 20, -1));  // by the hex of 'n'
+  install(second, "b", "broken", "not an entry");
+  std::filesystem::create_directories(second.path() / "f" / "folder");
+  ASSERT_EQ(::mkfifo((second.path() / "f" / "fifo").c_str(), 0600), 0);  // never waited on
+  const std::vector<std::string> dirs = {first.path().string(), second.path().string()};
+  struct Case {
+    const char* term;
+    bool places;
+  };
+  const Case cases[] = {
+      {"glass", false}, {"vt", true},   {"nocup", false},     {"broken", true}, {"nowhere", true},
+      {"folder", true}, {"fifo", true}, {"g/../glass", true}, {"dumb", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    EXPECT_EQ(PlacesTheCursor(c.term, dirs), c.places);
+  }
+  // In the other order, the entry with cursor addressing comes first.
+  EXPECT_TRUE(PlacesTheCursor("glass", {second.path().string(), first.path().string()}));
+}
+
+TEST(TerminalKinds, TheCharactersOfSetsOfOneByteACharacter) {
+  struct Case {
+    const char* charset;
+    unsigned byte;
+    char32_t character;
+  };
+  const Case cases[] = {
+      {"ISO-8859-1", 0xE9, U'\u00E9'},
+      {"ISO-8859-1", 0xA7, U'\u00A7'},
+      {"ISO-8859-1", 0x80, U'\u0080'},
+      {"ISO-8859-15", 0xA4, U'\u20AC'},
+      {"CP1252", 0x80, U'\u20AC'},
+      {"CP1252", 0x81, 0},  // no character there
+      {"KOI8-R", 0xC1, U'\u0430'},
+      {"ANSI_X3.4-1968", 0xE9, 0},
+      {"EUC-JP", 0xA4, 0},  // the first byte of a character of two
+      {"NO-SUCH-CHARACTER-SET", 0xE9, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.charset) + " " + std::to_string(c.byte));
+    EXPECT_EQ(static_cast<std::uint32_t>(HighByteCharactersOf(c.charset)[c.byte - 0x80]),
+              static_cast<std::uint32_t>(c.character));
+  }
+}
+
+TEST(TerminalKinds, TheEnvironmentChoosesGlyphsColoursAndTheCharacterSetOfKeys) {
+  using testing::ScopedEnv;
+  using Value = std::optional<std::string>;
+  struct Case {
+    const char* name;
+    Value lc_all, lc_ctype, lang, no_color;
+    bool ascii;
+    bool colours;
+    char32_t e_acute;  // the character of the byte 0xE9, when keys come one byte a character
+  };
+  const Value none;
+  const Case cases[] = {
+      {"a UTF-8 locale", none, none, "C.UTF-8", none, false, true, 0},
+      {"LANG=C", none, none, "C", none, true, true, 0},
+      {"POSIX", none, none, "POSIX", none, true, true, 0},
+      {"no locale at all", none, none, none, none, true, true, 0},
+      {"LC_ALL before LANG", "C", none, "C.UTF-8", none, true, true, 0},
+      {"LC_CTYPE before LANG", none, "C.UTF-8", "C", none, false, true, 0},
+      {"a UTF-8 locale that is not installed", none, none, "xx_YY.utf8@euro", none, false, true, 0},
+      {"an ISO 8859-1 locale that is not installed", none, none, "xx_YY.ISO-8859-1", none, true,
+       true, U'\u00E9'},
+      {"NO_COLOR", none, none, "C.UTF-8", "1", false, false, 0},
+      {"NO_COLOR with LANG=C", none, none, "C", "yes", true, false, 0},
+      {"NO_COLOR empty", none, none, "C.UTF-8", "", false, true, 0},
+  };
+  const std::string locale_before = std::setlocale(LC_ALL, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedEnv lc_all("LC_ALL", c.lc_all);
+    ScopedEnv lc_ctype("LC_CTYPE", c.lc_ctype);
+    ScopedEnv lang("LANG", c.lang);
+    ScopedEnv no_color("NO_COLOR", c.no_color);
+    const TerminalOptions options = TerminalOptionsFromEnvironment();
+    EXPECT_EQ(options.render.glyphs, c.ascii ? GlyphSet::kAsciiLineDrawing : GlyphSet::kUtf8);
+    EXPECT_EQ(options.render.colours, c.colours);
+    EXPECT_EQ(options.input_charset.has_value(), c.ascii);
+    if (options.input_charset) {
+      EXPECT_EQ(static_cast<std::uint32_t>((*options.input_charset)[0xE9 - 0x80]),
+                static_cast<std::uint32_t>(c.e_acute));
+    }
+    // The program's own locale is left as it was: numbers and file name patterns keep their
+    // rules whatever the user's locale.
+    EXPECT_EQ(std::setlocale(LC_ALL, nullptr), locale_before);
+  }
+}
+
+TEST(TerminalKinds, AnInstalledIso88591LocaleIsReadThroughTheLocale) {
+  // A locale of its own, made for the test; its name says nothing of its character set, so
+  // only the locale itself can tell.
+  testing::TempDir dir;
+  const std::string make =
+      "localedef -i en_US -f ISO-8859-1 '" + (dir.path() / "latin").string() + "' >/dev/null 2>&1";
+  if (std::system(make.c_str()) != 0) {
+    GTEST_SKIP() << "localedef cannot make an ISO 8859-1 locale here (Debian: the locales "
+                    "package, with en_US in /usr/share/i18n)";
+  }
+  testing::ScopedEnv path("LOCPATH", dir.path().string());
+  testing::ScopedEnv all("LC_ALL", std::string("latin"));
+  const TerminalOptions options = TerminalOptionsFromEnvironment();
+  EXPECT_EQ(options.render.glyphs, GlyphSet::kAsciiLineDrawing);
+  ASSERT_TRUE(options.input_charset.has_value());
+  EXPECT_EQ(static_cast<std::uint32_t>((*options.input_charset)[0xE9 - 0x80]), 0xE9u);
+}
+
+TEST(PosixTerminal, ALargerWindowShowsTheScreenCentredAndPointerPositionsFollow) {
+  using A = MouseEvent::Action;
+  using B = MouseEvent::Button;
+  Pty pty(40, 120);
+  PosixTerminal terminal(pty.slave(), pty.slave());
+  CellGrid cells;
+  cells.fill(Cell{'c', 0x07});
+  terminal.Show(cells, CursorState{true, 5, 17});
+  const std::string shown = pty.Drain();
+  EXPECT_NE(shown.find("\x1b[2J"), std::string::npos);               // blank around it
+  EXPECT_NE(shown.find("\x1b[8;21H"), std::string::npos);            // the screen's first cell
+  EXPECT_NE(shown.find("\x1b[12;37H\x1b[?25h"), std::string::npos);  // and the cursor
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), 'c'), kScreenRows * kScreenColumns);
+
+  auto events_for = [&](const std::string& bytes, std::size_t count) {
+    pty.Send(bytes);
+    std::vector<InputEvent> events = ReadFor(terminal, milliseconds(500));
+    for (int i = 0; i < 5 && events.size() < count; ++i) {
+      auto more = ReadFor(terminal, milliseconds(100));
+      events.insert(events.end(), more.begin(), more.end());
+    }
+    return events;
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<InputEvent> events;
+  };
+  const Case cases[] = {
+      {"a click on the screen's cell (17, 30)",
+       "\x1b[<0;50;24M\x1b[<0;50;24m",
+       {InputEvent::OfMouse({A::kPress, B::kLeft, 30, 17}),
+        InputEvent::OfMouse({A::kRelease, B::kLeft, 30, 17})}},
+      {"the screen's corners",
+       "\x1b[<2;21;8M\x1b[<2;100;32m",
+       {InputEvent::OfMouse({A::kPress, B::kRight, 1, 1}),
+        InputEvent::OfMouse({A::kRelease, B::kRight, 80, 25})}},
+      {"a click in the blank space around: nothing", "\x1b[<0;5;3M\x1b[<0;5;3m", {}},
+      {"a drag out of the screen stays at its edge",
+       "\x1b[<0;30;10M\x1b[<32;3;10M\x1b[<0;3;10m",
+       {InputEvent::OfMouse({A::kPress, B::kLeft, 10, 3}),
+        InputEvent::OfMouse({A::kMove, B::kLeft, 1, 3}),
+        InputEvent::OfMouse({A::kRelease, B::kLeft, 1, 3})}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(events_for(c.bytes, c.events.size()), c.events);
+  }
+  EXPECT_EQ(pty.Drain().find('\a'), std::string::npos);  // the click around it is no error
+
+  // Resized, it is centred anew.
+  ResizeWindow(pty, terminal, 30, 100);
+  const std::string redrawn = pty.Drain();
+  EXPECT_NE(redrawn.find("\x1b[3;11H"), std::string::npos);
+  EXPECT_EQ(std::count(redrawn.begin(), redrawn.end(), 'c'), kScreenRows * kScreenColumns);
+  EXPECT_EQ(events_for("\x1b[<0;11;3M", 1),
+            std::vector<InputEvent>{InputEvent::OfMouse({A::kPress, B::kLeft, 1, 1})});
+}
+
+TEST(PosixTerminal, ATerminalOfAsciiAndLineDrawingIsLeftInAscii) {
+  Pty pty;
+  TerminalOptions options;
+  options.render.glyphs = GlyphSet::kAsciiLineDrawing;
+  options.input_charset = HighByteCharactersOf("ISO-8859-1");
+  auto no_byte_above_127 = [](const std::string& bytes) {
+    return std::none_of(bytes.begin(), bytes.end(),
+                        [](char c) { return static_cast<unsigned char>(c) > 127; });
+  };
+  {
+    PosixTerminal terminal(pty.slave(), pty.slave(), options);
+    CellGrid cells;
+    cells.fill(Cell{205, 0x1F});
+    terminal.Show(cells, CursorState{});
+    const std::string shown = pty.Drain();
+    EXPECT_NE(shown.find("\x1b(0qqqq"), std::string::npos);
+    EXPECT_TRUE(no_byte_above_127(shown));
+
+    // Keys come in the character set it was given.
+    pty.Send("\xE9");
+    EXPECT_EQ(ReadFor(terminal, milliseconds(1000)),
+              std::vector<InputEvent>{InputEvent::OfKey(Key::Char(130))});
+
+    // The notice of a small window is ASCII text, whatever set the screen left in force.
+    ResizeWindow(pty, terminal, 20, 60);
+    const std::string notice = pty.Drain();
+    EXPECT_LT(notice.find("\x1b(B"), notice.find("needs a window"));
+    ResizeWindow(pty, terminal, 25, 80);
+    EXPECT_NE(pty.Drain().find("\x1b(0"), std::string::npos);
+
+    // So is a command shell's screen.
+    terminal.Suspend();
+    EXPECT_NE(pty.Drain().find("\x1b(B"), std::string::npos);
+    terminal.Resume();
+    terminal.Show(cells, CursorState{});
+    EXPECT_NE(pty.Drain().find("\x1b(0"), std::string::npos);
+  }
+  const std::string left = pty.Drain();
+  EXPECT_NE(left.find("\x1b(B"), std::string::npos);
 }
 
 }  // namespace

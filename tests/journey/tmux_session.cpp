@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <fstream>
@@ -82,7 +83,8 @@ TmuxSession::TmuxSession(const std::filesystem::path& directory,
                          const std::vector<std::string>& environment) {
   static std::atomic<int> counter{0};
   socket_ = "reelbox-journey-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-  std::string command = "env PS1='journey$ '";
+  // The locale and NO_COLOR of the test's own environment do not reach the program.
+  std::string command = "env -u LC_ALL -u LC_CTYPE -u NO_COLOR LANG=C.UTF-8 PS1='journey$ '";
   for (const std::string& e : environment) command += " '" + e + "'";
   command += " /bin/sh";
   Capture({"tmux", "-L", socket_, "-f", "/dev/null", "new-session", "-d", "-s", "j", "-x", "80",
@@ -129,20 +131,33 @@ void TmuxSession::Click(int row, int column) {
   SendBytes("\x1b[<0;" + at + "m");
 }
 
+int TmuxSession::PaneSize(const char* dimension) const {
+  const std::string size = Format(std::string("#{pane_") + dimension + "}");
+  return size.empty() ? 0 : std::stoi(size);
+}
+
 std::vector<std::string> TmuxSession::Screen() const {
   std::vector<std::string> rows = Lines(Tmux({"capture-pane", "-p", "-t", "j"}));
-  rows.resize(25);
+  rows.resize(static_cast<std::size_t>(std::max(25, PaneSize("height"))));
   return rows;
 }
 
 std::vector<std::vector<PaneCell>> TmuxSession::Cells() const {
-  const std::string text = Tmux({"capture-pane", "-p", "-e", "-t", "j"});
+  // With -N, a row holds every cell written to it, blanks too; the cells after those were
+  // never written and are in the terminal's own colours.
+  const std::string text = Tmux({"capture-pane", "-p", "-e", "-N", "-t", "j"});
+  const auto width = static_cast<std::size_t>(std::max(80, PaneSize("width")));
   std::vector<std::vector<PaneCell>> rows;
   int fore = -1, back = -1;
-  bool blink = false, bold = false;
+  bool blink = false, bold = false, reverse = false, line_drawing = false;
   for (const std::string& line : Lines(text)) {
     std::vector<PaneCell> row;
     for (std::size_t i = 0; i < line.size();) {
+      if (line[i] == '\x0e' || line[i] == '\x0f') {  // tmux's mark of the line-drawing set
+        line_drawing = line[i] == '\x0e';
+        ++i;
+        continue;
+      }
       if (line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
         std::size_t end = line.find('m', i);
         if (end == std::string::npos) break;
@@ -156,13 +171,19 @@ std::vector<std::vector<PaneCell>> TmuxSession::Cells() const {
           bool ok = false;
           if (code == 0) {
             fore = back = -1;
-            blink = bold = false;
+            blink = bold = reverse = false;
           } else if (code == 1) {
             bold = true;
           } else if (code == 5) {
             blink = true;
+          } else if (code == 7) {
+            reverse = true;
+          } else if (code == 22) {
+            bold = false;
           } else if (code == 25) {
             blink = false;
+          } else if (code == 27) {
+            reverse = false;
           } else if (code == 39) {
             fore = -1;
           } else if (code == 49) {
@@ -192,16 +213,17 @@ std::vector<std::vector<PaneCell>> TmuxSession::Cells() const {
       cell.fore = (bold && fore >= 0 && fore < 8) ? fore + 8 : fore;
       cell.back = back;
       cell.blink = blink;
+      cell.bold = bold;
+      cell.reverse = reverse;
+      cell.line_drawing = line_drawing;
       row.push_back(cell);
       i += length;
     }
-    PaneCell blank;
-    blank.fore = fore;
-    blank.back = back;
-    row.resize(80, blank);
+    row.resize(width);
     rows.push_back(row);
   }
-  rows.resize(25, std::vector<PaneCell>(80));
+  rows.resize(static_cast<std::size_t>(std::max(25, PaneSize("height"))),
+              std::vector<PaneCell>(width));
   return rows;
 }
 
@@ -264,6 +286,10 @@ std::string TmuxSession::Format(const std::string& format) const {
   std::string out = Tmux({"display-message", "-p", "-t", "j", format});
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
   return out;
+}
+
+void TmuxSession::RecordOutput(const std::filesystem::path& path) {
+  Tmux({"pipe-pane", "-O", "-t", "j", "cat >> '" + path.string() + "'"});
 }
 
 std::string TmuxSession::Dump() const {

@@ -9,19 +9,24 @@
 namespace reelbox::journey {
 
 /// One cell of the pane as tmux shows it: the glyph and its SGR colours (ANSI numbers
-/// 0..15, -1 for the terminal's default).
+/// 0..15, -1 for the terminal's default) and attributes; a glyph of the line-drawing set is
+/// its ASCII letter with `line_drawing` set.
 struct PaneCell {
   std::string glyph = " ";
   int fore = -1;
   int back = -1;
   bool blink = false;
+  bool bold = false;
+  bool reverse = false;
+  bool line_drawing = false;
 };
 
 /// A shell in a detached 80x25 tmux pane with its own server, in which a test runs the real
 /// program, types keys and reads the screen.
 class TmuxSession {
  public:
-  /// Starts `/bin/sh` in `directory`; `environment` holds extra NAME=value settings.
+  /// Starts `/bin/sh` in `directory`, in a UTF-8 locale and with colours; `environment` holds
+  /// extra NAME=value settings.
   explicit TmuxSession(const std::filesystem::path& directory,
                        const std::vector<std::string>& environment = {});
   ~TmuxSession();
@@ -39,7 +44,7 @@ class TmuxSession {
   /// A left-button click at a 1-based cell, as SGR mouse reports.
   void Click(int row, int column);
 
-  /// The pane's 25 rows of text.
+  /// The pane's rows of text (25 of them, unless the window was resized).
   std::vector<std::string> Screen() const;
   /// The pane's cells with their colours.
   std::vector<std::vector<PaneCell>> Cells() const;
@@ -58,6 +63,8 @@ class TmuxSession {
   void Resize(int columns, int rows);
   /// A tmux format of the pane, such as "#{alternate_on}".
   std::string Format(const std::string& format) const;
+  /// From now on, appends every byte the pane's programs write to the file `path`.
+  void RecordOutput(const std::filesystem::path& path);
   /// The screen as one text, for failure messages.
   std::string Dump() const;
 
@@ -66,6 +73,7 @@ class TmuxSession {
 
  private:
   std::string Tmux(const std::vector<std::string>& args) const;
+  int PaneSize(const char* dimension) const;
 
   std::string socket_;
 };

@@ -6,6 +6,12 @@ std::string FirstStrayControlByte(const std::string& bytes) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const auto c = static_cast<unsigned char>(bytes[i]);
     if (c == 0x1b) {
+      // The choice of ASCII or the line-drawing set for the characters that follow.
+      if (i + 2 < bytes.size() && bytes[i + 1] == '(' &&
+          (bytes[i + 2] == '0' || bytes[i + 2] == 'B')) {
+        i += 2;
+        continue;
+      }
       if (i + 1 >= bytes.size() || bytes[i + 1] != '[') {
         return "an escape that starts no control sequence at byte " + std::to_string(i);
       }
