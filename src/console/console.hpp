@@ -51,6 +51,10 @@ class Console : private PrinterWait {
   /// Sets the foreground (0..15, 16..31 blinking) and the background (0..7; 8..15 show as
   /// that value less 8); either may be omitted.
   void SetColour(std::optional<int> fore, std::optional<int> back = std::nullopt);
+  /// Whether the terminal shows colours (not when NO_COLOR is set): without them a light
+  /// background shows in reverse video, so a highlight is drawn on a light background in a
+  /// box drawn on a dark one.
+  bool ShowsColours() const { return terminal_.ShowsColours(); }
   /// Moves the cursor of the active page; either coordinate may be omitted.
   void MoveCursor(std::optional<int> row, std::optional<int> column = std::nullopt);
   /// Shows or hides the text cursor (a full block for scan lines 0 to 7).

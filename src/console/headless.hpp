@@ -108,6 +108,8 @@ class HeadlessTerminal : public Terminal {
   /// wait without a time limit fails at once, the clock moved on by what is left of it.
   void SetPatience(std::chrono::milliseconds patience) { patience_ = patience; }
   void SetReportsMouse(bool reports) { reports_mouse_ = reports; }
+  /// A terminal without colours, as with NO_COLOR.
+  void SetShowsColours(bool shows) { shows_colours_ = shows; }
   /// Keeps every screen shown, in order, in `History()`.
   void KeepHistory(bool keep) { keep_history_ = keep; }
   const std::vector<CellGrid>& History() const { return history_; }
@@ -139,6 +141,7 @@ class HeadlessTerminal : public Terminal {
     renderer_.Invalidate();
   }
   bool ReportsMouse() const override { return reports_mouse_; }
+  bool ShowsColours() const override { return shows_colours_; }
 
  private:
   struct Item {
@@ -156,6 +159,7 @@ class HeadlessTerminal : public Terminal {
   static constexpr int kMostLooksInARow = 100000;
   int looks_in_a_row_ = 0;
   bool reports_mouse_ = true;
+  bool shows_colours_ = true;
   bool record_output_ = false;
   bool keep_history_ = false;
   std::vector<CellGrid> history_;

@@ -88,6 +88,7 @@ class PosixTerminal : public Terminal {
   void Suspend() override;
   void Resume() override;
   bool ReportsMouse() const override { return reports_mouse_; }
+  bool ShowsColours() const override { return renderer_.Options().colours; }
 
   /// The sequences that take the terminal and give it back.
   static const char* EnterSequence();

@@ -51,6 +51,8 @@ class ScreenRenderer {
   ScreenRenderer() = default;
   explicit ScreenRenderer(RenderOptions options) : options_(options) {}
 
+  const RenderOptions& Options() const { return options_; }
+
   /// Forgets what the terminal shows; the next render clears and repaints everything.
   void Invalidate() { valid_ = false; }
 

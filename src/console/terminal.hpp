@@ -42,6 +42,11 @@ class Terminal {
 
   /// Whether the terminal reports the pointing device.
   virtual bool ReportsMouse() const = 0;
+
+  /// Whether the terminal shows colours; without them (NO_COLOR) the renderer shows light
+  /// backgrounds in reverse video and bright foregrounds bold, and the widgets pick the
+  /// colours of their highlights so that each highlight is one of those reversed bars.
+  virtual bool ShowsColours() const { return true; }
 };
 
 /// Time for the console: a monotonic clock for waits and the local time of day.

@@ -80,14 +80,25 @@ int MenuBox(Console& con, const Menu& menu) {
   con.WriteAt(bottom_row + 1, 24, Chars(kInner, 219));
   con.SetPages(1, 1);
 
+  // On a terminal without colours a light background shows in reverse video: there the items
+  // stand on a dark background and the highlight on a light one, a bar in reverse video.
+  const bool colours = con.ShowsColours();
   auto draw_items = [&] {
     for (int k = 1; k <= count; ++k) {
       std::string& text = items[static_cast<std::size_t>(k - 1)];
       if (text.size() < 28) text.resize(kPaddedWidth, ' ');
       if (k == current) {
-        con.SetColour(menu.highlight_fore, menu.highlight_back);
+        if (colours) {
+          con.SetColour(menu.highlight_fore, menu.highlight_back);
+        } else {
+          con.SetColour(15, 7);
+        }
       } else {
-        con.SetColour(0, 7);
+        if (colours) {
+          con.SetColour(0, 7);
+        } else {
+          con.SetColour(7, 0);
+        }
       }
       con.WriteAt(first_row + k - 1, 23, ItemLine(k, text));
     }

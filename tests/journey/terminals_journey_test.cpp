@@ -226,14 +226,14 @@ TEST_F(TerminalsJourney, ALocaleOfOneByteACharacterIsReadInItsOwnBytes) {
 TEST_F(TerminalsJourney, NoColorGetsReverseVideoAndBoldAndNoColourSequence) {
   RecordOutput();
   StartToMenu({"NO_COLOR=1"});
-  // The menu: its items in reverse video, the highlighted one cut out of it, bold.
+  // The menu: its items plain, the highlighted one a bar in reverse video, bold.
   auto highlighted = [&] {
     const Cells cells = tmux_->Cells();
     int item = 0;
     for (int k = 0; k < 8; ++k) {
       const PaneCell& cell = cells[static_cast<std::size_t>(9 + k)][30];
-      if (!cell.reverse && cell.bold) item = item == 0 ? k + 1 : -1;
-      if (!cell.reverse && !cell.bold) return -2;
+      if (cell.reverse && cell.bold) item = item == 0 ? k + 1 : -1;
+      if (cell.reverse != cell.bold) return -2;
     }
     return item;
   };

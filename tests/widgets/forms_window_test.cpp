@@ -7,6 +7,7 @@
 #include <map>
 
 #include "console/platform_error.hpp"
+#include "console/screen_renderer.hpp"
 #include "support/program_harness.hpp"
 #include "support/screen_text.hpp"
 #include "widgets/forms/controls.hpp"
@@ -409,6 +410,38 @@ TEST(TextBox, ATextSetByTheProgramIsShownFromItsFirstCharacter) {
     w.p.terminal().Press(keys::kEnter);
     form.Show();
   }
+}
+
+// Without colours a light background shows in reverse video, and the window is drawn on one:
+// the entries of a list then stand plain, and its highlight is a bar in reverse video, bold
+// while the list has the focus and still there when it has not (both highlights would
+// otherwise vanish into the window, or show as the one plain bar).
+TEST(FileList, WithoutColoursTheHighlightIsTheBarInReverseVideo) {
+  Window w;
+  w.p.terminal().SetShowsColours(false);
+  std::ofstream("A.DAT").put('x');
+  std::ofstream("B.DAT").put('x');
+  Form& form = w.Load();
+  form.Get<FileListBox>("Files").SetPattern("*.*");
+  auto look = [&](int row) {
+    return MonochromeLookOf(w.p.Visible()[CellIndex(row, 5)].attr, false);
+  };
+  // The file list's entries stand on rows 7 and 8, from column 5.
+  w.p.terminal().Press(keys::kTab).Press(keys::kDown).Then([&] {
+    EXPECT_EQ(w.FocusName(), "Files");
+    EXPECT_TRUE(look(7).reverse);
+    EXPECT_TRUE(look(7).bold);
+    EXPECT_FALSE(look(8).reverse);
+    EXPECT_FALSE(look(8).blank);
+  });
+  w.p.terminal().Press(keys::kTab).Then([&] {
+    EXPECT_EQ(w.FocusName(), "OK");
+    EXPECT_TRUE(look(7).reverse);
+    EXPECT_FALSE(look(7).bold);
+    EXPECT_FALSE(look(8).reverse);
+  });
+  w.p.terminal().Press(keys::kEsc);
+  form.Show();
 }
 
 TEST(FileList, ShowsItHasTheFocusWithNoFileSelected) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/screen_renderer.hpp"
 #include "support/program_harness.hpp"
 #include "support/screen_text.hpp"
 
@@ -184,6 +185,28 @@ TEST(MenuBox, DownOnTheLastItemHighlightsItem1) {
   });
   p.terminal().Press(keys::kEnter);
   EXPECT_EQ(RunMenu(p), 1);
+}
+
+// Without colours a light background shows in reverse video: the highlight must be the one
+// bar of the menu in reverse video, the other items plain, or it would not stand out as a
+// highlight (it did, inverted, as a plain bar among reversed items).
+TEST(MenuBox, WithoutColoursTheHighlightIsTheBarInReverseVideo) {
+  ProgramHarness p;
+  p.terminal().SetShowsColours(false);
+  auto look = [&](int row) {
+    return MonochromeLookOf(p.Visible()[CellIndex(row, 30)].attr, false);
+  };
+  p.terminal().Press(keys::kDown).Then([&] {
+    EXPECT_TRUE(look(11).reverse);  // item 2
+    EXPECT_TRUE(look(11).bold);
+    for (int row : {10, 12, 17}) {
+      SCOPED_TRACE(row);
+      EXPECT_FALSE(look(row).reverse);
+      EXPECT_FALSE(look(row).blank);
+    }
+  });
+  p.terminal().Press(keys::kEnter);
+  EXPECT_EQ(RunMenu(p), 2);
 }
 
 TEST(MenuBox, ScreenComesBackAsItWas) {

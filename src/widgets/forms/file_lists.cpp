@@ -28,6 +28,8 @@ void FramedList::Paint(const Painter& painter, bool focused) const {
     Colours colours = kWindowColours;
     if (i == MarkedEntry()) colours = kMarkedEntryColours;
     if (i == highlighted_) colours = focused ? kHighlightColours : kIdleHighlightColours;
+    if (!painter.ShowsColours())
+      colours = MonochromeListColours(i == MarkedEntry(), i == highlighted_, focused);
     const std::string text = i < count ? EntryText(i) : std::string();
     painter.Write(Row() + 1 + r, Column(), Chars(1, 179), kWindowColours);
     painter.Write(Row() + 1 + r, Column() + 1, Fitted(text, width), colours);
@@ -334,8 +336,10 @@ void DriveListBox::PaintOver(const Painter& painter) const {
   const std::vector<std::string> names = Names();
   for (int r = 0; r < DropRows(); ++r) {
     const int i = top_ + r;
+    Colours colours = i == choice_ ? kHighlightColours : kDropDownColours;
+    if (!painter.ShowsColours()) colours = MonochromeListColours(false, i == choice_, true);
     painter.Write(Row() + 1 + r, Column(), Fitted(names[static_cast<std::size_t>(i)], Columns()),
-                  i == choice_ ? kHighlightColours : kDropDownColours);
+                  colours);
   }
 }
 

@@ -57,6 +57,8 @@ class Painter {
   /// The screen row and column (1-based) of a cell.
   int ScreenRow(int row) const { return first_row_ + row; }
   int ScreenColumn(int column) const { return first_column_ + column; }
+  /// Whether the terminal shows colours.
+  bool ShowsColours() const { return console_.ShowsColours(); }
 
  private:
   Console& console_;
