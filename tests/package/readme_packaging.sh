@@ -27,7 +27,7 @@ fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 clone="$work/reelbox"
-git clone -q "$source_dir" "$clone"
+git -c advice.detachedHead=false clone -q "$source_dir" "$clone"
 
 # The README's first command builds the program alone, not the tests, before it starts it.
 first="$(awk '/^```sh/ { getline; print; exit }' "$clone/README.md")"
