@@ -6,7 +6,7 @@
 set -euo pipefail
 
 packages=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-dev dpkg-dev
-  clang-format)
+  clang-format git lintian)
 browser_packages=(chromium poppler-utils)
 
 missing_of() {

@@ -24,7 +24,7 @@ dpkg --root="$root" -s reelbox | grep -q '^Status: install ok installed'
 for file in usr/bin/reelbox usr/bin/reelbox-data; do
   [ -x "$root/$file" ] || { echo "missing $file" >&2; exit 1; }
 done
-for page in reelbox.1 reelbox-data.1; do
+for page in reelbox.1.gz reelbox-data.1.gz; do
   [ -f "$root/usr/share/man/man1/$page" ] || { echo "missing manual page $page" >&2; exit 1; }
 done
 "$root/usr/bin/reelbox" --version | grep -q '^reelbox 1\.2'
