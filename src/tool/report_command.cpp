@@ -70,16 +70,8 @@ std::string CheckFormat(const std::string& format) {
   return format == "text" || format == "html" ? "" : "the format is text or html";
 }
 
-std::string CheckSortField(const std::string& name) {
-  return FieldNamed(name) != 0 ? "" : NotACaption("--sort", name);
-}
-
 std::string CheckSummaryField(const std::string& name) {
   return FieldNamed(name) != 0 ? "" : NotACaption("--summary-by", name);
-}
-
-std::string CheckCondition(const std::string& condition) {
-  return RecordFilter::Refusal(condition);
 }
 
 std::string Today() {
@@ -97,12 +89,8 @@ const CommandSyntax kReportSyntax{
     .options =
         {{.name = "--format", .takes_value = true, .joined_value = true, .check = CheckFormat},
          {.name = "--date", .takes_value = true, .joined_value = true, .check = CheckDate},
-         {.name = "--sort", .takes_value = true, .joined_value = true, .check = CheckSortField},
-         {.name = "--where",
-          .takes_value = true,
-          .joined_value = true,
-          .repeatable = true,
-          .check = CheckCondition},
+         kSortOption,
+         kWhereOption,
          {.name = "--summary"},
          {.name = "--summary-by",
           .takes_value = true,
@@ -162,9 +150,7 @@ int ReportCommand(const std::vector<std::string>& args, std::ostream& out, std::
   if (summary && parsed.Has("--sort") && !page) {
     return UsageError(kReportSyntax, "--sort orders the records, which a summary leaves out", err);
   }
-  RecordView view;
-  for (const std::string& condition : parsed.Values("--where")) view.filter.Add(condition);
-  if (parsed.Has("--sort")) view.sort_field = FieldNamed(parsed.Value("--sort", ""));
+  const RecordView view = ViewAskedFor(parsed);
 
   DataFile file;
   OpenToRead(file, path);

@@ -285,6 +285,11 @@ TEST(Views, UsageErrorsOfTheViews) {
       {{"export", "--format", "json", "--bom", "F.DAT"}, "--bom is for CSV, not JSON"},
       {{"export", "--format=json", "--spreadsheet-safe", "F.DAT"},
        "--spreadsheet-safe is for CSV, not JSON"},
+      // The view's options are the same in report.
+      {{"report", "--sort", "Director", "F.DAT"},
+       "--sort takes a caption " + captions + ", not 'Director'"},
+      {{"report", "--where", "Title", "F.DAT"},
+       "--where takes FIELD=TEXT, as Title=star, not 'Title'"},
       {{"report", "--summary-by", "Director", "F.DAT"},
        "--summary-by takes a caption " + captions + ", not 'Director'"},
       {{"report", "--summary", "--sort", "Title", "F.DAT"},
