@@ -24,6 +24,7 @@
 #include "support/program_harness.hpp"
 #include "tool/data_tool.hpp"
 #include "tool/held_signals.hpp"
+#include "tool/tool_fixtures.hpp"
 #include "tool/tool_process.hpp"
 
 namespace reelbox {
@@ -38,13 +39,10 @@ using testing::RunTool;
 using testing::TempWorkDir;
 using testing::ToolInvocation;
 using testing::ToolOutcome;
+using testing::WriteText;
 
 constexpr uid_t kNobody = 65534;
 constexpr gid_t kNogroup = 65534;
-
-void WriteText(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
 
 /// A CSV file of `count` rows, "Added 1", "Added 2", ...
 std::string RowsCsv(int count) {
