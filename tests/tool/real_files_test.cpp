@@ -635,6 +635,20 @@ TEST(OutputThatFails, AWebPageStopsWhereItsOutputFails) {
   EXPECT_LT(full.offered(), 30000u) << "it went on writing into an output that had failed";
 }
 
+TEST(OutputThatFails, OutputOfNoCommandIsToldWithoutACommandsName) {
+  // What the program writes before any command (its usage, its version): the message names
+  // no command.
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--help"}, {"help"}, {"--version"}}) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    FullAfter full(0);
+    std::ostream out(&full);
+    std::ostringstream err;
+    EXPECT_EQ(DataToolMain(args, out, err), 1);
+    EXPECT_EQ(err.str(), "reelbox-data: the output could not be written\n");
+  }
+}
+
 TEST(TerminationHeld, TheSignalsThatEndTheProgramWaitUntilItGoes) {
   int report[2];
   ASSERT_EQ(::pipe(report), 0);
