@@ -17,6 +17,7 @@
 #include "tool/data_input.hpp"
 #include "tool/record_view.hpp"
 #include "tool/summary.hpp"
+#include "widgets/forms/paths.hpp"
 
 namespace reelbox::tool {
 namespace {
@@ -158,9 +159,8 @@ int ReportCommand(const std::vector<std::string>& args, std::ostream& out, std::
   for (std::size_t i = 0; i < labels.size(); ++i) labels[i] = std::string(kFieldCaptions[i]);
   // The header names the file as the program's screen does: without its directory, its
   // UTF-8 characters as their glyphs and a stand-in for what cannot be shown.
-  const std::string name = Utf8ToCp437Shown(
-      path == "-" ? FileShown(path)
-                  : path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1));
+  const std::string name =
+      Utf8ToCp437Shown(path == "-" ? FileShown(path) : forms::LastComponent(path));
   const CatalogueHeading heading{"Video Collection", date.empty() ? Today() : date, name, labels};
 
   if (page) {
