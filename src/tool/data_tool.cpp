@@ -1,6 +1,7 @@
 #include "tool/data_tool.hpp"
 
 #include <new>
+#include <string_view>
 
 #include "console/platform_error.hpp"
 #include "tool/command_line.hpp"
@@ -34,6 +35,27 @@ constexpr char kMainUsage[] =
     "\n"
     "'reelbox-data COMMAND --help' tells more about a command.\n";
 
+/// A command of reelbox-data: its name and what runs it.
+struct Command {
+  std::string_view name;
+  int (*run)(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+};
+
+constexpr Command kCommands[] = {
+    {"export", tool::ExportCommand},
+    {"import", tool::ImportCommand},
+    {"check", tool::CheckCommand},
+    {"report", tool::ReportCommand},
+};
+
+/// The command of that name; nullptr for none.
+const Command* CommandNamed(std::string_view name) {
+  for (const Command& command : kCommands) {
+    if (command.name == name) return &command;
+  }
+  return nullptr;
+}
+
 int RunCommand(const std::string& command, const std::vector<std::string>& rest, std::ostream& out,
                std::ostream& err) {
   if (command == "--help" || command == "-h" || command == "help") {
@@ -44,11 +66,13 @@ int RunCommand(const std::string& command, const std::vector<std::string>& rest,
     out << "reelbox-data " << REELBOX_VERSION << "\n";
     return kOk;
   }
+  const Command* named = CommandNamed(command);
+  if (named == nullptr) {
+    err << "reelbox-data: unknown command '" << Shown(command) << "'\n" << kMainUsage;
+    return kUsage;
+  }
   try {
-    if (command == "export") return tool::ExportCommand(rest, out, err);
-    if (command == "import") return tool::ImportCommand(rest, out, err);
-    if (command == "check") return tool::CheckCommand(rest, out, err);
-    if (command == "report") return tool::ReportCommand(rest, out, err);
+    return named->run(rest, out, err);
   } catch (const PlatformError& e) {
     err << "reelbox-data: " << Shown(e.what()) << "\n";
     return kFailed;
@@ -56,8 +80,6 @@ int RunCommand(const std::string& command, const std::vector<std::string>& rest,
     err << "reelbox-data " << command << ": out of memory\n";
     return kFailed;
   }
-  err << "reelbox-data: unknown command '" << Shown(command) << "'\n" << kMainUsage;
-  return kUsage;
 }
 
 }  // namespace
@@ -78,8 +100,7 @@ int DataToolMain(const std::vector<std::string>& args, std::ostream& out, std::o
   // command came.
   out.flush();
   if (!out) {
-    const bool named =
-        command == "export" || command == "import" || command == "check" || command == "report";
+    const bool named = CommandNamed(command) != nullptr;
     err << "reelbox-data" << (named ? " " + command : std::string()) << ": the output could not "
         << "be written\n";
     return OutputFailedStatus(args);

@@ -73,18 +73,10 @@ std::string CheckFormat(const std::string& format) {
   return format == "csv" || format == "json" ? "" : "the format is csv or json";
 }
 
-std::string CheckSortField(const std::string& name) {
-  return FieldNamed(name) != 0 ? "" : NotACaption("--sort", name);
-}
-
 std::string CheckFieldList(const std::string& list) {
   std::string refusal;
   FieldList(list, refusal);
   return refusal;
-}
-
-std::string CheckCondition(const std::string& condition) {
-  return RecordFilter::Refusal(condition);
 }
 
 const CommandSyntax kExportSyntax{
@@ -92,12 +84,8 @@ const CommandSyntax kExportSyntax{
     .usage = kExportUsage,
     .options =
         {{.name = "--format", .takes_value = true, .joined_value = true},
-         {.name = "--sort", .takes_value = true, .joined_value = true, .check = CheckSortField},
-         {.name = "--where",
-          .takes_value = true,
-          .joined_value = true,
-          .repeatable = true,
-          .check = CheckCondition},
+         kSortOption,
+         kWhereOption,
          {.name = "--fields", .takes_value = true, .joined_value = true, .check = CheckFieldList},
          {.name = "--bom"},
          {.name = "--spreadsheet-safe"}},
@@ -159,9 +147,7 @@ int ExportCommand(const std::vector<std::string>& args, std::ostream& out, std::
     std::string refusal;
     fields = FieldList(parsed.Value("--fields", ""), refusal);
   }
-  RecordView view;
-  for (const std::string& condition : parsed.Values("--where")) view.filter.Add(condition);
-  if (parsed.Has("--sort")) view.sort_field = FieldNamed(parsed.Value("--sort", ""));
+  const RecordView view = ViewAskedFor(parsed);
 
   DataFile file;
   OpenToRead(file, path);

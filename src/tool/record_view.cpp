@@ -157,4 +157,19 @@ void RecordView::ForEach(
   }
 }
 
+std::string SortFieldRefusal(const std::string& name) {
+  return FieldNamed(name) != 0 ? "" : NotACaption("--sort", name);
+}
+
+std::string ConditionRefusal(const std::string& condition) {
+  return RecordFilter::Refusal(condition);
+}
+
+RecordView ViewAskedFor(const CommandLine& parsed) {
+  RecordView view;
+  for (const std::string& condition : parsed.Values("--where")) view.filter.Add(condition);
+  if (parsed.Has("--sort")) view.sort_field = FieldNamed(parsed.Value("--sort", ""));
+  return view;
+}
+
 }  // namespace reelbox::tool

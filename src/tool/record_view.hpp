@@ -8,6 +8,7 @@
 
 #include "activities/search_match.hpp"
 #include "store/data_file.hpp"
+#include "tool/command_line.hpp"
 
 namespace reelbox::tool {
 
@@ -69,5 +70,23 @@ struct RecordView {
   void ForEach(DataFile& file,
                const std::function<bool(std::int64_t slot, const ItemRecord&)>& visit) const;
 };
+
+/// The refusal of a --sort FIELD whose FIELD is no caption; empty when it is one.
+std::string SortFieldRefusal(const std::string& name);
+/// The refusal of a --where condition (`RecordFilter::Refusal`); empty when it is taken.
+std::string ConditionRefusal(const std::string& condition);
+
+/// The options of a command that shows a view: --sort FIELD, and --where FIELD=TEXT, given
+/// as often as there are conditions.
+inline constexpr CommandOption kSortOption{
+    .name = "--sort", .takes_value = true, .joined_value = true, .check = SortFieldRefusal};
+inline constexpr CommandOption kWhereOption{.name = "--where",
+                                            .takes_value = true,
+                                            .joined_value = true,
+                                            .repeatable = true,
+                                            .check = ConditionRefusal};
+
+/// The view that the --sort and --where options of a command line ask for.
+RecordView ViewAskedFor(const CommandLine& parsed);
 
 }  // namespace reelbox::tool

@@ -17,6 +17,7 @@
 #include "tool/data_input.hpp"
 #include "tool/record_view.hpp"
 #include "tool/summary.hpp"
+#include "widgets/forms/paths.hpp"
 
 namespace reelbox::tool {
 namespace {
@@ -70,16 +71,8 @@ std::string CheckFormat(const std::string& format) {
   return format == "text" || format == "html" ? "" : "the format is text or html";
 }
 
-std::string CheckSortField(const std::string& name) {
-  return FieldNamed(name) != 0 ? "" : NotACaption("--sort", name);
-}
-
 std::string CheckSummaryField(const std::string& name) {
   return FieldNamed(name) != 0 ? "" : NotACaption("--summary-by", name);
-}
-
-std::string CheckCondition(const std::string& condition) {
-  return RecordFilter::Refusal(condition);
 }
 
 std::string Today() {
@@ -97,12 +90,8 @@ const CommandSyntax kReportSyntax{
     .options =
         {{.name = "--format", .takes_value = true, .joined_value = true, .check = CheckFormat},
          {.name = "--date", .takes_value = true, .joined_value = true, .check = CheckDate},
-         {.name = "--sort", .takes_value = true, .joined_value = true, .check = CheckSortField},
-         {.name = "--where",
-          .takes_value = true,
-          .joined_value = true,
-          .repeatable = true,
-          .check = CheckCondition},
+         kSortOption,
+         kWhereOption,
          {.name = "--summary"},
          {.name = "--summary-by",
           .takes_value = true,
@@ -162,9 +151,7 @@ int ReportCommand(const std::vector<std::string>& args, std::ostream& out, std::
   if (summary && parsed.Has("--sort") && !page) {
     return UsageError(kReportSyntax, "--sort orders the records, which a summary leaves out", err);
   }
-  RecordView view;
-  for (const std::string& condition : parsed.Values("--where")) view.filter.Add(condition);
-  if (parsed.Has("--sort")) view.sort_field = FieldNamed(parsed.Value("--sort", ""));
+  const RecordView view = ViewAskedFor(parsed);
 
   DataFile file;
   OpenToRead(file, path);
@@ -172,9 +159,8 @@ int ReportCommand(const std::vector<std::string>& args, std::ostream& out, std::
   for (std::size_t i = 0; i < labels.size(); ++i) labels[i] = std::string(kFieldCaptions[i]);
   // The header names the file as the program's screen does: without its directory, its
   // UTF-8 characters as their glyphs and a stand-in for what cannot be shown.
-  const std::string name = Utf8ToCp437Shown(
-      path == "-" ? FileShown(path)
-                  : path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1));
+  const std::string name =
+      Utf8ToCp437Shown(path == "-" ? FileShown(path) : forms::LastComponent(path));
   const CatalogueHeading heading{"Video Collection", date.empty() ? Today() : date, name, labels};
 
   if (page) {

@@ -12,6 +12,7 @@
 #include "support/data_files.hpp"
 #include "support/temp_dir.hpp"
 #include "tool/headless_browser.hpp"
+#include "tool/tool_fixtures.hpp"
 #include "tool/tool_process.hpp"
 
 namespace reelbox {
@@ -24,25 +25,13 @@ using testing::RunChromium;
 using testing::RunInProcess;
 using testing::TempWorkDir;
 using testing::ToolOutcome;
+using testing::ViewsCollection;
 
 #define SKIP_WITHOUT_BROWSER()                                         \
   do {                                                                 \
     const std::string why = testing::WhyNoBrowser();                   \
     if (!why.empty()) GTEST_SKIP() << "not run in a browser: " << why; \
   } while (false)
-
-/// The small collection of the views; slot 4 is removed.
-std::vector<ItemRecord> Collection() {
-  return {
-      MakeRecord({"Star Wars", "Mark Hamill", "1977", "VHS", "PG", "19.95"}),
-      MakeRecord({"heat", "Al Pacino", "1995", "DVD", "R", "1,200"}),
-      MakeRecord({"Lone Star", "Chris Cooper", "c. 1996", "dvd", "R", "$5"}),
-      testing::RemovedRecord(),
-      MakeRecord({"Alien", "Sigourney Weaver", "1979", "VHS", "R", "12.5"}),
-      MakeRecord({"Starman", "Jeff Bridges", "984", "Blu-ray", "PG", "-3"}),
-      MakeRecord({"  Scarface", "Al Pacino", "", "DVD", "", ""}),
-  };
-}
 
 /// Writes the page of a data file into `page`, with `extra` (a script of the test) after it.
 void WritePage(const std::vector<std::string>& args, const fs::path& page,
@@ -80,7 +69,7 @@ std::string DomOf(const std::string& url) {
 TEST(CataloguePageInABrowser, TheRowsInTheOrderThatTheAddressAsksFor) {
   SKIP_WITHOUT_BROWSER();
   TempWorkDir dir;
-  testing::WriteDataFile("F.DAT", Collection());
+  testing::WriteDataFile("F.DAT", ViewsCollection());
   WritePage({"report", "--format", "html", "--date", "12-23-2026", "F.DAT"}, "page.html");
   struct Case {
     std::string address;  // after the file's
@@ -135,7 +124,7 @@ TEST(CataloguePageInABrowser, TheRowsInTheOrderThatTheAddressAsksFor) {
 TEST(CataloguePageInABrowser, AClickOnAHeadSortsAndAClickAgainReverses) {
   SKIP_WITHOUT_BROWSER();
   TempWorkDir dir;
-  testing::WriteDataFile("F.DAT", Collection());
+  testing::WriteDataFile("F.DAT", ViewsCollection());
   // The test's script clicks as a user would, and notes the Titles and the address after
   // each click.
   const std::string clicks = R"(<script>

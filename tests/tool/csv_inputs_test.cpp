@@ -13,6 +13,7 @@
 #include "support/program_harness.hpp"
 #include "tool/csv.hpp"
 #include "tool/shown_text.hpp"
+#include "tool/tool_fixtures.hpp"
 #include "tool/tool_process.hpp"
 
 namespace reelbox {
@@ -26,10 +27,7 @@ using testing::RecordBytes;
 using testing::RunInProcess;
 using testing::TempWorkDir;
 using testing::ToolOutcome;
-
-void WriteText(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
+using testing::WriteText;
 
 constexpr char kNothingWritten[] = "reelbox-data import: nothing was written\n";
 

@@ -14,6 +14,7 @@
 #include "support/program_harness.hpp"
 #include "support/tool_run.hpp"
 #include "tool/csv.hpp"
+#include "tool/tool_fixtures.hpp"
 
 namespace reelbox {
 namespace {
@@ -26,10 +27,7 @@ using testing::TempWorkDir;
 
 using Result = testing::ToolResult;
 using testing::Tool;
-
-void WriteText(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
+using testing::WriteText;
 
 const std::string kHeader = "Title,Actors,Release Year,Format,Rating,Value\r\n";
 

@@ -24,6 +24,7 @@
 #include "support/program_harness.hpp"
 #include "tool/data_tool.hpp"
 #include "tool/held_signals.hpp"
+#include "tool/tool_fixtures.hpp"
 #include "tool/tool_process.hpp"
 
 namespace reelbox {
@@ -38,13 +39,10 @@ using testing::RunTool;
 using testing::TempWorkDir;
 using testing::ToolInvocation;
 using testing::ToolOutcome;
+using testing::WriteText;
 
 constexpr uid_t kNobody = 65534;
 constexpr gid_t kNogroup = 65534;
-
-void WriteText(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
 
 /// A CSV file of `count` rows, "Added 1", "Added 2", ...
 std::string RowsCsv(int count) {
@@ -635,6 +633,20 @@ TEST(OutputThatFails, AWebPageStopsWhereItsOutputFails) {
   EXPECT_EQ(DataToolMain({"report", "--format", "html", "F.DAT"}, out, err), 1);
   EXPECT_EQ(err.str(), "reelbox-data report: the output could not be written\n");
   EXPECT_LT(full.offered(), 30000u) << "it went on writing into an output that had failed";
+}
+
+TEST(OutputThatFails, OutputOfNoCommandIsToldWithoutACommandsName) {
+  // What the program writes before any command (its usage, its version): the message names
+  // no command.
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--help"}, {"help"}, {"--version"}}) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    FullAfter full(0);
+    std::ostream out(&full);
+    std::ostringstream err;
+    EXPECT_EQ(DataToolMain(args, out, err), 1);
+    EXPECT_EQ(err.str(), "reelbox-data: the output could not be written\n");
+  }
 }
 
 TEST(TerminationHeld, TheSignalsThatEndTheProgramWaitUntilItGoes) {

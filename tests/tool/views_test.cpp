@@ -10,6 +10,7 @@
 
 #include "support/data_files.hpp"
 #include "support/program_harness.hpp"
+#include "tool/tool_fixtures.hpp"
 #include "tool/tool_process.hpp"
 
 namespace reelbox {
@@ -22,23 +23,8 @@ using testing::RecordBytes;
 using testing::RunInProcess;
 using testing::TempWorkDir;
 using testing::ToolOutcome;
-
-void WriteText(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
-/// The small collection the views are tried on; slot 4 is removed.
-std::vector<ItemRecord> Collection() {
-  return {
-      MakeRecord({"Star Wars", "Mark Hamill", "1977", "VHS", "PG", "19.95"}),
-      MakeRecord({"heat", "Al Pacino", "1995", "DVD", "R", "1,200"}),
-      MakeRecord({"Lone Star", "Chris Cooper", "c. 1996", "dvd", "R", "$5"}),
-      testing::RemovedRecord(),
-      MakeRecord({"Alien", "Sigourney Weaver", "1979", "VHS", "R", "12.5"}),
-      MakeRecord({"Starman", "Jeff Bridges", "984", "Blu-ray", "PG", "-3"}),
-      MakeRecord({"  Scarface", "Al Pacino", "", "DVD", "", ""}),
-  };
-}
+using testing::ViewsCollection;
+using testing::WriteText;
 
 /// The Titles that an export shows, in order.
 std::vector<std::string> TitlesOf(const std::string& csv) {
@@ -84,7 +70,7 @@ TEST(Views, SortAndWhere) {
       {{"--where", "Title=nothing"}, {}},
   };
   TempWorkDir dir;
-  testing::WriteDataFile("F.DAT", Collection());
+  testing::WriteDataFile("F.DAT", ViewsCollection());
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.options));
     std::vector<std::string> args = {"export"};
@@ -101,7 +87,7 @@ TEST(Views, ReportShowsTheCatalogueOfTheRecordsChosen) {
   // order.
   struct Case {
     std::vector<std::string> options;
-    std::vector<int> slots;  // of Collection(), 0-based
+    std::vector<int> slots;  // of ViewsCollection(), 0-based
   };
   const Case cases[] = {
       {{"--where", "Format=dvd"}, {1, 2, 6}},
@@ -112,10 +98,10 @@ TEST(Views, ReportShowsTheCatalogueOfTheRecordsChosen) {
     SCOPED_TRACE(::testing::PrintToString(c.options));
     TempWorkDir dir;
     std::vector<ItemRecord> chosen;
-    for (const int k : c.slots) chosen.push_back(Collection()[static_cast<std::size_t>(k)]);
+    for (const int k : c.slots) chosen.push_back(ViewsCollection()[static_cast<std::size_t>(k)]);
     fs::create_directory("all");
     fs::create_directory("chosen");
-    testing::WriteDataFile("all/F.DAT", Collection());
+    testing::WriteDataFile("all/F.DAT", ViewsCollection());
     testing::WriteDataFile("chosen/F.DAT", chosen);
     std::vector<std::string> args = {"report", "--date", "12-23-2026"};
     args.insert(args.end(), c.options.begin(), c.options.end());
@@ -190,7 +176,7 @@ TEST(Views, TheAmountBesideEachValue) {
 
 TEST(Views, TheSummaryOfASmallCollection) {
   TempWorkDir dir;
-  testing::WriteDataFile("F.DAT", Collection());
+  testing::WriteDataFile("F.DAT", ViewsCollection());
   const std::string rule = " " + std::string(78, '_');
   const ToolOutcome r = RunInProcess({"report", "--summary", "--date", "12-23-2026", "F.DAT"});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -285,13 +271,18 @@ TEST(Views, UsageErrorsOfTheViews) {
       {{"export", "--format", "json", "--bom", "F.DAT"}, "--bom is for CSV, not JSON"},
       {{"export", "--format=json", "--spreadsheet-safe", "F.DAT"},
        "--spreadsheet-safe is for CSV, not JSON"},
+      // The view's options are the same in report.
+      {{"report", "--sort", "Director", "F.DAT"},
+       "--sort takes a caption " + captions + ", not 'Director'"},
+      {{"report", "--where", "Title", "F.DAT"},
+       "--where takes FIELD=TEXT, as Title=star, not 'Title'"},
       {{"report", "--summary-by", "Director", "F.DAT"},
        "--summary-by takes a caption " + captions + ", not 'Director'"},
       {{"report", "--summary", "--sort", "Title", "F.DAT"},
        "--sort orders the records, which a summary leaves out"},
   };
   TempWorkDir dir;
-  testing::WriteDataFile("F.DAT", Collection());
+  testing::WriteDataFile("F.DAT", ViewsCollection());
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
     const ToolOutcome r = RunInProcess(c.args);
