@@ -59,6 +59,8 @@ class ScreenRenderer {
   /// Puts the screen's top left cell `rows` rows down and `columns` columns right of the
   /// window's (the space around is blank); a change repaints everything.
   void SetOrigin(int rows, int columns);
+  int OriginRow() const { return origin_row_; }
+  int OriginColumn() const { return origin_column_; }
 
   /// Appends to `out` the bytes that make the terminal show `cells` and `cursor`.
   void Render(const CellGrid& cells, CursorState cursor, std::string& out);
