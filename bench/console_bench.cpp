@@ -60,6 +60,26 @@ void BM_RenderFullRepaint(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderFullRepaint);
 
+// The same for terminals of ASCII and line drawing (1), without colours (2) and both (3).
+void BM_RenderFullRepaintOtherTerminals(benchmark::State& state) {
+  const CellGrid cells = BusyScreen();
+  RenderOptions options;
+  if (state.range(0) & 1) options.glyphs = GlyphSet::kAsciiLineDrawing;
+  if (state.range(0) & 2) options.colours = false;
+  ScreenRenderer renderer(options);
+  std::string out;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    renderer.Invalidate();
+    out.clear();
+    renderer.Render(cells, CursorState{}, out);
+    bytes = out.size();
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_RenderFullRepaintOtherTerminals)->DenseRange(1, 3);
+
 double ProcessorSeconds() {
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);

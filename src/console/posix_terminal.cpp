@@ -551,9 +551,8 @@ void PosixTerminal::CheckSize() {
   }
   too_small_ = rows_ < kScreenRows || columns_ < kScreenColumns;
   // A larger window shows the screen centred.
-  origin_row_ = too_small_ ? 0 : (rows_ - kScreenRows) / 2;
-  origin_column_ = too_small_ ? 0 : (columns_ - kScreenColumns) / 2;
-  renderer_.SetOrigin(origin_row_, origin_column_);
+  renderer_.SetOrigin(too_small_ ? 0 : (rows_ - kScreenRows) / 2,
+                      too_small_ ? 0 : (columns_ - kScreenColumns) / 2);
   if (too_small_) DrawSizeNotice();
 }
 
@@ -635,8 +634,8 @@ void PosixTerminal::FitToScreen(std::vector<InputEvent>& out, std::size_t from) 
       refused = refused || !pass;
     } else {
       MouseEvent& mouse = event->mouse;
-      mouse.row -= origin_row_;
-      mouse.column -= origin_column_;
+      mouse.row -= renderer_.OriginRow();
+      mouse.column -= renderer_.OriginColumn();
       const bool inside = mouse.row >= 1 && mouse.row <= kScreenRows && mouse.column >= 1 &&
                           mouse.column <= kScreenColumns;
       mouse.row = std::clamp(mouse.row, 1, kScreenRows);
@@ -754,8 +753,8 @@ void PosixTerminal::Suspend() {
   std::string out = "\x1b[0m\x1b(B";
   out += kMouseOff;
   out += "\x1b[?7h\x1b[0 q";
-  AppendCursorTo(out, origin_row_ + last_cursor_.row,
-                 origin_column_ + std::min(last_cursor_.column, kScreenColumns));
+  AppendCursorTo(out, renderer_.OriginRow() + last_cursor_.row,
+                 renderer_.OriginColumn() + std::min(last_cursor_.column, kScreenColumns));
   out += "\x1b[?25h";
   WriteAll(out);
   g_state.lent = g_state.taken;

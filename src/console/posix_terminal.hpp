@@ -132,8 +132,6 @@ class PosixTerminal : public Terminal {
   bool too_small_ = false;
   int rows_ = 25;
   int columns_ = 80;
-  int origin_row_ = 0;  // rows and columns of the window above and left of the screen
-  int origin_column_ = 0;
   std::chrono::steady_clock::time_point last_byte_{};
   std::string out_buffer_;
 };

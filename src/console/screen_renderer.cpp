@@ -97,34 +97,41 @@ void ScreenRenderer::SetOrigin(int rows, int columns) {
   valid_ = false;
 }
 
+ScreenRenderer::ScreenRenderer(RenderOptions options) : options_(options) {
+  for (std::size_t i = 0; i < styles_.size(); ++i) {
+    const auto attr = static_cast<std::uint8_t>(i / 2);
+    const bool filled = i % 2 == 1;
+    Style& style = styles_[i];
+    if (options_.colours) {
+      // Line drawing has no full block: a blank in reverse video shows the foreground instead.
+      style.sgr = attr | (filled && options_.glyphs != GlyphSet::kUtf8 ? kFilled : 0);
+      continue;
+    }
+    const MonochromeLook look = MonochromeLookOf(attr, filled);
+    style.sgr = kMonochrome | (look.reverse ? kReverse : 0) | (look.bold ? kBold : 0) |
+                (look.blink ? kBlink : 0);
+    style.blank = look.blank;
+  }
+}
+
 ScreenRenderer::Drawn ScreenRenderer::DrawnOf(Cell cell) const {
-  const bool filled = cell.ch == kFullBlock;
+  const Style& style = styles_[std::size_t{cell.attr} * 2 + (cell.ch == kFullBlock ? 1 : 0)];
   Drawn drawn;
-  if (options_.glyphs == GlyphSet::kUtf8) {
+  drawn.sgr = style.sgr;
+  if (style.blank) {
+    drawn.bytes = " ";
+  } else if (options_.glyphs == GlyphSet::kUtf8) {
     drawn.bytes = Cp437Glyph(cell.ch);
   } else {
     const AsciiGlyph& glyph = AsciiGlyphs()[cell.ch];
     drawn.bytes = std::string_view(&glyph.byte, 1);
     drawn.line_drawing = glyph.line_drawing;
   }
-  if (options_.colours) {
-    // Line drawing has no full block: a blank in reverse video shows the foreground instead.
-    drawn.sgr = cell.attr | (filled && options_.glyphs != GlyphSet::kUtf8 ? kFilled : 0);
-    return drawn;
-  }
-  const MonochromeLook look = MonochromeLookOf(cell.attr, filled);
-  drawn.sgr = kMonochrome | (look.reverse ? kReverse : 0) | (look.bold ? kBold : 0) |
-              (look.blink ? kBlink : 0);
-  if (look.blank) {
-    drawn.bytes = " ";
-    drawn.line_drawing = false;
-  }
   return drawn;
 }
 
 bool ScreenRenderer::InStyle(const Drawn& drawn) const {
-  return drawn.sgr == sgr_ &&
-         (options_.glyphs == GlyphSet::kUtf8 || (drawn.line_drawing ? 1 : 0) == line_drawing_);
+  return drawn.sgr == sgr_ && (drawn.line_drawing ? 1 : 0) == line_drawing_;
 }
 
 void ScreenRenderer::Draw(const Drawn& drawn, std::string& out) {
@@ -132,7 +139,7 @@ void ScreenRenderer::Draw(const Drawn& drawn, std::string& out) {
     AppendSgr(drawn.sgr, out);
     sgr_ = drawn.sgr;
   }
-  if (options_.glyphs != GlyphSet::kUtf8 && (drawn.line_drawing ? 1 : 0) != line_drawing_) {
+  if ((drawn.line_drawing ? 1 : 0) != line_drawing_) {
     out += drawn.line_drawing ? "\x1b(0" : "\x1b(B";
     line_drawing_ = drawn.line_drawing ? 1 : 0;
   }
@@ -167,7 +174,8 @@ void ScreenRenderer::Render(const CellGrid& cells, CursorState cursor, std::stri
   if (!valid_) {
     out += "\x1b[0m\x1b[H\x1b[2J";
     sgr_ = -1;
-    line_drawing_ = -1;
+    // UTF-8 glyphs are all of the terminal's own set, which is never switched.
+    line_drawing_ = options_.glyphs == GlyphSet::kUtf8 ? 0 : -1;
     row_ = column_ = 0;
     if (origin_row_ == 0 && origin_column_ == 0) row_ = column_ = 1;
   }

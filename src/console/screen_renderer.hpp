@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -48,8 +49,8 @@ MonochromeLook MonochromeLookOf(std::uint8_t attr, bool filled);
 /// bytes.
 class ScreenRenderer {
  public:
-  ScreenRenderer() = default;
-  explicit ScreenRenderer(RenderOptions options) : options_(options) {}
+  ScreenRenderer() : ScreenRenderer(RenderOptions{}) {}
+  explicit ScreenRenderer(RenderOptions options);
 
   const RenderOptions& Options() const { return options_; }
 
@@ -59,6 +60,8 @@ class ScreenRenderer {
   /// Puts the screen's top left cell `rows` rows down and `columns` columns right of the
   /// window's (the space around is blank); a change repaints everything.
   void SetOrigin(int rows, int columns);
+  int OriginRow() const { return origin_row_; }
+  int OriginColumn() const { return origin_column_; }
 
   /// Appends to `out` the bytes that make the terminal show `cells` and `cursor`.
   void Render(const CellGrid& cells, CursorState cursor, std::string& out);
@@ -72,6 +75,13 @@ class ScreenRenderer {
     bool line_drawing = false;
   };
 
+  // How the cells of an attribute, plain or filled (a full block), are drawn with these
+  // options: the SGR state they need, and whether their glyph shows as a blank.
+  struct Style {
+    int sgr = 0;
+    bool blank = false;
+  };
+
   Drawn DrawnOf(Cell cell) const;
   bool InStyle(const Drawn& drawn) const;
   void Draw(const Drawn& drawn, std::string& out);
@@ -79,6 +89,7 @@ class ScreenRenderer {
   void AppendPosition(int row, int column, std::string& out) const;
 
   RenderOptions options_{};
+  std::array<Style, 512> styles_{};  // two an attribute: plain, then filled
   CellGrid front_{};
   bool valid_ = false;
   int origin_row_ = 0;  // rows and columns of the window above and left of the screen

@@ -825,6 +825,18 @@ TEST(PosixTerminal, ALargerWindowShowsTheScreenCentredAndPointerPositionsFollow)
             std::vector<InputEvent>{InputEvent::OfMouse({A::kPress, B::kLeft, 1, 1})});
 }
 
+TEST(PosixTerminal, ACommandShellInALargerWindowStartsAtTheScreensCursor) {
+  Pty pty(40, 120);
+  PosixTerminal terminal(pty.slave(), pty.slave());
+  CellGrid cells;
+  cells.fill(Cell{'c', 0x07});
+  terminal.Show(cells, CursorState{false, 2, 1});
+  pty.Drain();
+  terminal.Suspend();
+  EXPECT_NE(pty.Drain().find("\x1b[9;21H\x1b[?25h"), std::string::npos);  // row 2, column 1
+  terminal.Resume();
+}
+
 TEST(PosixTerminal, ATerminalOfAsciiAndLineDrawingIsLeftInAscii) {
   Pty pty;
   TerminalOptions options;
