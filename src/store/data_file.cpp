@@ -16,7 +16,6 @@
 
 #include "console/fd_io.hpp"
 #include "console/platform_error.hpp"
-#include "console/text.hpp"
 
 namespace reelbox {
 namespace {
@@ -95,11 +94,6 @@ UniqueFd CopyToUnnamedFile(int from, const std::string& name) {
 }  // namespace
 
 bool IsFreeSlot(const ItemRecord& record) { return record.bytes[0] == EmptyMarker; }
-
-bool TitleLooksRemoved(std::string_view title) {
-  const std::string_view text = TrimLeading(title);
-  return !text.empty() && static_cast<std::uint8_t>(text[0]) == EmptyMarker;
-}
 
 std::int64_t SlotsInLength(std::uint64_t bytes) {
   // In whole numbers, exact for any length: the remainder decides the rounding.
