@@ -64,6 +64,12 @@ bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+/// Whether a status is that of the file with this device and inode number.
+bool IsFile(const struct stat& about, std::uint64_t device, std::uint64_t inode) {
+  return static_cast<std::uint64_t>(about.st_dev) == device &&
+         static_cast<std::uint64_t>(about.st_ino) == inode;
+}
+
 /// An unnamed temporary file (made in $TMPDIR, or /tmp, and removed at once) holding all
 /// that `from` gives up to its end, read from its start.
 UniqueFd CopyToUnnamedFile(int from, const std::string& name) {
@@ -248,13 +254,15 @@ void DataFile::ReadSlot(std::int64_t k, ItemRecord& record) {
   if (past_end_) cache_.clear();
 }
 
+void DataFile::CheckStillNamed() const {
+  struct stat named {};
+  if (::stat(path_.c_str(), &named) != 0 || !IsFile(named, device_, inode_))
+    throw PlatformError(error::kFileChanged, path_ + " was replaced or removed");
+}
+
 void DataFile::CheckStillTheFile(std::int64_t k) const {
   if (path_.empty()) return;  // a file of this program's own, such as the copy of an update
-  struct stat named {};
-  if (::stat(path_.c_str(), &named) != 0 || static_cast<std::uint64_t>(named.st_dev) != device_ ||
-      static_cast<std::uint64_t>(named.st_ino) != inode_) {
-    throw PlatformError(error::kFileChanged, path_ + " was replaced or removed");
-  }
+  CheckStillNamed();
   struct stat opened {};
   if (::fstat(fd_.get(), &opened) != 0) ThrowErrno(errno, path_);
   // A slot beyond the end would regrow a file cut short with slots of zero bytes.
@@ -405,12 +413,7 @@ DataFileUpdate::~DataFileUpdate() {
 }
 
 void DataFileUpdate::CheckStillTheFile() const {
-  struct stat named {};
-  if (::stat(path_.c_str(), &named) != 0 ||
-      static_cast<std::uint64_t>(named.st_dev) != file_.device_ ||
-      static_cast<std::uint64_t>(named.st_ino) != file_.inode_) {
-    throw PlatformError(error::kFileChanged, path_ + " was replaced or removed");
-  }
+  file_.CheckStillNamed();
   struct stat opened {};
   if (::fstat(file_.fd_.get(), &opened) != 0) ThrowErrno(errno, path_);
   if (static_cast<std::uint64_t>(opened.st_size) != length_) {
@@ -491,9 +494,7 @@ void DataFileUpdate::Rollback() {
   if (!made_.empty() && own_length) {
     // Removed only while it is still the file made here.
     struct stat named {};
-    if (::lstat(made_.c_str(), &named) == 0 &&
-        static_cast<std::uint64_t>(named.st_dev) == file_.device_ &&
-        static_cast<std::uint64_t>(named.st_ino) == file_.inode_) {
+    if (::lstat(made_.c_str(), &named) == 0 && IsFile(named, file_.device_, file_.inode_)) {
       ::unlink(made_.c_str());
       SyncDirectoryOf(made_);
     }

@@ -121,6 +121,8 @@ class DataFile {
   void OpenPath(const std::string& path, Access access, FileLock lock);
   void Adopt(UniqueFd fd);
   void ReadAheadFrom(std::int64_t k);
+  /// Throws "was replaced or removed" unless `path_` still names the file opened.
+  void CheckStillNamed() const;
   void CheckStillTheFile(std::int64_t k) const;
   void Release();
 
