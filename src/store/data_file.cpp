@@ -64,6 +64,13 @@ bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+/// Flushes what was written to a file to the disk: 0, or the errno of the failure. A file
+/// that cannot be flushed (EINVAL) or that lies on a read-only file system counts as flushed.
+int FlushFailure(int fd) {
+  if (::fsync(fd) == 0 || errno == EINVAL || errno == EROFS) return 0;
+  return errno;
+}
+
 /// Whether a status is that of the file with this device and inode number.
 bool IsFile(const struct stat& about, std::uint64_t device, std::uint64_t inode) {
   return static_cast<std::uint64_t>(about.st_dev) == device &&
@@ -315,12 +322,10 @@ void DataFile::Close() {
   written_ = false;
   cache_.clear();
   path_.clear();
-  const int synced = written ? ::fsync(fd.get()) : 0;
-  const int sync_errno = errno;
+  const int flush_failure = written ? FlushFailure(fd.get()) : 0;
   const int closed = fd.close();
   if (written && faults_.flush != 0) throw PlatformError(faults_.flush, "saving the data file");
-  if (synced != 0 && sync_errno != EINVAL && sync_errno != EROFS)
-    ThrowErrno(sync_errno, "saving the data file");
+  if (flush_failure != 0) ThrowErrno(flush_failure, "saving the data file");
   if (closed != 0 && errno != EINTR) ThrowErrno(errno, "closing the data file");
 }
 
@@ -459,9 +464,8 @@ void DataFileUpdate::Commit() {
   if (finished_) throw std::logic_error("the update of the data file has ended");
   CheckStillTheFile();
   if (written_ && faults_.flush != 0) throw PlatformError(faults_.flush, "saving " + path_);
-  if (written_ && ::fsync(file_.fd_.get()) != 0 && errno != EINVAL && errno != EROFS) {
-    ThrowErrno(errno, "saving " + path_);
-  }
+  if (const int flush_failure = written_ ? FlushFailure(file_.fd_.get()) : 0; flush_failure != 0)
+    ThrowErrno(flush_failure, "saving " + path_);
   if (!made_.empty()) SyncDirectoryOf(made_);
   Finish();
 }
@@ -489,7 +493,8 @@ void DataFileUpdate::Rollback() {
   if (written_) {
     const struct timespec times[2] = {file_times_[0], file_times_[1]};
     ::futimens(fd, times);  // as it was before, for programs that look at the times
-    if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS && failure == 0) failure = errno;
+    const int flush_failure = FlushFailure(fd);
+    if (flush_failure != 0 && failure == 0) failure = flush_failure;
   }
   if (!made_.empty() && own_length) {
     // Removed only while it is still the file made here.
