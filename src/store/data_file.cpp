@@ -203,12 +203,7 @@ std::uint64_t DataFile::Length() const {
   return static_cast<std::uint64_t>(st.st_size);
 }
 
-std::int64_t DataFile::CountSlots() const {
-  if (!fd_) throw std::logic_error("data file used before it was opened");
-  struct stat st {};
-  if (::fstat(fd_.get(), &st) != 0) ThrowErrno(errno, "data file");
-  return SlotsInLength(static_cast<std::uint64_t>(st.st_size));
-}
+std::int64_t DataFile::CountSlots() const { return SlotsInLength(Length()); }
 
 void DataFile::ReadAheadFrom(std::int64_t k) {
   cache_.resize(kSlotSize * kReadAhead);
