@@ -60,6 +60,11 @@ bool TakeLock(int fd, FileLock lock) {
   }
 }
 
+/// Whether an error is the refusal of a write: no permission, or a read-only file system.
+bool IsRefusal(int errno_value) {
+  return errno_value == EACCES || errno_value == EPERM || errno_value == EROFS;
+}
+
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -147,8 +152,7 @@ void DataFile::OpenPath(const std::string& path, Access access, FileLock lock) {
     } else {
       errno = EACCES;
     }
-    if (!fd && access == Access::kReadWriteOrRead &&
-        (errno == EACCES || errno == EPERM || errno == EROFS)) {
+    if (!fd && access == Access::kReadWriteOrRead && IsRefusal(errno)) {
       fd = OpenRegularFile(path, O_RDONLY);
       read_only = true;
     }
@@ -346,10 +350,6 @@ std::string LinkTarget(const std::string& path) {
     target = next.is_absolute() ? next : target.parent_path() / next;
   }
   return target.string();
-}
-
-bool IsRefusal(int errno_value) {
-  return errno_value == EACCES || errno_value == EPERM || errno_value == EROFS;
 }
 
 /// The error of a file that the user may not write, or may not make, saying why.
