@@ -27,10 +27,7 @@ FieldTexts SearchFieldTexts(RecordView record) {
   return fields;
 }
 
-bool MarkedRemoved(RecordView record) {
-  const std::string_view title = SearchFieldText(record, 1);
-  return !title.empty() && static_cast<std::uint8_t>(title[0]) == EmptyMarker;
-}
+bool MarkedRemoved(RecordView record) { return TitleLooksRemoved(record.Field(1)); }
 
 SearchMatcher::SearchMatcher(int category, std::string_view text)
     : category_(category), text_(text) {

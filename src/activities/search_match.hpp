@@ -18,8 +18,8 @@ using FieldTexts = std::array<std::string, 7>;
 FieldTexts SearchFieldTexts(RecordView record);
 /// The text of field `index` (1 to 6) as the search takes it, within the record's bytes.
 std::string_view SearchFieldText(RecordView record, int index);
-/// Whether the search passes a record over as removed: its Title text (leading blanks
-/// removed) begins with the `EmptyMarker`.
+/// Whether the search passes a record over as removed: its Title, leading blanks aside,
+/// begins with the `EmptyMarker` (`TitleLooksRemoved`).
 bool MarkedRemoved(RecordView record);
 
 /// The match rule for one search: `text` occurs in field `category` (1 to 5), both

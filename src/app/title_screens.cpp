@@ -4,6 +4,7 @@
 #include <chrono>
 #include <string_view>
 
+#include "console/cp437.hpp"
 #include "console/text.hpp"
 
 namespace reelbox {
@@ -54,34 +55,7 @@ constexpr std::chrono::milliseconds kAnimationStep{40};
 
 /// A banner row in code page 437: the box-drawing characters the banners use.
 std::string BannerRow(std::u8string_view row) {
-  std::string out;
-  for (std::size_t i = 0; i < row.size();) {
-    const auto lead = static_cast<unsigned char>(row[i]);
-    if (lead < 0x80) {
-      out += static_cast<char>(lead);
-      ++i;
-      continue;
-    }
-    const auto cp = static_cast<char32_t>(((lead & 0x0F) << 12) |
-                                          ((static_cast<unsigned char>(row[i + 1]) & 0x3F) << 6) |
-                                          (static_cast<unsigned char>(row[i + 2]) & 0x3F));
-    i += 3;
-    switch (cp) {
-      case U'┤': out += Chars(1, 180); break;
-      case U'╢': out += Chars(1, 182); break;
-      case U'╖': out += Chars(1, 183); break;
-      case U'║': out += Chars(1, 186); break;
-      case U'╜': out += Chars(1, 189); break;
-      case U'─': out += Chars(1, 196); break;
-      case U'╟': out += Chars(1, 199); break;
-      case U'╨': out += Chars(1, 208); break;
-      case U'╥': out += Chars(1, 210); break;
-      case U'╙': out += Chars(1, 211); break;
-      case U'╓': out += Chars(1, 214); break;
-      default: out += '?'; break;
-    }
-  }
-  return out;
+  return Utf8ToCp437Shown(std::string_view(reinterpret_cast<const char*>(row.data()), row.size()));
 }
 
 }  // namespace

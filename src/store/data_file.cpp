@@ -16,7 +16,6 @@
 
 #include "console/fd_io.hpp"
 #include "console/platform_error.hpp"
-#include "console/text.hpp"
 
 namespace reelbox {
 namespace {
@@ -61,8 +60,26 @@ bool TakeLock(int fd, FileLock lock) {
   }
 }
 
+/// Whether an error is the refusal of a write: no permission, or a read-only file system.
+bool IsRefusal(int errno_value) {
+  return errno_value == EACCES || errno_value == EPERM || errno_value == EROFS;
+}
+
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+/// Flushes what was written to a file to the disk: 0, or the errno of the failure. A file
+/// that cannot be flushed (EINVAL) or that lies on a read-only file system counts as flushed.
+int FlushFailure(int fd) {
+  if (::fsync(fd) == 0 || errno == EINVAL || errno == EROFS) return 0;
+  return errno;
+}
+
+/// Whether a status is that of the file with this device and inode number.
+bool IsFile(const struct stat& about, std::uint64_t device, std::uint64_t inode) {
+  return static_cast<std::uint64_t>(about.st_dev) == device &&
+         static_cast<std::uint64_t>(about.st_ino) == inode;
 }
 
 /// An unnamed temporary file (made in $TMPDIR, or /tmp, and removed at once) holding all
@@ -95,11 +112,6 @@ UniqueFd CopyToUnnamedFile(int from, const std::string& name) {
 }  // namespace
 
 bool IsFreeSlot(const ItemRecord& record) { return record.bytes[0] == EmptyMarker; }
-
-bool TitleLooksRemoved(std::string_view title) {
-  const std::string_view text = TrimLeading(title);
-  return !text.empty() && static_cast<std::uint8_t>(text[0]) == EmptyMarker;
-}
 
 std::int64_t SlotsInLength(std::uint64_t bytes) {
   // In whole numbers, exact for any length: the remainder decides the rounding.
@@ -140,8 +152,7 @@ void DataFile::OpenPath(const std::string& path, Access access, FileLock lock) {
     } else {
       errno = EACCES;
     }
-    if (!fd && access == Access::kReadWriteOrRead &&
-        (errno == EACCES || errno == EPERM || errno == EROFS)) {
+    if (!fd && access == Access::kReadWriteOrRead && IsRefusal(errno)) {
       fd = OpenRegularFile(path, O_RDONLY);
       read_only = true;
     }
@@ -196,12 +207,7 @@ std::uint64_t DataFile::Length() const {
   return static_cast<std::uint64_t>(st.st_size);
 }
 
-std::int64_t DataFile::CountSlots() const {
-  if (!fd_) throw std::logic_error("data file used before it was opened");
-  struct stat st {};
-  if (::fstat(fd_.get(), &st) != 0) ThrowErrno(errno, "data file");
-  return SlotsInLength(static_cast<std::uint64_t>(st.st_size));
-}
+std::int64_t DataFile::CountSlots() const { return SlotsInLength(Length()); }
 
 void DataFile::ReadAheadFrom(std::int64_t k) {
   cache_.resize(kSlotSize * kReadAhead);
@@ -254,13 +260,15 @@ void DataFile::ReadSlot(std::int64_t k, ItemRecord& record) {
   if (past_end_) cache_.clear();
 }
 
+void DataFile::CheckStillNamed() const {
+  struct stat named {};
+  if (::stat(path_.c_str(), &named) != 0 || !IsFile(named, device_, inode_))
+    throw PlatformError(error::kFileChanged, path_ + " was replaced or removed");
+}
+
 void DataFile::CheckStillTheFile(std::int64_t k) const {
   if (path_.empty()) return;  // a file of this program's own, such as the copy of an update
-  struct stat named {};
-  if (::stat(path_.c_str(), &named) != 0 || static_cast<std::uint64_t>(named.st_dev) != device_ ||
-      static_cast<std::uint64_t>(named.st_ino) != inode_) {
-    throw PlatformError(error::kFileChanged, path_ + " was replaced or removed");
-  }
+  CheckStillNamed();
   struct stat opened {};
   if (::fstat(fd_.get(), &opened) != 0) ThrowErrno(errno, path_);
   // A slot beyond the end would regrow a file cut short with slots of zero bytes.
@@ -313,12 +321,10 @@ void DataFile::Close() {
   written_ = false;
   cache_.clear();
   path_.clear();
-  const int synced = written ? ::fsync(fd.get()) : 0;
-  const int sync_errno = errno;
+  const int flush_failure = written ? FlushFailure(fd.get()) : 0;
   const int closed = fd.close();
   if (written && faults_.flush != 0) throw PlatformError(faults_.flush, "saving the data file");
-  if (synced != 0 && sync_errno != EINVAL && sync_errno != EROFS)
-    ThrowErrno(sync_errno, "saving the data file");
+  if (flush_failure != 0) ThrowErrno(flush_failure, "saving the data file");
   if (closed != 0 && errno != EINTR) ThrowErrno(errno, "closing the data file");
 }
 
@@ -344,10 +350,6 @@ std::string LinkTarget(const std::string& path) {
     target = next.is_absolute() ? next : target.parent_path() / next;
   }
   return target.string();
-}
-
-bool IsRefusal(int errno_value) {
-  return errno_value == EACCES || errno_value == EPERM || errno_value == EROFS;
 }
 
 /// The error of a file that the user may not write, or may not make, saying why.
@@ -411,12 +413,7 @@ DataFileUpdate::~DataFileUpdate() {
 }
 
 void DataFileUpdate::CheckStillTheFile() const {
-  struct stat named {};
-  if (::stat(path_.c_str(), &named) != 0 ||
-      static_cast<std::uint64_t>(named.st_dev) != file_.device_ ||
-      static_cast<std::uint64_t>(named.st_ino) != file_.inode_) {
-    throw PlatformError(error::kFileChanged, path_ + " was replaced or removed");
-  }
+  file_.CheckStillNamed();
   struct stat opened {};
   if (::fstat(file_.fd_.get(), &opened) != 0) ThrowErrno(errno, path_);
   if (static_cast<std::uint64_t>(opened.st_size) != length_) {
@@ -462,9 +459,8 @@ void DataFileUpdate::Commit() {
   if (finished_) throw std::logic_error("the update of the data file has ended");
   CheckStillTheFile();
   if (written_ && faults_.flush != 0) throw PlatformError(faults_.flush, "saving " + path_);
-  if (written_ && ::fsync(file_.fd_.get()) != 0 && errno != EINVAL && errno != EROFS) {
-    ThrowErrno(errno, "saving " + path_);
-  }
+  if (const int flush_failure = written_ ? FlushFailure(file_.fd_.get()) : 0; flush_failure != 0)
+    ThrowErrno(flush_failure, "saving " + path_);
   if (!made_.empty()) SyncDirectoryOf(made_);
   Finish();
 }
@@ -492,14 +488,13 @@ void DataFileUpdate::Rollback() {
   if (written_) {
     const struct timespec times[2] = {file_times_[0], file_times_[1]};
     ::futimens(fd, times);  // as it was before, for programs that look at the times
-    if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS && failure == 0) failure = errno;
+    const int flush_failure = FlushFailure(fd);
+    if (flush_failure != 0 && failure == 0) failure = flush_failure;
   }
   if (!made_.empty() && own_length) {
     // Removed only while it is still the file made here.
     struct stat named {};
-    if (::lstat(made_.c_str(), &named) == 0 &&
-        static_cast<std::uint64_t>(named.st_dev) == file_.device_ &&
-        static_cast<std::uint64_t>(named.st_ino) == file_.inode_) {
+    if (::lstat(made_.c_str(), &named) == 0 && IsFile(named, file_.device_, file_.inode_)) {
       ::unlink(made_.c_str());
       SyncDirectoryOf(made_);
     }

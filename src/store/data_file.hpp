@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/text.hpp"
 #include "console/unique_fd.hpp"
 #include "store/item_record.hpp"
 
@@ -25,7 +26,10 @@ bool IsFreeSlot(const ItemRecord& record);
 /// True when a Title, leading blanks aside, begins with the `EmptyMarker`: stored, it would
 /// read as a removed record (adding would reuse its slot, the search would pass it over), so
 /// no such Title is ever stored.
-bool TitleLooksRemoved(std::string_view title);
+constexpr bool TitleLooksRemoved(std::string_view title) {
+  const std::string_view text = TrimLeading(title);
+  return !text.empty() && static_cast<std::uint8_t>(text[0]) == EmptyMarker;
+}
 
 /// The number of slots in a file of `bytes` bytes: bytes / 360 rounded to the nearest whole
 /// number, a half going to the even neighbour (540 bytes count 2, 900 count 2, 1000 count 3).
@@ -117,6 +121,8 @@ class DataFile {
   void OpenPath(const std::string& path, Access access, FileLock lock);
   void Adopt(UniqueFd fd);
   void ReadAheadFrom(std::int64_t k);
+  /// Throws "was replaced or removed" unless `path_` still names the file opened.
+  void CheckStillNamed() const;
   void CheckStillTheFile(std::int64_t k) const;
   void Release();
 

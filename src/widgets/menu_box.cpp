@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "console/text.hpp"
+#include "widgets/forms/look.hpp"
 
 namespace reelbox {
 namespace {
@@ -80,26 +81,17 @@ int MenuBox(Console& con, const Menu& menu) {
   con.WriteAt(bottom_row + 1, 24, Chars(kInner, 219));
   con.SetPages(1, 1);
 
-  // On a terminal without colours a light background shows in reverse video: there the items
-  // stand on a dark background and the highlight on a light one, a bar in reverse video.
+  // On a terminal without colours the items look as the entries of a focused list do: plain,
+  // the highlight a bar in reverse video.
   const bool colours = con.ShowsColours();
   auto draw_items = [&] {
     for (int k = 1; k <= count; ++k) {
       std::string& text = items[static_cast<std::size_t>(k - 1)];
       if (text.size() < 28) text.resize(kPaddedWidth, ' ');
-      if (k == current) {
-        if (colours) {
-          con.SetColour(menu.highlight_fore, menu.highlight_back);
-        } else {
-          con.SetColour(15, 7);
-        }
-      } else {
-        if (colours) {
-          con.SetColour(0, 7);
-        } else {
-          con.SetColour(7, 0);
-        }
-      }
+      forms::Colours look = k == current ? forms::Colours{menu.highlight_fore, menu.highlight_back}
+                                         : forms::Colours{0, 7};
+      if (!colours) look = forms::MonochromeListColours(false, k == current, true);
+      con.SetColour(look.fore, look.back);
       con.WriteAt(first_row + k - 1, 23, ItemLine(k, text));
     }
   };

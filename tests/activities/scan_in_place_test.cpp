@@ -20,18 +20,17 @@
 #include "support/data_files.hpp"
 #include "support/program_harness.hpp"
 #include "support/screen_text.hpp"
+#include "support/search_run.hpp"
 
 namespace reelbox {
 namespace {
 
+using testing::Browsed;
 using testing::Fields;
 using testing::MakeRecord;
 using testing::ProgramHarness;
 using testing::ScreenText;
-
-ItemRecord Titled(const std::string& title, const std::string& value = "1") {
-  return MakeRecord({title, "Actor", "1999", "VHS", "PG", value});
-}
+using testing::Titled;
 
 /// The number after "Title " in a record's Title; 0 for another Title.
 int TitleNumber(const ItemRecord& record) {
@@ -197,18 +196,6 @@ TEST(ScanInPlace, F10DuringTheScanPrintsTheSlotReadLastAsTheScreenShowsIt) {
   }
 }
 
-/// The record numbers the browser showed, in order.
-std::vector<int> Browsed(ProgramHarness& p) {
-  std::vector<int> shown;
-  for (const CellGrid& g : p.terminal().History()) {
-    const std::string number_row = ScreenText(g, 8, 8);
-    if (number_row.rfind("Record Number : ", 0) != 0) continue;
-    const int current = std::stoi(number_row.substr(16));
-    if (shown.empty() || shown.back() != current) shown.push_back(current);
-  }
-  return shown;
-}
-
 TEST(ScanInPlace, MatchesAcrossRunsAndReadsAheadAreBrowsedInOrder) {
   // Reads ahead of 256 slots: matches on both sides of each boundary and of a browser's
   // return, removed slots between them, and a last slot that is not whole.
@@ -224,12 +211,10 @@ TEST(ScanInPlace, MatchesAcrossRunsAndReadsAheadAreBrowsedInOrder) {
   testing::WriteDataFile("VIDEO1.DAT", records);
   std::ofstream("VIDEO1.DAT", std::ios::binary | std::ios::app)
       << "Alien 600" << std::string(200, ' ');
-  p.terminal().KeepHistory(true);
   p.terminal().Press(keys::kEnter).Type("alien\r");
   for (std::size_t i = 0; i <= matches.size(); ++i) p.terminal().Type("n");
   p.terminal().Type(" ");
-  p.EnterActivity("SEARCH");
-  SearchActivity(p.console(), p.state, p.file);
+  testing::RunSearch(p);
   std::vector<int> expected = matches;
   expected.push_back(600);  // the short last slot, zero bytes after its 209
   EXPECT_EQ(Browsed(p), expected);

@@ -21,10 +21,10 @@ inline constexpr Colours kPushedButtonColours{15, 0};
 inline constexpr Colours kDropDownColours{0, 3};
 inline constexpr Colours kDesktopColours{7, 1};  // the screen behind windows without a backdrop
 
-/// The colours of a list's entry on a terminal without colours, where a light background shows
-/// in reverse video and a bright foreground bold: the entries stand dark inside the window,
-/// the highlight is a bar in reverse video (bold while its list has the focus), and the list's
-/// own directory is bold.
+/// The colours of a list's entry (and of a menu's item) on a terminal without colours, where a
+/// light background shows in reverse video and a bright foreground bold: the entries stand dark
+/// inside the window, the highlight is a bar in reverse video (bold while its list has the focus),
+/// and the list's own directory is bold.
 constexpr Colours MonochromeListColours(bool marked, bool highlighted, bool focused) {
   if (highlighted) return focused ? Colours{15, 7} : Colours{0, 7};
   return marked ? Colours{15, 0} : Colours{7, 0};
