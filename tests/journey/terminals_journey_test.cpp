@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/terminal_bytes.hpp"
 #include "tests/journey/journey.hpp"
 
 namespace reelbox::journey {
@@ -47,27 +48,6 @@ std::string Times(int count, const std::string& text) {
   std::string out;
   for (int i = 0; i < count; ++i) out += text;
   return out;
-}
-
-/// The SGR parameters in bytes a program sent.
-std::vector<int> SgrParameters(const std::string& bytes) {
-  std::vector<int> parameters;
-  for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
-    if (bytes[i] != '\x1b' || bytes[i + 1] != '[') continue;
-    std::size_t end = i + 2;
-    while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) ++end;
-    if (end >= bytes.size() || bytes[end] != 'm') continue;
-    std::string parameter;
-    for (std::size_t k = i + 2; k <= end; ++k) {
-      if (k == end || bytes[k] == ';') {
-        parameters.push_back(parameter.empty() ? 0 : std::stoi(parameter));
-        parameter.clear();
-      } else {
-        parameter += bytes[k];
-      }
-    }
-  }
-  return parameters;
 }
 
 class TerminalsJourney : public Journey {
@@ -267,7 +247,7 @@ TEST_F(TerminalsJourney, NoColorGetsReverseVideoAndBoldAndNoColourSequence) {
 
   const std::string bytes = Recorded("status=0");
   ASSERT_NE(bytes.find("Main Menu"), std::string::npos);
-  for (const int parameter : SgrParameters(bytes)) {
+  for (const int parameter : testing::SgrParameters(bytes)) {
     EXPECT_TRUE(parameter == 0 || parameter == 1 || parameter == 5 || parameter == 7)
         << "SGR parameter " << parameter;
   }
