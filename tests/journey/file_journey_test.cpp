@@ -71,7 +71,7 @@ TEST_F(FileJourney, CreateAddThenLoadTheDefaultFileBack) {
   ASSERT_TRUE(tmux_->WaitForRow(15, "movies.dat")) << tmux_->Dump();
   tmux_->Keys({"Enter"});
   ASSERT_TRUE(BackAtTheMenuOn("MOVIES.DAT")) << tmux_->Dump();
-  EXPECT_EQ(FileContents(dir_ / "MOVIES.DAT"), "");
+  EXPECT_EQ(FileBytes(dir_ / "MOVIES.DAT"), "");
 
   // ADD one record into the new file.
   tmux_->Keys({"1", "Enter"});
@@ -90,7 +90,7 @@ TEST_F(FileJourney, CreateAddThenLoadTheDefaultFileBack) {
   ASSERT_TRUE(tmux_->WaitForText("Quit Adding? (Y/n)")) << tmux_->Dump();
   tmux_->Keys({"y"});
   ASSERT_TRUE(tmux_->WaitForText("8  - QUIT")) << tmux_->Dump();
-  EXPECT_EQ(FileContents(dir_ / "MOVIES.DAT"), SlotBytes(alien));
+  EXPECT_EQ(FileBytes(dir_ / "MOVIES.DAT"), SlotBytes(alien));
 
   // LOAD: the dialog lists both files; the default one is typed back.
   tmux_->Keys({"4", "Enter"});
@@ -112,8 +112,8 @@ TEST_F(FileJourney, CreateAddThenLoadTheDefaultFileBack) {
   tmux_->Click(7, 66);
   ASSERT_TRUE(BackAtTheMenuOn("MOVIES.DAT")) << tmux_->Dump();
 
-  EXPECT_EQ(FileContents(dir_ / "VIDEO1.DAT"), heat);
-  EXPECT_EQ(FileContents(dir_ / "MOVIES.DAT"), SlotBytes(alien));
+  EXPECT_EQ(FileBytes(dir_ / "VIDEO1.DAT"), heat);
+  EXPECT_EQ(FileBytes(dir_ / "MOVIES.DAT"), SlotBytes(alien));
   QuitFromMenu();
 }
 
@@ -258,7 +258,7 @@ TEST_F(FileJourney, TwoProgramsOnOneFileNeverOverwriteEachOther) {
              rows[16].find("8  - QUIT") != std::string::npos;
     })) << second.Dump();
   }
-  EXPECT_EQ(FileContents(dir_ / "VIDEO1.DAT"), "");
+  EXPECT_EQ(FileBytes(dir_ / "VIDEO1.DAT"), "");
 
   // The first program stores its record and is done; then the second adds after it.
   const std::vector<std::string> alien = {"Alien", "Sigourney Weaver", "1979", "VHS", "R", "19.95"};
@@ -288,7 +288,7 @@ TEST_F(FileJourney, TwoProgramsOnOneFileNeverOverwriteEachOther) {
   ASSERT_TRUE(second.WaitForText("Quit Adding? (Y/n)")) << second.Dump();
   second.Keys({"y"});
   ASSERT_TRUE(second.WaitForText("8  - QUIT")) << second.Dump();
-  EXPECT_EQ(FileContents(dir_ / "VIDEO1.DAT"), SlotBytes(alien) + SlotBytes(heat));
+  EXPECT_EQ(FileBytes(dir_ / "VIDEO1.DAT"), SlotBytes(alien) + SlotBytes(heat));
 
   second.Keys({"8", "Enter"});
   ASSERT_TRUE(second.WaitForText("Quit?")) << second.Dump();

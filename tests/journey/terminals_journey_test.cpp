@@ -57,7 +57,7 @@ class TerminalsJourney : public Journey {
   std::string Recorded(const std::string& text) {
     std::string bytes;
     for (int i = 0; i < 100; ++i) {
-      bytes = FileContents(record_);
+      bytes = FileBytes(record_);
       if (bytes.find(text) != std::string::npos) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -193,7 +193,7 @@ TEST_F(TerminalsJourney, ALocaleOfOneByteACharacterIsReadInItsOwnBytes) {
   tmux_->Keys({"y"});
   ASSERT_TRUE(tmux_->WaitForText("8  - QUIT")) << tmux_->Dump();
   // é and § are kept as code page 437 holds them.
-  const std::string slot = FileContents(dir_ / "VIDEO1.DAT");
+  const std::string slot = FileBytes(dir_ / "VIDEO1.DAT");
   ASSERT_EQ(slot.size(), 360u);
   EXPECT_EQ(slot.substr(0, 60), Padded("Caf\x82 \x15!"));
   QuitFromMenu();
