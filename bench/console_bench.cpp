@@ -1,15 +1,11 @@
 // Console benchmarks: bytes and time to bring the terminal up to date, and the processor
 // time that waiting for a key costs.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <thread>
 
+#include "bench_support.hpp"
 #include "console/console.hpp"
 #include "console/headless.hpp"
 #include "console/posix_platform.hpp"
@@ -80,42 +76,25 @@ void BM_RenderFullRepaintOtherTerminals(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderFullRepaintOtherTerminals)->DenseRange(1, 3);
 
-double ProcessorSeconds() {
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 // The loop of a widget waiting for input (the pointer, the keys, then AwaitInput) on a real
 // pseudo-terminal for 2 s, until a key typed from another thread ends it: the share of one
 // core used, and how many turns the loop took.
 void BM_IdleWidgetLoop(benchmark::State& state) {
-  int master = -1;
-  int slave = -1;
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  ::openpty(&master, &slave, nullptr, nullptr, &size);
+  bench::PtyPeer peer;  // drains what the terminal sends, as a terminal emulator would
   double share = 0;
   int turns = 0;
   {
-    PosixTerminal terminal(slave, slave);
+    PosixTerminal terminal(peer.slave(), peer.slave());
     SystemClock clock;
     SpoolerPrinter printer;
     PosixShell shell;
     Console console(terminal, clock, printer, shell);
     for (auto _ : state) {
-      std::thread user([master] {
-        char drain[4096];
-        const auto start = std::chrono::steady_clock::now();
-        while (std::chrono::steady_clock::now() - start < std::chrono::seconds(2)) {
-          pollfd fd{master, POLLIN, 0};
-          if (::poll(&fd, 1, 100) > 0 && ::read(master, drain, sizeof drain) <= 0) return;
-        }
-        [[maybe_unused]] const ssize_t typed = ::write(master, "k", 1);
+      std::thread user([&peer] {
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        peer.Type("k");
       });
-      const double cpu_before = ProcessorSeconds();
+      const double cpu_before = bench::ProcessorSeconds();
       const auto wall_before = std::chrono::steady_clock::now();
       turns = 0;
       for (;;) {
@@ -125,12 +104,10 @@ void BM_IdleWidgetLoop(benchmark::State& state) {
       }
       const double wall =
           std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_before).count();
-      share = (ProcessorSeconds() - cpu_before) / wall;
+      share = (bench::ProcessorSeconds() - cpu_before) / wall;
       user.join();
     }
   }
-  ::close(master);
-  ::close(slave);
   state.counters["core_percent"] = share * 100.0;
   state.counters["turns"] = turns;
 }

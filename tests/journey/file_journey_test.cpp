@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "tests/journey/journey.hpp"
@@ -12,22 +11,16 @@
 namespace reelbox::journey {
 namespace {
 
-std::string Pad(const std::string& text) { return text + std::string(60 - text.size(), ' '); }
-
-std::string Record(const std::vector<std::string>& fields) {
-  std::string bytes;
-  for (const std::string& f : fields) bytes += Pad(f);
-  return bytes;
-}
-
-std::string Bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-class FileJourney : public Journey {};
+class FileJourney : public Journey {
+ protected:
+  /// Waits for the main menu, with `file` as the current file.
+  bool BackAtTheMenuOn(const std::string& file) {
+    return tmux_->WaitFor([&](const std::vector<std::string>& rows) {
+      return rows[2].find("Current file: " + file) != std::string::npos &&
+             rows[16].find("8  - QUIT") != std::string::npos;
+    });
+  }
+};
 
 // Where the parts of "Select a File" stand (the window at left 7, top 3): the directory label
 // on row 9; the first file on row 11; the directory list's first entry on row 13, column 29 on;
@@ -63,7 +56,7 @@ bool MayMountPrivately(const std::filesystem::path& directory) {
 }
 
 TEST_F(FileJourney, CreateAddThenLoadTheDefaultFileBack) {
-  const std::string heat = Record({"Heat", "Al Pacino", "1995", "DVD", "R", "9.99"});
+  const std::string heat = SlotBytes({"Heat", "Al Pacino", "1995", "DVD", "R", "9.99"});
   std::ofstream(dir_ / "VIDEO1.DAT", std::ios::binary) << heat;
   StartToMenu();
   ASSERT_TRUE(tmux_->WaitForRow(3, "Current file: VIDEO1.DAT")) << tmux_->Dump();
@@ -77,11 +70,8 @@ TEST_F(FileJourney, CreateAddThenLoadTheDefaultFileBack) {
   tmux_->Type("movies.dat");
   ASSERT_TRUE(tmux_->WaitForRow(15, "movies.dat")) << tmux_->Dump();
   tmux_->Keys({"Enter"});
-  ASSERT_TRUE(tmux_->WaitFor([](const std::vector<std::string>& rows) {
-    return rows[2].find("Current file: MOVIES.DAT") != std::string::npos &&
-           rows[16].find("8  - QUIT") != std::string::npos;
-  })) << tmux_->Dump();
-  EXPECT_EQ(Bytes(dir_ / "MOVIES.DAT"), "");
+  ASSERT_TRUE(BackAtTheMenuOn("MOVIES.DAT")) << tmux_->Dump();
+  EXPECT_EQ(FileBytes(dir_ / "MOVIES.DAT"), "");
 
   // ADD one record into the new file.
   tmux_->Keys({"1", "Enter"});
@@ -100,7 +90,7 @@ TEST_F(FileJourney, CreateAddThenLoadTheDefaultFileBack) {
   ASSERT_TRUE(tmux_->WaitForText("Quit Adding? (Y/n)")) << tmux_->Dump();
   tmux_->Keys({"y"});
   ASSERT_TRUE(tmux_->WaitForText("8  - QUIT")) << tmux_->Dump();
-  EXPECT_EQ(Bytes(dir_ / "MOVIES.DAT"), Record(alien));
+  EXPECT_EQ(FileBytes(dir_ / "MOVIES.DAT"), SlotBytes(alien));
 
   // LOAD: the dialog lists both files; the default one is typed back.
   tmux_->Keys({"4", "Enter"});
@@ -112,10 +102,7 @@ TEST_F(FileJourney, CreateAddThenLoadTheDefaultFileBack) {
   tmux_->Type("video1.dat");
   ASSERT_TRUE(tmux_->WaitForRow(7, "VIDEO1.DAT")) << tmux_->Dump();  // typed in capitals
   tmux_->Keys({"Enter"});
-  ASSERT_TRUE(tmux_->WaitFor([](const std::vector<std::string>& rows) {
-    return rows[2].find("Current file: VIDEO1.DAT") != std::string::npos &&
-           rows[16].find("8  - QUIT") != std::string::npos;
-  })) << tmux_->Dump();
+  ASSERT_TRUE(BackAtTheMenuOn("VIDEO1.DAT")) << tmux_->Dump();
 
   // LOAD again, with the mouse: a click on MOVIES.DAT, then on OK.
   tmux_->Keys({"4", "Enter"});
@@ -123,13 +110,10 @@ TEST_F(FileJourney, CreateAddThenLoadTheDefaultFileBack) {
   tmux_->Click(11, 15);
   ASSERT_TRUE(tmux_->WaitForRow(7, "\xE2\x94\x82MOVIES.DAT")) << tmux_->Dump();
   tmux_->Click(7, 66);
-  ASSERT_TRUE(tmux_->WaitFor([](const std::vector<std::string>& rows) {
-    return rows[2].find("Current file: MOVIES.DAT") != std::string::npos &&
-           rows[16].find("8  - QUIT") != std::string::npos;
-  })) << tmux_->Dump();
+  ASSERT_TRUE(BackAtTheMenuOn("MOVIES.DAT")) << tmux_->Dump();
 
-  EXPECT_EQ(Bytes(dir_ / "VIDEO1.DAT"), heat);
-  EXPECT_EQ(Bytes(dir_ / "MOVIES.DAT"), Record(alien));
+  EXPECT_EQ(FileBytes(dir_ / "VIDEO1.DAT"), heat);
+  EXPECT_EQ(FileBytes(dir_ / "MOVIES.DAT"), SlotBytes(alien));
   QuitFromMenu();
 }
 
@@ -210,10 +194,7 @@ TEST_F(FileJourney, FileSystemsMountedInTheTreeKeepTheListsWhereTheUserWent) {
                                 "FILMS.DAT"))
       << tmux_->Dump();
   tmux_->Keys({"Enter"});
-  ASSERT_TRUE(tmux_->WaitFor([](const std::vector<std::string>& rows) {
-    return rows[2].find("Current file: FILMS.DAT") != std::string::npos &&
-           rows[16].find("8  - QUIT") != std::string::npos;
-  })) << tmux_->Dump();
+  ASSERT_TRUE(BackAtTheMenuOn("FILMS.DAT")) << tmux_->Dump();
   // ... is where the next LOAD opens.
   tmux_->Keys({"4", "Enter"});
   ASSERT_TRUE(lists_on(er, "FILMS.DAT", d1)) << tmux_->Dump();
@@ -242,10 +223,7 @@ TEST_F(FileJourney, FileSystemsMountedInTheTreeKeepTheListsWhereTheUserWent) {
   ASSERT_TRUE(lists_on(home, "HOME.DAT", "/")) << tmux_->Dump();
 
   tmux_->Keys({"Escape"});
-  ASSERT_TRUE(tmux_->WaitFor([](const std::vector<std::string>& rows) {
-    return rows[2].find("Current file: FILMS.DAT") != std::string::npos &&
-           rows[16].find("8  - QUIT") != std::string::npos;
-  })) << tmux_->Dump();
+  ASSERT_TRUE(BackAtTheMenuOn("FILMS.DAT")) << tmux_->Dump();
   QuitFromMenu();
 }
 
@@ -280,7 +258,7 @@ TEST_F(FileJourney, TwoProgramsOnOneFileNeverOverwriteEachOther) {
              rows[16].find("8  - QUIT") != std::string::npos;
     })) << second.Dump();
   }
-  EXPECT_EQ(FileContents(dir_ / "VIDEO1.DAT"), "");
+  EXPECT_EQ(FileBytes(dir_ / "VIDEO1.DAT"), "");
 
   // The first program stores its record and is done; then the second adds after it.
   const std::vector<std::string> alien = {"Alien", "Sigourney Weaver", "1979", "VHS", "R", "19.95"};
@@ -310,7 +288,7 @@ TEST_F(FileJourney, TwoProgramsOnOneFileNeverOverwriteEachOther) {
   ASSERT_TRUE(second.WaitForText("Quit Adding? (Y/n)")) << second.Dump();
   second.Keys({"y"});
   ASSERT_TRUE(second.WaitForText("8  - QUIT")) << second.Dump();
-  EXPECT_EQ(FileContents(dir_ / "VIDEO1.DAT"), SlotBytes(alien) + SlotBytes(heat));
+  EXPECT_EQ(FileBytes(dir_ / "VIDEO1.DAT"), SlotBytes(alien) + SlotBytes(heat));
 
   second.Keys({"8", "Enter"});
   ASSERT_TRUE(second.WaitForText("Quit?")) << second.Dump();

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <sstream>
 
 namespace reelbox::journey {
 
@@ -17,19 +16,12 @@ std::string SlotBytes(const std::vector<std::string>& fields) {
   return bytes;
 }
 
-std::string FileContents(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 bool ProcessEnded(const fs::path& pid_file) {
-  const std::string number = FileContents(pid_file);
+  const std::string number = FileBytes(pid_file);
   if (number.find_first_of("0123456789") == std::string::npos) return false;
   const fs::path stat = fs::path("/proc") / std::to_string(std::stoi(number)) / "stat";
   for (int i = 0; i < 40; ++i) {
-    const std::string line = FileContents(stat);
+    const std::string line = FileBytes(stat);
     const std::size_t name_end = line.rfind(')');
     if (line.empty() || (name_end != std::string::npos && line.compare(name_end, 4, ") Z ") == 0)) {
       return true;

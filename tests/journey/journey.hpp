@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/data_files.hpp"
 #include "support/temp_dir.hpp"
 #include "tests/journey/tmux_session.hpp"
 
@@ -18,7 +19,7 @@ std::string Padded(const std::string& text);
 /// A record's 360 bytes as the data file holds it.
 std::string SlotBytes(const std::vector<std::string>& fields);
 /// The bytes of a file (empty when it is missing).
-std::string FileContents(const std::filesystem::path& path);
+using testing::FileBytes;
 /// Whether the process whose number a file holds has ended (gone, or ended and waiting to be
 /// reaped by whoever inherited it), looking for up to two seconds; false when the file holds
 /// no number.

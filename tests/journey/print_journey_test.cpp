@@ -90,13 +90,13 @@ TEST_F(PrintJourney, CatalogueReachesTheSpoolerPageByPage) {
   for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
        std::chrono::steady_clock::now() < until;
        std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
-    so_far = FileContents(printed);
+    so_far = FileBytes(printed);
     if (so_far.size() >= first_page.size()) break;
   }
   EXPECT_EQ(without_date(so_far), first_page);
   tmux_->Keys({"y"});
   ASSERT_TRUE(tmux_->WaitForText("8  - QUIT")) << tmux_->Dump();
-  EXPECT_EQ(without_date(FileContents(printed)), expected);
+  EXPECT_EQ(without_date(FileBytes(printed)), expected);
   QuitFromMenu();
 }
 

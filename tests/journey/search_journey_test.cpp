@@ -61,15 +61,15 @@ TEST_F(SearchJourney, SearchBrowseEditRemoveAndPrint) {
   // F10 prints the record on display.
   tmux_->Keys({"F10"});
   ASSERT_TRUE(tmux_->WaitFor([&](const std::vector<std::string>&) {
-    return FileContents(dir_ / "printed").size() >= 4 + 6 * 78;
+    return FileBytes(dir_ / "printed").size() >= 4 + 6 * 78;
   })) << tmux_->Dump();
   auto line = [](const std::string& caption, const std::string& text) {
     return " " + caption + std::string(13 - caption.size(), ' ') + ": " + Padded(text) + "\r\n";
   };
-  EXPECT_EQ(FileContents(dir_ / "printed"),
-            "\r\n\r\n" + line("Title", "Alien") + line("Actors", "Sigourney Weaver") +
-                line("Release Year", "1979") + line("Format", "VHS") + line("Rating", "R") +
-                line("Value", "19.95"));
+  EXPECT_EQ(FileBytes(dir_ / "printed"), "\r\n\r\n" + line("Title", "Alien") +
+                                             line("Actors", "Sigourney Weaver") +
+                                             line("Release Year", "1979") + line("Format", "VHS") +
+                                             line("Rating", "R") + line("Value", "19.95"));
 
   // Edit the Actors of record 1 and save: the scan starts again.
   tmux_->Keys({"e"});
@@ -95,7 +95,7 @@ TEST_F(SearchJourney, SearchBrowseEditRemoveAndPrint) {
   tmux_->Keys({"Space"});
   ASSERT_TRUE(tmux_->WaitForText("8  - QUIT")) << tmux_->Dump();
 
-  EXPECT_EQ(FileContents(dir_ / "VIDEO1.DAT"),
+  EXPECT_EQ(FileBytes(dir_ / "VIDEO1.DAT"),
             SlotBytes({"Alien", "Tom Skerritt", "1979", "VHS", "R", "19.95"}) +
                 SlotBytes({"\xFE Empty", "", "", "", "", ""}) + SlotBytes(heat));
   QuitFromMenu();
@@ -134,7 +134,7 @@ TEST_F(SearchJourney, F10InAnOpenQuestionLeavesTheQuestionOnTheScreen) {
   }
   tmux_->Keys({"Space"});
   ASSERT_TRUE(tmux_->WaitForText("8  - QUIT")) << tmux_->Dump();
-  EXPECT_EQ(FileContents(dir_ / "VIDEO1.DAT"), SlotBytes(alien) + SlotBytes(heat));
+  EXPECT_EQ(FileBytes(dir_ / "VIDEO1.DAT"), SlotBytes(alien) + SlotBytes(heat));
   QuitFromMenu();
 }
 

@@ -104,7 +104,7 @@ TEST_F(SignalsJourney, EndingSignalsGiveTheTerminalBackAndKeepTheRecords) {
     ASSERT_GT(pid, 0);
     ASSERT_EQ(::kill(pid, c.signal), 0);
     ExpectTerminalGivenBack(128 + c.signal);
-    const std::string kept = FileContents(dir_ / "VIDEO1.DAT");
+    const std::string kept = FileBytes(dir_ / "VIDEO1.DAT");
     if (std::string(c.place) == "the ADD form") {
       EXPECT_EQ(kept,
                 kAlien + kHeat + SlotBytes({"Ran", "Tatsuya Nakadai", "1985", "DVD", "R", "7"}));

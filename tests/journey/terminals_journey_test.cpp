@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/terminal_bytes.hpp"
 #include "tests/journey/journey.hpp"
 
 namespace reelbox::journey {
@@ -49,27 +50,6 @@ std::string Times(int count, const std::string& text) {
   return out;
 }
 
-/// The SGR parameters in bytes a program sent.
-std::vector<int> SgrParameters(const std::string& bytes) {
-  std::vector<int> parameters;
-  for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
-    if (bytes[i] != '\x1b' || bytes[i + 1] != '[') continue;
-    std::size_t end = i + 2;
-    while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) ++end;
-    if (end >= bytes.size() || bytes[end] != 'm') continue;
-    std::string parameter;
-    for (std::size_t k = i + 2; k <= end; ++k) {
-      if (k == end || bytes[k] == ';') {
-        parameters.push_back(parameter.empty() ? 0 : std::stoi(parameter));
-        parameter.clear();
-      } else {
-        parameter += bytes[k];
-      }
-    }
-  }
-  return parameters;
-}
-
 class TerminalsJourney : public Journey {
  protected:
   /// Everything the pane's programs have written since `RecordOutput`, once `text` is in it
@@ -77,7 +57,7 @@ class TerminalsJourney : public Journey {
   std::string Recorded(const std::string& text) {
     std::string bytes;
     for (int i = 0; i < 100; ++i) {
-      bytes = FileContents(record_);
+      bytes = FileBytes(record_);
       if (bytes.find(text) != std::string::npos) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -213,7 +193,7 @@ TEST_F(TerminalsJourney, ALocaleOfOneByteACharacterIsReadInItsOwnBytes) {
   tmux_->Keys({"y"});
   ASSERT_TRUE(tmux_->WaitForText("8  - QUIT")) << tmux_->Dump();
   // é and § are kept as code page 437 holds them.
-  const std::string slot = FileContents(dir_ / "VIDEO1.DAT");
+  const std::string slot = FileBytes(dir_ / "VIDEO1.DAT");
   ASSERT_EQ(slot.size(), 360u);
   EXPECT_EQ(slot.substr(0, 60), Padded("Caf\x82 \x15!"));
   QuitFromMenu();
@@ -267,7 +247,7 @@ TEST_F(TerminalsJourney, NoColorGetsReverseVideoAndBoldAndNoColourSequence) {
 
   const std::string bytes = Recorded("status=0");
   ASSERT_NE(bytes.find("Main Menu"), std::string::npos);
-  for (const int parameter : SgrParameters(bytes)) {
+  for (const int parameter : testing::SgrParameters(bytes)) {
     EXPECT_TRUE(parameter == 0 || parameter == 1 || parameter == 5 || parameter == 7)
         << "SGR parameter " << parameter;
   }

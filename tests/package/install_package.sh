@@ -3,6 +3,7 @@
 # with dpkg; both programs and their manual pages must be there and run.
 #   tests/package/install_package.sh BUILD_DIR
 set -euo pipefail
+source "$(dirname "$0")/temp_root.sh"
 build="$(realpath "$1")"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -11,14 +12,7 @@ cpack --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 
   { cat "$work/cpack.log" >&2; exit 1; }
 deb="$(ls "$work"/package/reelbox_*.deb)"
 root="$work/root"
-mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
-touch "$root/var/lib/dpkg/status"
-# The temporary root holds no libraries, so the package's dependencies are not there.
-if ! dpkg --root="$root" --force-depends --force-not-root --force-script-chrootless \
-  --log=/dev/null -i "$deb" >"$work/dpkg.log" 2>&1; then
-  cat "$work/dpkg.log" >&2
-  exit 1
-fi
+install_into_temp_root "$deb" "$root" "$work/dpkg.log"
 
 dpkg --root="$root" -s reelbox | grep -q '^Status: install ok installed'
 for file in usr/bin/reelbox usr/bin/reelbox-data; do

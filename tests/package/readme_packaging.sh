@@ -10,6 +10,7 @@
 # before it made, and each is then done into the temporary root instead.
 # Exit status 77 (a skip) when SOURCE_DIR is not a git work tree.
 set -euo pipefail
+source "$(dirname "$0")/temp_root.sh"
 source_dir="$(realpath "$1")"
 fail() {
   echo "FAIL: $*" >&2
@@ -67,17 +68,13 @@ grep -qF "build-release/$(basename "$deb")" "$clone/README.md" ||
 
 # Installing: each command given under sudo, done into a temporary root.
 root="$work/root"
-mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
-touch "$root/var/lib/dpkg/status"
 installed_package=0
 while read -r -a command; do
   case "${command[*]}" in
     "apt install ./"*.deb | "apt-get install ./"*.deb | "dpkg -i "*.deb)
       named="$clone/${command[-1]#./}"
       [ "$(realpath "$named")" = "$deb" ] || fail "'sudo ${command[*]}' names no package made"
-      # The temporary root holds no libraries, so the package's dependencies are not there.
-      dpkg --root="$root" --force-depends --force-not-root --force-script-chrootless \
-        --log=/dev/null -i "$deb" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg -i"; }
+      install_into_temp_root "$deb" "$root" "$work/dpkg.log" || fail "dpkg -i"
       installed_package=1
       ;;
     "cmake --install "*)

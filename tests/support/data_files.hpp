@@ -27,7 +27,7 @@ void WriteDataFile(const std::filesystem::path& path, const std::vector<ItemReco
 void WriteNumberedFile(const std::filesystem::path& path, int count);
 /// A file of `bytes` bytes (zeros), made without writing them: the slot count reads the size.
 void SizedFile(const std::filesystem::path& path, std::uintmax_t bytes);
-/// The bytes of a file.
+/// The bytes of a file (empty when it is missing).
 std::string FileBytes(const std::filesystem::path& path);
 /// The 360 bytes of slot `k` of a file.
 std::string SlotBytes(const std::filesystem::path& path, int k);

@@ -4,17 +4,15 @@
 
 namespace reelbox::testing {
 
-std::string RowText(const CellGrid& cells, int row) {
-  std::string out;
-  for (int c = 1; c <= kScreenColumns; ++c) out += Cp437Glyph(cells[CellIndex(row, c)].ch);
-  return out;
-}
-
 std::string CellsText(const CellGrid& cells, int row, int column, int count) {
   std::string out;
   for (int c = column; c < column + count && c <= kScreenColumns; ++c)
     out += Cp437Glyph(cells[CellIndex(row, c)].ch);
   return out;
+}
+
+std::string RowText(const CellGrid& cells, int row) {
+  return CellsText(cells, row, 1, kScreenColumns);
 }
 
 std::string ScreenText(const CellGrid& cells, int first, int last) {

@@ -34,4 +34,24 @@ std::string FirstStrayControlByte(const std::string& bytes) {
   return {};
 }
 
+std::vector<int> SgrParameters(const std::string& bytes) {
+  std::vector<int> parameters;
+  for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
+    if (bytes[i] != '\x1b' || bytes[i + 1] != '[') continue;
+    std::size_t end = i + 2;
+    while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) ++end;
+    if (end >= bytes.size() || bytes[end] != 'm') continue;
+    int value = 0;
+    for (std::size_t k = i + 2; k <= end; ++k) {
+      if (k == end || bytes[k] == ';') {
+        parameters.push_back(value);
+        value = 0;
+      } else {
+        value = value * 10 + (bytes[k] - '0');
+      }
+    }
+  }
+  return parameters;
+}
+
 }  // namespace reelbox::testing

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace reelbox::testing {
 
@@ -9,5 +10,9 @@ namespace reelbox::testing {
 /// parameters final, and ESC ( 0 and ESC ( B for the line-drawing set and ASCII) and the
 /// bell; nothing else below 32, and no 127.
 std::string FirstStrayControlByte(const std::string& bytes);
+
+/// Every parameter of the SGR sequences (ESC [ ... m) in `bytes`, in order; an empty
+/// parameter counts as 0.
+std::vector<int> SgrParameters(const std::string& bytes);
 
 }  // namespace reelbox::testing
