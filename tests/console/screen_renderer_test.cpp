@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/terminal_bytes.hpp"
+
 namespace reelbox {
 namespace {
 
@@ -150,27 +152,6 @@ std::string OneCell(const RenderOptions& options, Cell cell) {
   return out.substr(move.size());
 }
 
-/// Every SGR parameter in `bytes`, in order.
-std::vector<int> SgrParameters(const std::string& bytes) {
-  std::vector<int> parameters;
-  for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
-    if (bytes[i] != '\x1b' || bytes[i + 1] != '[') continue;
-    std::size_t end = i + 2;
-    while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) ++end;
-    if (end >= bytes.size() || bytes[end] != 'm') continue;
-    int value = 0;
-    for (std::size_t k = i + 2; k <= end; ++k) {
-      if (bytes[k] == ';' || k == end) {
-        parameters.push_back(value);
-        value = 0;
-      } else {
-        value = value * 10 + (bytes[k] - '0');
-      }
-    }
-  }
-  return parameters;
-}
-
 TEST(AsciiRendering, GlyphsBecomeAsciiAndTheLineDrawingSet) {
   struct Case {
     int byte;
@@ -255,7 +236,7 @@ TEST(MonochromeRendering, NoColourParameterIsEverSent) {
     ScreenRenderer renderer(options);
     std::string out;
     renderer.Render(grid, CursorState{}, out);
-    for (int parameter : SgrParameters(out)) {
+    for (int parameter : testing::SgrParameters(out)) {
       EXPECT_TRUE(parameter == 0 || parameter == 1 || parameter == 5 || parameter == 7)
           << "SGR parameter " << parameter;
     }
