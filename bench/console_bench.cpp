@@ -40,24 +40,9 @@ void BM_RenderOneCellChange(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderOneCellChange);
 
+// A full repaint of a busy screen: for a terminal of UTF-8 and colours (0), of ASCII and line
+// drawing (1), without colours (2) and both (3).
 void BM_RenderFullRepaint(benchmark::State& state) {
-  const CellGrid cells = BusyScreen();
-  ScreenRenderer renderer;
-  std::string out;
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    renderer.Invalidate();
-    out.clear();
-    renderer.Render(cells, CursorState{}, out);
-    bytes = out.size();
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.counters["bytes"] = static_cast<double>(bytes);
-}
-BENCHMARK(BM_RenderFullRepaint);
-
-// The same for terminals of ASCII and line drawing (1), without colours (2) and both (3).
-void BM_RenderFullRepaintOtherTerminals(benchmark::State& state) {
   const CellGrid cells = BusyScreen();
   RenderOptions options;
   if (state.range(0) & 1) options.glyphs = GlyphSet::kAsciiLineDrawing;
@@ -74,7 +59,7 @@ void BM_RenderFullRepaintOtherTerminals(benchmark::State& state) {
   }
   state.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_RenderFullRepaintOtherTerminals)->DenseRange(1, 3);
+BENCHMARK(BM_RenderFullRepaint)->DenseRange(0, 3);
 
 // The loop of a widget waiting for input (the pointer, the keys, then AwaitInput) on a real
 // pseudo-terminal for 2 s, until a key typed from another thread ends it: the share of one
