@@ -74,6 +74,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::signal(SIGPIPE, SIG_IGN);  // a print spooler that goes away is an error, not an end
+  // A write past the file size limit (ulimit -f) fails and is reported as a full disk,
+  // instead of ending the program part way through a record.
+  std::signal(SIGXFSZ, SIG_IGN);
   try {
     return Run();
   } catch (const reelbox::PlatformError& e) {

@@ -31,7 +31,7 @@ constexpr std::size_t kPrinterBuffer = 4096;
 
 // Signals the program handles or ignores that a child must find as they were.
 constexpr int kDefaultInChild[] = {SIGINT,   SIGTERM, SIGHUP,  SIGQUIT, SIGABRT, SIGTSTP, SIGCONT,
-                                   SIGWINCH, SIGPIPE, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL};
+                                   SIGWINCH, SIGPIPE, SIGXFSZ, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL};
 
 /// Spawn attributes for a child with default signal handling and nothing blocked.
 class ChildAttributes {

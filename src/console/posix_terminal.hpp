@@ -62,7 +62,9 @@ bool PlacesTheCursor(const char* term,
 /// The real terminal on POSIX: raw input, the alternate screen, button-event mouse reporting
 /// with SGR coordinates, code page 437 drawn as UTF-8 and only changed cells sent. The
 /// terminal is given back in its normal state on destruction and, through an
-/// async-signal-safe path, on SIGINT, SIGTERM, SIGHUP, SIGQUIT and fatal signals; SIGTSTP and
+/// async-signal-safe path, on SIGINT, SIGTERM, SIGHUP, SIGQUIT, fatal signals and every other
+/// signal whose default action ends the program (SIGUSR1, SIGALRM, SIGXCPU, the realtime
+/// signals, ...) while it has that default; the program then ends by that signal. SIGTSTP and
 /// SIGCONT give it back and take it again with a full redraw, as does a window resize.
 /// In the background (a job the shell has not brought to the foreground) it neither draws
 /// nor reads; it takes the terminal again, redrawn whole, once it holds the foreground. While
