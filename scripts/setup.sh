@@ -7,6 +7,8 @@ set -euo pipefail
 
 packages=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-dev dpkg-dev
   clang-format git lintian)
+# luit (in x11-utils) makes a terminal of ISO 8859-1 for a journey in an 8-bit locale.
+packages+=(x11-utils)
 browser_packages=(chromium poppler-utils)
 
 missing_of() {

@@ -23,6 +23,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "console/cp437.hpp"
 #include "console/fd_io.hpp"
 
 namespace reelbox {
@@ -454,6 +455,17 @@ HighByteCharacters HighByteCharactersOf(const char* charset) {
   return high;
 }
 
+CharsetBytes GlyphBytesOf(const HighByteCharacters& high) {
+  CharsetBytes bytes{};
+  for (std::size_t b = 0xA0; b <= 0xFF; ++b) {
+    const char32_t character = high[b - 0x80];
+    if (character < 0x80) continue;  // no character, or one of ASCII, which goes as it is
+    const std::optional<std::uint8_t> glyph = UnicodeToCp437(character);
+    if (glyph && bytes[*glyph] == 0) bytes[*glyph] = static_cast<std::uint8_t>(b);
+  }
+  return bytes;
+}
+
 TerminalOptions TerminalOptionsFromEnvironment() {
   TerminalOptions options;
   const char* no_colour = std::getenv("NO_COLOR");
@@ -462,6 +474,7 @@ TerminalOptions TerminalOptionsFromEnvironment() {
   if (!IsUtf8(charset)) {
     options.render.glyphs = GlyphSet::kAsciiLineDrawing;
     options.input_charset = HighByteCharactersOf(charset.c_str());
+    options.render.charset = GlyphBytesOf(*options.input_charset);
   }
   return options;
 }

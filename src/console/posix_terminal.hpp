@@ -34,14 +34,21 @@ struct TerminalOptions {
 };
 
 /// What the environment asks for. A locale (LC_ALL, LC_CTYPE, LANG) whose character set is
-/// not UTF-8 gets ASCII and the line-drawing set, and keys read in that character set;
-/// NO_COLOR set and not empty gets no colours. The program's own locale stays "C".
+/// not UTF-8 gets the glyphs that set holds in its own bytes, ASCII and the line-drawing set
+/// for the others, and keys read in that character set; NO_COLOR set and not empty gets no
+/// colours. The program's own locale stays "C".
 TerminalOptions TerminalOptionsFromEnvironment();
 
 /// The characters of the bytes 128..255 in the character set `charset` (as iconv names it),
 /// 0 where a byte is no character by itself (in a set of several bytes a character, or one
 /// that iconv does not know, none is).
 HighByteCharacters HighByteCharactersOf(const char* charset);
+
+/// The bytes of the code page 437 glyphs in a character set of one byte a character whose
+/// bytes 128..255 are the characters `high`: for each glyph beyond ASCII that one of the
+/// bytes 160..255 stands for, that byte. Bytes 128..159 are never given: many terminals take
+/// them for control codes.
+CharsetBytes GlyphBytesOf(const HighByteCharacters& high);
 
 /// Whether a compiled terminfo entry (its file's bytes) gives the sequence that places the
 /// cursor (cursor_address); nothing when the bytes are no entry.
