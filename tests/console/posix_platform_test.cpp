@@ -305,10 +305,16 @@ TEST(ProgramCommandLine, Cases) {
   };
   const Case cases[] = {
       {{}, 1, "must be a terminal"},
-      {{"--help"}, 0, "usage: reelbox"},
+      {{"--help"}, 0, "usage: reelbox [--help | --version | [--] FILE]"},
       {{"--version"}, 0, "reelbox 1.2"},
       {{"--bogus"}, 2, "unknown argument '--bogus'"},
-      {{"VIDEO1.DAT"}, 2, "usage: reelbox"},
+      {{"-x"}, 2, "unknown argument '-x'"},
+      // A data file named: the program would start with it, on a terminal.
+      {{"VIDEO1.DAT"}, 1, "must be a terminal"},
+      {{"--", "-x.dat"}, 1, "must be a terminal"},
+      {{"--"}, 1, "must be a terminal"},
+      {{"A.DAT", "B.DAT"}, 2, "one FILE only, not also 'B.DAT'"},
+      {{"--", "A.DAT", "B.DAT"}, 2, "one FILE only, not also 'B.DAT'"},
       {{"--help", "extra"}, 2, "usage: reelbox"},
       {{"--version", "extra"}, 2, "usage: reelbox"},
       {{"--help", "--version"}, 2, "usage: reelbox"},
