@@ -279,7 +279,7 @@ void DataFile::WriteSlot(std::int64_t k, const ItemRecord& record, const SlotSee
     throw PlatformError(faults_.write, "writing the data file");
   }
   // Held alone while the slot is looked at again and written: no reader meets it half
-  // written, and what it held cannot change between the look and the write.
+  // written, and no program that locks the file changes it between the look and the write.
   std::optional<SlotWriteLock> exclusive;
   if (lock_ == FileLock::kWriteSession) exclusive.emplace(fd_.get(), reader_wait_);
   CheckStillTheFile(k);
