@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <span>
 #include <stdexcept>
 
@@ -46,18 +46,6 @@ UniqueFd OpenRegularFile(const std::string& path, int flags) {
   const int status = ::fcntl(fd.get(), F_GETFL);
   if (status >= 0) ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK);
   return fd;
-}
-
-/// Takes the advisory lock without waiting; false when another program holds the file.
-bool TakeLock(int fd, FileLock lock) {
-  if (lock == FileLock::kNone) return true;
-  const int operation = (lock == FileLock::kShared ? LOCK_SH : LOCK_EX) | LOCK_NB;
-  for (;;) {
-    if (::flock(fd, operation) == 0) return true;
-    if (errno == EINTR) continue;
-    // A file system without locks: the file is used unlocked, as it always was.
-    return errno != EWOULDBLOCK;
-  }
 }
 
 /// Whether an error is the refusal of a write: no permission, or a read-only file system.
@@ -153,11 +141,16 @@ void DataFile::OpenPath(const std::string& path, Access access, FileLock lock) {
       errno = EACCES;
     }
     if (!fd && access == Access::kReadWriteOrRead && IsRefusal(errno)) {
+      const int refusal = errno;
       fd = OpenRegularFile(path, O_RDONLY);
       read_only = true;
+      // A file that can be neither written (or made) nor read: the first reason is the one
+      // told, not that of the retry (a missing file that cannot be made is "not found" there).
+      if (!fd) errno = refusal;
     }
     if (!fd) ThrowErrno(errno, path);
-    if (!TakeLock(fd.get(), lock)) throw PlatformError(error::kFileInUse, path);
+    const std::optional<FileLock> held = LockFile(fd.get(), lock);
+    if (!held) throw PlatformError(error::kFileInUse, path);
     struct stat opened {};
     struct stat named {};
     if (::fstat(fd.get(), &opened) != 0) ThrowErrno(errno, path);
@@ -165,6 +158,7 @@ void DataFile::OpenPath(const std::string& path, Access access, FileLock lock) {
       Adopt(std::move(fd));
       read_only_ = read_only;
       path_ = path;
+      lock_ = *held;
       return;
     }
     if (attempt == 3) throw PlatformError(error::kFileChanged, path);
@@ -193,6 +187,7 @@ void DataFile::Adopt(UniqueFd fd) {
   past_end_ = false;
   cache_.clear();
   path_.clear();
+  lock_ = FileLock::kNone;
   struct stat st {};
   if (::fstat(fd_.get(), &st) == 0) {
     device_ = static_cast<std::uint64_t>(st.st_dev);
@@ -276,14 +271,19 @@ void DataFile::CheckStillTheFile(std::int64_t k) const {
     throw PlatformError(error::kFileChanged, path_ + " was cut short");
 }
 
-void DataFile::WriteSlot(std::int64_t k, const ItemRecord& record) {
+void DataFile::WriteSlot(std::int64_t k, const ItemRecord& record, const SlotSeen& seen) {
   if (!fd_) throw std::logic_error("data file used before it was opened");
   if (k < 1) throw std::logic_error("slots are numbered from 1");
   if (read_only_) throw PlatformError(error::kPermissionDenied, "the data file can only be read");
   if (faults_.write != 0 && writes_ >= faults_.writes_before) {
     throw PlatformError(faults_.write, "writing the data file");
   }
+  // Held alone while the slot is looked at again and written: no reader meets it half
+  // written, and no program that locks the file changes it between the look and the write.
+  std::optional<SlotWriteLock> exclusive;
+  if (lock_ == FileLock::kWriteSession) exclusive.emplace(fd_.get(), reader_wait_);
   CheckStillTheFile(k);
+  CheckStillAsSeen(k, seen);
   cache_.clear();
   struct stat st {};
   const off_t old_size = ::fstat(fd_.get(), &st) == 0 ? st.st_size : -1;
@@ -321,6 +321,7 @@ void DataFile::Close() {
   written_ = false;
   cache_.clear();
   path_.clear();
+  lock_ = FileLock::kNone;
   const int flush_failure = written ? FlushFailure(fd.get()) : 0;
   const int closed = fd.close();
   if (written && faults_.flush != 0) throw PlatformError(faults_.flush, "saving the data file");

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <span>
@@ -11,6 +12,7 @@
 
 #include "console/text.hpp"
 #include "console/unique_fd.hpp"
+#include "store/file_lock.hpp"
 #include "store/item_record.hpp"
 
 namespace reelbox {
@@ -35,20 +37,45 @@ constexpr bool TitleLooksRemoved(std::string_view title) {
 /// number, a half going to the even neighbour (540 bytes count 2, 900 count 2, 1000 count 3).
 std::int64_t SlotsInLength(std::uint64_t bytes);
 
-/// The advisory lock (`flock`) held on a data file while it is open, so that two programs
-/// never work on one file at once: shared while a file is only read, exclusive while it may
-/// be written. A lock that another program holds is the error "File in use by another
-/// program"; nothing ever waits for one.
-enum class FileLock { kNone, kShared, kExclusive };
+/// What a program took a slot to hold when it chose to write it, looked at again just before
+/// the write, under the exclusive lock: another program (one that takes no locks, such as
+/// `cp backup.dat VIDEO1.DAT`, which keeps the file and rewrites its bytes) may have put a
+/// record there meanwhile, and a write over it would lose that record without a word.
+class SlotSeen {
+ public:
+  /// Whatever the slot holds, it is written.
+  static SlotSeen Anything() { return SlotSeen(Kind::kAnything, 0, {}); }
+  /// A removed record's slot: its first byte is still the `EmptyMarker`.
+  static SlotSeen Free() { return SlotSeen(Kind::kFree, 0, {}); }
+  /// The slot at the end of the file, when the file was `length` bytes long: it still is.
+  static SlotSeen EndOfFile(std::uint64_t length) { return SlotSeen(Kind::kEndOfFile, length, {}); }
+  /// The slot still reads as `record` did (zero bytes for what the file lacks of it).
+  static SlotSeen Holding(const ItemRecord& record) { return SlotSeen(Kind::kHolding, 0, record); }
+
+  /// Whether nothing is to be looked at.
+  bool IsAnything() const { return kind_ == Kind::kAnything; }
+  /// Whether the slot, as it reads now in a file of `length` bytes, is as it was seen.
+  bool Matches(const ItemRecord& now, std::uint64_t length) const;
+
+ private:
+  enum class Kind { kAnything, kFree, kEndOfFile, kHolding };
+  SlotSeen(Kind kind, std::uint64_t length, const ItemRecord& record)
+      : kind_(kind), length_(length), record_(record) {}
+  Kind kind_;
+  std::uint64_t length_;
+  ItemRecord record_;
+};
 
 /// The data file: a headerless file of 360-byte slots, slot k at bytes (k - 1) x 360 to
 /// k x 360 - 1. The one owner of the file's bytes. Failures are thrown as `PlatformError`.
 ///
 /// Only a regular file (a symbolic link is followed) is opened: a directory, a device, a
 /// FIFO or a socket is the error "Bad file name", found without blocking and, for a device,
-/// without opening it at all. Every slot write first checks that the path still names the
-/// file opened and that the slot lies within the file's length or right after it, so that
-/// nothing goes into a file that another program replaced or cut short meanwhile.
+/// without opening it at all. The file is locked as `FileLock` tells while it is open. Every
+/// slot write first checks that the path still names the file opened, that the slot lies
+/// within the file's length or right after it, and that the slot still holds what the caller
+/// saw there (`SlotSeen`), so that nothing goes into a file that another program replaced,
+/// cut short or rewrote meanwhile ("File changed by another program").
 class DataFile {
  public:
   /// Faults a test can ask for, each a platform error number (0 for none).
@@ -79,7 +106,7 @@ class DataFile {
   void Open(const std::string& path, FileLock lock = FileLock::kNone);
   /// Opens `path` as `Open` does, except that a file that cannot be written (a read-only
   /// file or file system) is an error here, before anything is typed for it.
-  void OpenForWriting(const std::string& path, FileLock lock = FileLock::kExclusive);
+  void OpenForWriting(const std::string& path, FileLock lock = FileLock::kWriteSession);
   /// Opens an existing file for reading only; a missing file is an error, not created.
   void OpenForReading(const std::string& path, FileLock lock = FileLock::kShared);
   /// Opens an open descriptor (standard input) for reading only, `name` standing for it in
@@ -102,9 +129,20 @@ class DataFile {
   std::span<const std::uint8_t> ReadSlotsInPlace(std::int64_t k, std::int64_t most);
   /// True when the latest `ReadSlot` found fewer than 360 bytes.
   bool PastEnd() const { return past_end_; }
-  /// Writes all 360 bytes of `record` into slot `k`; the slot right after the end extends
-  /// the file. A write that fails leaves no part of the slot behind.
-  void WriteSlot(std::int64_t k, const ItemRecord& record);
+  /// Writes all 360 bytes of `record` into slot `k`, when it still holds what `seen` says;
+  /// the slot right after the end extends the file. In a write session the file is held
+  /// exclusively for the write (readers are waited for a moment). A write that fails leaves
+  /// no part of the slot behind.
+  void WriteSlot(std::int64_t k, const ItemRecord& record,
+                 const SlotSeen& seen = SlotSeen::Anything());
+  /// Before a record read ahead is shown: throws "File changed by another program" unless
+  /// the path still names the file opened, and tells whether slot `k` still holds what was
+  /// read ahead of it. When it does not, the read-ahead is dropped: the slot is read afresh.
+  bool StillAsReadAhead(std::int64_t k);
+  /// Drops the slots read ahead: the next read goes to the file.
+  void DropReadAhead() { cache_.clear(); }
+  /// How long a slot write of a write session waits for readers to finish (a few seconds).
+  void SetReaderWait(std::chrono::milliseconds wait) { reader_wait_ = wait; }
   /// From slot `k` on: where stored bytes may lie. Where the file system cannot tell, every
   /// slot may hold stored bytes (`first` is `k`).
   StoredSlots StoredSlotsFrom(std::int64_t k) const;
@@ -124,6 +162,7 @@ class DataFile {
   /// Throws "was replaced or removed" unless `path_` still names the file opened.
   void CheckStillNamed() const;
   void CheckStillTheFile(std::int64_t k) const;
+  void CheckStillAsSeen(std::int64_t k, const SlotSeen& seen) const;
   void Release();
 
   UniqueFd fd_;
@@ -132,6 +171,8 @@ class DataFile {
   bool past_end_ = false;
   int writes_ = 0;
   Faults faults_;
+  FileLock lock_ = FileLock::kNone;  // the lock held on the file
+  std::chrono::milliseconds reader_wait_{3000};
   // The path opened and the file it named then; empty for a file not opened by path.
   std::string path_;
   std::uint64_t device_ = 0;

@@ -5,11 +5,19 @@
 namespace reelbox {
 
 void OpenDataFile(DataFile& file, const ProgramState& state, FileLock lock) {
-  file.Open(state.CurrentPath, lock);
+  try {
+    file.Open(state.CurrentPath, lock);
+  } catch (const PlatformError& e) {
+    throw DataFileNotOpened(e);
+  }
 }
 
 void OpenDataFileForWriting(DataFile& file, const ProgramState& state) {
-  file.OpenForWriting(state.CurrentPath);
+  try {
+    file.OpenForWriting(state.CurrentPath);
+  } catch (const PlatformError& e) {
+    throw DataFileNotOpened(e);
+  }
 }
 
 std::int64_t CountSlots(const DataFile& file) { return file.CountSlots(); }
@@ -20,8 +28,8 @@ void ReadSlot(DataFile& file, ProgramState& state, std::int64_t k) {
 
 bool PastEnd(const DataFile& file) { return file.PastEnd(); }
 
-void WriteSlot(DataFile& file, const ProgramState& state, std::int64_t k) {
-  file.WriteSlot(k, state.RecordBuffer);
+void WriteSlot(DataFile& file, const ProgramState& state, std::int64_t k, const SlotSeen& seen) {
+  file.WriteSlot(k, state.RecordBuffer, seen);
 }
 
 void CloseDataFile(DataFile& file) { file.Close(); }
@@ -46,6 +54,11 @@ std::string FileErrorMessage(int number) {
     case error::kFileInUse: return ErrorMessage(number);
     default: return "Error! " + ErrorMessage(number);
   }
+}
+
+std::string DataFileErrorMessage(int number) {
+  if (number == error::kBadFileName) return "Error! Bad File mode ";
+  return FileErrorMessage(number);
 }
 
 }  // namespace reelbox
