@@ -35,6 +35,7 @@ class PrinterPages : public CatalogueOutput {
 void PrintCatalogue(Console& con, ProgramState& state, DataFile& file) {
   CloseDataFile(file);
   OpenDataFile(file, state, FileLock::kShared);  // only read: other readers may print at once
+  TellJournalPutBack(con, file);
   const std::int64_t slot_count = CountSlots(file);
 
   const MessageLines question = {"", "", "Choose [Y]es if printer is ready", "Or [N]o to cancel"};

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "console/console.hpp"
 #include "store/data_file.hpp"
 #include "store/program_state.hpp"
 
@@ -27,6 +28,9 @@ bool PastEnd(const DataFile& file);
 void WriteSlot(DataFile& file, const ProgramState& state, std::int64_t k);
 /// Closes the file (flushed to the disk); closing a file that is not open does nothing.
 void CloseDataFile(DataFile& file);
+/// Tells in a message box, once, when opening the file undid an import that was stopped
+/// part way (its journal was put back): the file is as it was before that import.
+void TellJournalPutBack(Console& con, DataFile& file);
 /// Closes the file after a failure, when a second failure no longer matters.
 void CloseDataFileQuietly(DataFile& file);
 

@@ -45,7 +45,7 @@ int CheckCommand(const std::vector<std::string>& args, std::ostream& out, std::o
   const std::string& path = parsed.files.front();
   DataFile file;
   try {
-    OpenToRead(file, path);
+    OpenToRead(file, path, err);
     return Check(file, FileShown(path), out);
   } catch (const PlatformError& e) {
     err << "reelbox-data: " << Shown(e.what()) << "\n";

@@ -16,6 +16,9 @@ inline constexpr int kOk = 0;
 inline constexpr int kFailed = 1;
 inline constexpr int kUsage = 2;
 inline constexpr int kCannotCheck = 3;
+/// Not an exit status: a command whose output was lost has said so itself, in its own
+/// words; the program exits with kFailed.
+inline constexpr int kOutputLostTold = -1;
 
 /// One option of a command: a flag, or an option that takes a value.
 struct CommandOption {

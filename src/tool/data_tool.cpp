@@ -99,6 +99,7 @@ int DataToolMain(const std::vector<std::string>& args, std::ostream& out, std::o
   // Output that is lost (a full disk, a closed descriptor) is a failure, however far the
   // command came.
   out.flush();
+  if (status == tool::kOutputLostTold) return kFailed;
   if (!out) {
     const bool named = CommandNamed(command) != nullptr;
     err << "reelbox-data" << (named ? " " + command : std::string()) << ": the output could not "

@@ -154,7 +154,7 @@ int ReportCommand(const std::vector<std::string>& args, std::ostream& out, std::
   const RecordView view = ViewAskedFor(parsed);
 
   DataFile file;
-  OpenToRead(file, path);
+  OpenToRead(file, path, err);
   std::array<std::string, 7> labels;
   for (std::size_t i = 0; i < labels.size(); ++i) labels[i] = std::string(kFieldCaptions[i]);
   // The header names the file as the program's screen does: without its directory, its

@@ -56,7 +56,11 @@ std::optional<std::string> TextInUtf8(std::string_view text, TextEncoding encodi
   utf8.reserve(text.size());
   for (std::size_t pos = 0; pos < text.size(); ++pos) {
     const auto byte = static_cast<std::uint8_t>(text[pos]);
-    if (byte < 0x80) {
+    // In code page 437 the bytes of the control characters are glyphs (\x14 is the pilcrow,
+    // \x15 the section sign), except those that make up the lines of the text, and zero.
+    const bool glyph = encoding == TextEncoding::kCp437 && byte != 0 && byte != '\t' &&
+                       byte != '\n' && byte != '\r' && (byte < 0x20 || byte == 0x7F);
+    if (byte < 0x80 && !glyph) {
       utf8 += static_cast<char>(byte);
       continue;
     }

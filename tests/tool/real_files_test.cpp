@@ -399,9 +399,12 @@ TEST(ImportInPlace, AnOrdinaryUserMayWriteOnlyWhatTheUserMayWrite) {
          nobodys("F.DAT", 0644);
        },
        {"import", "new.csv", "F.DAT"},
-       0,
-       "added 1 record to F.DAT (0 into removed slots, 1 after the last slot)\n",
-       "F.DAT"},
+       1,
+       // Nothing is written without a journal that can put it back.
+       "reelbox-data: Permission denied: F.DAT (its directory may not be written, and an "
+       "import keeps its journal there: F.DAT-journal)\n"
+       "reelbox-data import: F.DAT is as it was; nothing was added\n",
+       ""},
       {"a file of root's",
        [] { testing::WriteNumberedFile("F.DAT", 2); },
        {"import", "new.csv", "F.DAT"},
@@ -583,7 +586,11 @@ TEST(OutputThatFails, EveryCommandFailsWhenItsOutputIsLost) {
     run.output_file = "/dev/full";
     const ToolOutcome r = RunTool(run);
     EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.err, "reelbox-data " + c.args[0] + ": the output could not be written\n");
+    // An import that went in says so, in place of its report.
+    EXPECT_EQ(r.err, c.args[0] == "import"
+                         ? "reelbox-data import: added 1 record to F.DAT; this report could not "
+                           "be written\n"
+                         : "reelbox-data " + c.args[0] + ": the output could not be written\n");
   }
 }
 
