@@ -445,8 +445,10 @@ void DataFileUpdate::WriteSlots(std::int64_t first, std::span<const ItemRecord> 
     throw std::logic_error("a slot beyond the one after the end of the data file");
   }
   if (count == 0) return;
+  // Only what lies within the length before has bytes to keep; past it the length does.
   std::vector<std::int64_t> slots;
-  for (std::int64_t k = first; k < first + count; ++k) {
+  for (std::int64_t k = first;
+       k < first + count && SlotOffset(k) < static_cast<off_t>(length_before_); ++k) {
     if (!std::binary_search(kept_slots_.begin(), kept_slots_.end(), k)) slots.push_back(k);
   }
   if (!journal_ || !slots.empty()) WillWrite(slots);

@@ -210,6 +210,7 @@ Journal::Journal(const std::string& path, int data_fd, std::uint64_t length_befo
 }
 
 void Journal::Add(const std::vector<Piece>& pieces) {
+  if (pieces.empty()) return;
   for (std::size_t first = 0; first < pieces.size(); first += kPiecesPerBlock) {
     std::string body;
     const std::size_t end = std::min(pieces.size(), first + kPiecesPerBlock);

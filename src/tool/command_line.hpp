@@ -79,8 +79,8 @@ struct CommandLine {
 CommandLine ParseCommandLine(const CommandSyntax& syntax, const std::vector<std::string>& args,
                              std::ostream& out, std::ostream& err);
 
-/// Tells a usage error of the command on `err`, "reelbox-data NAME: MESSAGE" (control bytes
-/// escaped) and then its usage, and gives kUsage.
+/// Tells a usage error of the command on `err` in two lines, "reelbox-data NAME: MESSAGE"
+/// (control bytes escaped) and "try 'reelbox-data NAME --help'", and gives kUsage.
 int UsageError(const CommandSyntax& syntax, std::string_view message, std::ostream& err);
 
 }  // namespace reelbox::tool

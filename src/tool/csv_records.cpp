@@ -178,12 +178,23 @@ void CsvRecords::Start() {
 }
 
 bool CsvRecords::Decode(std::vector<std::string>& values, int line, std::string& problem) const {
-  int lines_before = 0;
   for (std::string& value : values) {
     std::size_t bad = 0;
-    std::optional<std::string> utf8 = TextInUtf8(value, options_.encoding, bad);
+    std::optional<std::string> utf8;
+    if (options_.encoding == TextEncoding::kUtf8) {
+      // Checked where it lies: UTF-8 stays as it is.
+      const std::optional<std::size_t> at = FirstNonUtf8(value);
+      if (!at) continue;
+      bad = *at;
+    } else {
+      utf8 = TextInUtf8(value, options_.encoding, bad);
+    }
     if (!utf8) {
       const std::string byte = Shown(value.substr(bad, 1));
+      int lines_before = 0;
+      for (const std::string* before = values.data(); before != &value; ++before) {
+        lines_before += LineEnds(*before, before->size());
+      }
       const int at = line + lines_before + LineEnds(value, bad);
       problem = std::to_string(at) + ": ";
       if (options_.encoding != TextEncoding::kUtf8) {
@@ -199,7 +210,6 @@ bool CsvRecords::Decode(std::vector<std::string>& values, int line, std::string&
       }
       return false;
     }
-    lines_before += LineEnds(value, value.size());
     value = std::move(*utf8);
   }
   return true;

@@ -40,15 +40,24 @@ std::optional<TextEncoding> TextEncodingNamed(std::string_view name) {
   return std::nullopt;
 }
 
+std::optional<std::size_t> FirstNonUtf8(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    if (static_cast<std::uint8_t>(text[pos]) < 0x80) {  // most of a text, looked at quickly
+      ++pos;
+      continue;
+    }
+    const std::size_t start = pos;
+    if (!DecodeUtf8(text, pos)) return start;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> TextInUtf8(std::string_view text, TextEncoding encoding,
                                       std::size_t& bad) {
   if (encoding == TextEncoding::kUtf8) {
-    for (std::size_t pos = 0; pos < text.size();) {
-      const std::size_t start = pos;
-      if (!DecodeUtf8(text, pos)) {
-        bad = start;
-        return std::nullopt;
-      }
+    if (const std::optional<std::size_t> at = FirstNonUtf8(text)) {
+      bad = *at;
+      return std::nullopt;
     }
     return std::string(text);
   }

@@ -210,10 +210,24 @@ TEST(DataTool, Check) {
        good + std::string(10, ' '),
        1,
        {"the last 10 bytes, after slot 1, are never read"}},
-      {"control bytes and a quote",
-       RecordBytes(MakeRecord({"He\x1b[2Jat", "Al \"Pacino\"", "", "", "", ""})),
+      {"zero bytes and a quote",
+       RecordBytes(MakeRecord({std::string("He\0at", 5), "Al \"Pacino\"", "", "", "", ""})),
        1,
-       {"slot 1: Title holds control bytes", "slot 1: Actors holds a double quote"}},
+       {"slot 1: Title holds zero bytes: \"He\\x00at\"", "slot 1: Actors holds a double quote"}},
+      // What REELBOX and import store for the glyphs of control codes is no finding.
+      {"glyphs of control codes",
+       RecordBytes(MakeRecord({"Chapter \x15 2 \x01", "\x1b[2J", "", "", "", "\x7f"})) + good,
+       1,
+       {"findings:\n  slot 1: Value \"\xE2\x8C\x82\" counts as 0\n"}},
+      // However the file stores them, a run of slots of zero bytes is one line.
+      {"slots of zero bytes",
+       good + std::string(3 * kSlotSize, '\0') + good + std::string(kSlotSize, '\0'),
+       1,
+       {"findings:\n  slots 2 to 4: zero bytes only\n  slot 6: zero bytes only\n"}},
+      {"a Value with a zero byte",
+       RecordBytes(MakeRecord({"Heat", "", "", "", "", std::string("$\0", 2)})),
+       1,
+       {"slot 1: Value \"$\\x00\" counts as 0"}},
       {"a Value that counts 0",
        RecordBytes(MakeRecord({"Heat", "", "", "", "", "$5"})),
        1,
@@ -230,6 +244,7 @@ TEST(DataTool, Check) {
     const Result r = Tool({"check", "F.DAT"});
     EXPECT_EQ(r.status, c.status);
     for (const std::string& f : c.findings) EXPECT_NE(r.out.find(f), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("control"), std::string::npos) << r.out;
   }
   TempWorkDir dir;
   WriteText("F.DAT", good + removed + good);
@@ -349,21 +364,21 @@ TEST(DataTool, CheckTellsTheTrueCountOfAHugeSparseFile) {
        "  records in use: 2147483648\n"
        "  removed slots:  0\n"
        "findings:\n"
-       "  slots 1 to 2147483648: zero bytes only (a hole in the file)\n"
+       "  slots 1 to 2147483648: zero bytes only\n"
        "  2147483648 slots: more than the 32000 a data file may hold\n"},
       {"2^32 + 1 slots", 4294967297ull * kSlotSize,
        "HUGE.DAT: 1546188226920 bytes, 4294967297 slots\n"
        "  records in use: 4294967297\n"
        "  removed slots:  0\n"
        "findings:\n"
-       "  slots 1 to 4294967297: zero bytes only (a hole in the file)\n"
+       "  slots 1 to 4294967297: zero bytes only\n"
        "  4294967297 slots: more than the 32000 a data file may hold\n"},
       {"800 GiB, as truncate -s 800G makes it", 858993459200ull,
        "HUGE.DAT: 858993459200 bytes, 2386092942 slots\n"
        "  records in use: 2386092942\n"
        "  removed slots:  0\n"
        "findings:\n"
-       "  slots 1 to 2386092942: zero bytes only (a hole in the file)\n"
+       "  slots 1 to 2386092942: zero bytes only\n"
        "  the length, 858993459200 bytes, is not a multiple of 360\n"
        "  the last 80 bytes, after slot 2386092942, are never read\n"
        "  2386092942 slots: more than the 32000 a data file may hold\n"},
@@ -397,7 +412,7 @@ TEST(DataTool, CheckTellsTheTrueCountOfAHugeSparseFile) {
                  "  removed slots:  1\n"),
       std::string::npos)
       << r.out.substr(0, 2000);
-  EXPECT_NE(r.out.find(" to 2386092942: zero bytes only (a hole in the file)"), std::string::npos);
+  EXPECT_NE(r.out.find(" to 2386092942: zero bytes only"), std::string::npos);
   EXPECT_EQ(r.out.find("slot 1:"), std::string::npos);  // the record is read and is fine
 }
 
@@ -408,7 +423,9 @@ TEST(DataTool, UsageAndMissingFiles) {
     const char* says;  // in the output or the errors
   };
   const Case cases[] = {
-      {{}, 2, "usage: reelbox-data COMMAND"},
+      {{},
+       2,
+       "reelbox-data: no command (export, import, check or report)\ntry 'reelbox-data --help'"},
       {{"--help"}, 0, "usage: reelbox-data COMMAND"},
       {{"frobnicate"}, 2, "unknown command 'frobnicate'"},
       {{"export", "--help"}, 0, "usage: reelbox-data export"},

@@ -289,7 +289,8 @@ TEST(ImportInPlace, AFileSizeLimitPartWayLeavesTheFileAsItWas) {
   run.file_size_limit = 6 * kSlotSize;
   const ToolOutcome r = RunTool(run);
   EXPECT_EQ(r.status, 1) << "not ended by SIGXFSZ part way: " << r.err;
-  EXPECT_NE(r.err.find("reelbox-data: Disk full: writing F.DAT"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("reelbox-data: File size limit exceeded: writing F.DAT"), std::string::npos)
+      << r.err;
   EXPECT_NE(r.err.find("reelbox-data import: F.DAT is as it was; nothing was added"),
             std::string::npos)
       << r.err;
@@ -552,11 +553,9 @@ TEST(ReadingAStream, DashIsStandardInput) {
   // Import writes only to a regular file, never to standard input.
   const ToolOutcome r = RunInProcess({"import", "new.csv", "-"});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err.rfind("reelbox-data import: the data FILE is written, so it is no - (standard "
-                        "input)\nusage: ",
-                        0),
-            0u)
-      << r.err;
+  EXPECT_EQ(r.err,
+            "reelbox-data import: the data FILE is written, so it is no - (standard input)\n"
+            "try 'reelbox-data import --help'\n");
   EXPECT_EQ(FileBytes("F.DAT"), bytes);
 }
 
