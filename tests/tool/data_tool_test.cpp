@@ -15,6 +15,7 @@
 #include "support/tool_run.hpp"
 #include "tool/csv.hpp"
 #include "tool/tool_fixtures.hpp"
+#include "tool/tool_process.hpp"
 
 namespace reelbox {
 namespace {
@@ -171,6 +172,141 @@ TEST(DataTool, ImportErrorsLeaveTheFileUnchanged) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_EQ(FileBytes("F.DAT"), before);
   }
+}
+
+TEST(DataTool, ImportNeverWritesAFileByMistake) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::function<void()> make;
+    std::string err;
+  };
+  const std::string nothing = "reelbox-data import: nothing was written\n";
+  const Case cases[] = {
+      {"the CSV file as the data file",
+       {"import", "new.csv", "new.csv"},
+       [] {},
+       "reelbox-data import: new.csv is new.csv itself: the rows would be read from the file they "
+       "go into\n" +
+           nothing},
+      {"a hard link of it",
+       {"import", "new.csv", "LINKED.DAT"},
+       [] { fs::create_hard_link("new.csv", "LINKED.DAT"); },
+       "reelbox-data import: new.csv is LINKED.DAT itself: the rows would be read from the file "
+       "they go into\n" +
+           nothing},
+      {"a symbolic link to it",
+       {"import", "new.csv", "LINK.DAT"},
+       [] { fs::create_symlink("new.csv", "LINK.DAT"); },
+       "reelbox-data import: new.csv is LINK.DAT itself: the rows would be read from the file "
+       "they go into\n" +
+           nothing},
+      {"another CSV file",
+       {"import", "new.csv", "old.csv"},
+       [] { WriteText("old.csv", "Title,Actors\nAlien,Sigourney Weaver\n"); },
+       "reelbox-data import: old.csv: 36 bytes, not a whole number of 360-byte slots, so it may be "
+       "no data file (--force adds to it all the same)\n" +
+           nothing},
+      {"a dry run of it",
+       {"import", "--dry-run", "new.csv", "old.csv"},
+       [] { WriteText("old.csv", "Title,Actors\nAlien,Sigourney Weaver\n"); },
+       "reelbox-data import: old.csv: 36 bytes, not a whole number of 360-byte slots, so it may be "
+       "no data file (--force adds to it all the same)\n" +
+           nothing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempWorkDir dir;
+    WriteText("new.csv", "Title\nHeat\n");
+    c.make();
+    const std::string csv = FileBytes("new.csv");
+    const Result r = Tool(c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(FileBytes("new.csv"), csv);
+    EXPECT_FALSE(fs::exists(c.args.back() + "-journal"));
+  }
+  // Standard input redirected from the data file itself.
+  TempWorkDir dir;
+  testing::WriteNumberedFile("F.DAT", 2);
+  const std::string bytes = FileBytes("F.DAT");
+  testing::ToolInvocation run;
+  run.args = {"import", "-", "F.DAT"};
+  run.directory = dir.path();
+  run.input_file = dir.path() / "F.DAT";
+  const testing::ToolOutcome r = testing::RunTool(run);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "reelbox-data import: standard input is F.DAT itself: the rows would be read "
+            "from the file they go into\n" +
+                nothing);
+  EXPECT_EQ(FileBytes("F.DAT"), bytes);
+  // With --force, a file of any length takes the rows after its last slot.
+  WriteText("new.csv", "Title\nHeat\n");
+  WriteText("odd.dat", std::string(370, 'x'));
+  EXPECT_EQ(Tool({"import", "--force", "new.csv", "odd.dat"}).status, 0);
+  EXPECT_EQ(FileBytes("odd.dat").size(), 720u);
+}
+
+TEST(DataTool, ImportReadsWhatTheOptionsSay) {
+  struct Case {
+    const char* name;
+    std::string csv;
+    std::vector<std::string> options;
+    int status;
+    std::string said;  // standard output when it went in, else standard error
+  };
+  const Case cases[] = {
+      {"a header as the options name a field",
+       "title\trelease-year\tRELEASE_YEAR\nHeat\t1995\t1\n",
+       {},
+       1,
+       "new.csv:1: the column Release Year comes twice\nreelbox-data import: nothing was "
+       "written\n"},
+      {"release-year",
+       "Title,release-year\nHeat,1995\n",
+       {},
+       0,
+       "added 1 record to F.DAT (0 into removed slots, 1 after the last slot)\n"},
+      {"text after a closing quote",
+       "Title,Actors\nHeat,\"Al\" Pacino\n",
+       {},
+       1,
+       "new.csv:2: text after the quote that closes a field (a quote within a field is "
+       "doubled)\nreelbox-data import: nothing was written\n"},
+      {"tabs without quoting",
+       "Title\tActors\n\"Heat\t2\" inches\n",
+       {"--quote", "none"},
+       1,
+       "new.csv:2: Title holds a double quote (--verbatim takes it as it is)\nreelbox-data "
+       "import: nothing was written\n"},
+      {"tabs without quoting, verbatim",
+       "Title\tActors\n\"Heat\t2\" inches\n",
+       {"--quote", "none", "--verbatim"},
+       0,
+       "added 1 record to F.DAT (0 into removed slots, 1 after the last slot)\n"},
+      {"two records",
+       "Title\nA\nB\n",
+       {},
+       0,
+       "added 2 records to F.DAT (0 into removed slots, 2 after the last slot)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempWorkDir dir;
+    WriteText("new.csv", c.csv);
+    std::vector<std::string> args = {"import"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.insert(args.end(), {"new.csv", "F.DAT"});
+    const Result r = Tool(args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(c.status == 0 ? r.out : r.err, c.said);
+  }
+  TempWorkDir dir;
+  WriteText("new.csv", "Title\tActors\n\"Heat\t2\" inches\n");
+  ASSERT_EQ(Tool({"import", "--quote", "none", "--verbatim", "new.csv", "F.DAT"}).status, 0);
+  EXPECT_EQ(Tool({"export", "--fields", "Title,Actors", "F.DAT"}).out,
+            "Title,Actors\r\n\"\"\"Heat\",\"2\"\" inches\"\r\n");
 }
 
 TEST(DataTool, ImportStopsAtTheCapacity) {
