@@ -12,6 +12,7 @@
 #include "support/data_files.hpp"
 #include "support/temp_dir.hpp"
 #include "tool/headless_browser.hpp"
+#include "tool/sha256.hpp"
 #include "tool/tool_fixtures.hpp"
 #include "tool/tool_process.hpp"
 
@@ -33,12 +34,20 @@ using testing::ViewsCollection;
     if (!why.empty()) GTEST_SKIP() << "not run in a browser: " << why; \
   } while (false)
 
-/// Writes the page of a data file into `page`, with `extra` (a script of the test) after it.
+/// Writes the page of a data file into `page`, with `extra` (the body of a script of the
+/// test) after it, that script's hash added to the page's policy so that it may run.
 void WritePage(const std::vector<std::string>& args, const fs::path& page,
                const std::string& extra = "") {
   const ToolOutcome r = RunInProcess(args);
   ASSERT_EQ(r.status, 0) << r.err;
-  std::ofstream(page, std::ios::binary | std::ios::trunc) << r.out << extra;
+  std::string html = r.out;
+  if (!extra.empty()) {
+    const std::size_t policy = html.find("script-src ");
+    ASSERT_NE(policy, std::string::npos);
+    html.insert(policy + 11, "'sha256-" + tool::Sha256Base64(extra) + "' ");
+    html += "<script>" + extra + "</script>\n";
+  }
+  std::ofstream(page, std::ios::binary | std::ios::trunc) << html;
 }
 
 /// The text of the first cell of each row of the records' table, as the browser's document
@@ -115,8 +124,8 @@ TEST(CataloguePageInABrowser, TheRowsInTheOrderThatTheAddressAsksFor) {
     EXPECT_NE(dom.find("<td>Starman</td><td>Jeff Bridges</td><td>984</td><td>Blu-ray</td>"
                        "<td>PG</td><td>-3</td><td class=\"amount\">-$3.00</td>"),
               std::string::npos);
-    EXPECT_NE(dom.find("Total Records: 6</th><td>Total Value: 30.45</td>"
-                       "<td class=\"amount\">$30.45</td>"),
+    EXPECT_NE(dom.find("Total Records: 6</th><td>Total Value as printed: 30.45</td>"
+                       "<td class=\"amount\">Total Amount: $30.45</td>"),
               std::string::npos);
   }
 }
@@ -127,7 +136,7 @@ TEST(CataloguePageInABrowser, AClickOnAHeadSortsAndAClickAgainReverses) {
   testing::WriteDataFile("F.DAT", ViewsCollection());
   // The test's script clicks as a user would, and notes the Titles and the address after
   // each click.
-  const std::string clicks = R"(<script>
+  const std::string clicks = R"(
 (function () {
   var heads = document.querySelectorAll("#records thead th button");
   var notes = [];
@@ -140,7 +149,6 @@ TEST(CataloguePageInABrowser, AClickOnAHeadSortsAndAClickAgainReverses) {
   click(0); click(0); click(6); click(6); click(0);
   document.body.setAttribute("data-clicks", notes.join(";"));
 })();
-</script>
 )";
   WritePage({"report", "--format", "html", "--sort", "Value", "F.DAT"}, "page.html", clicks);
   const std::string dom = DomOf(testing::FileUrl("page.html"));
