@@ -245,5 +245,48 @@ TEST(CataloguePageInABrowser, ThePrintedPagesEachBeginWithTheHeadOfTheTable) {
   }
 }
 
+/// The number of pages of a PDF, as poppler's pdfinfo tells it; 0 when it cannot.
+int PdfPageCount(const fs::path& pdf) {
+  const ProgramRun run = testing::RunLimited({"pdfinfo", pdf.string()}, std::chrono::seconds(30));
+  const std::size_t at = run.out.find("Pages:");
+  return at == std::string::npos ? 0 : std::stoi(run.out.substr(at + 6));
+}
+
+TEST(CataloguePageInABrowser, APrintedPageHoldsFortyRowsAtLeastAndBreaksNoWord) {
+  SKIP_WITHOUT_BROWSER();
+  const std::string why = testing::WhyNoPdfReader();
+  if (!why.empty()) GTEST_SKIP() << "not printed in a browser: " << why;
+  TempWorkDir dir;
+  const char* formats[] = {"LaserDisc", "Blu-ray", "VHS", "DVD"};
+  std::vector<ItemRecord> records;
+  constexpr int kRecords = 1200;
+  for (int n = 0; n < kRecords; ++n) {
+    records.push_back(
+        MakeRecord({"The Film Number " + std::to_string(n), "Someone Famous",
+                    std::to_string(1950 + n % 70), formats[n % 4], "PG-13", "12.50"}));
+  }
+  testing::WriteDataFile("F.DAT", records);
+  WritePage({"report", "--format", "html", "F.DAT"}, "page.html");
+  const fs::path pdf = dir.path() / "page.pdf";
+  const ProgramRun run = RunChromium(testing::FileUrl("page.html"),
+                                     {"--no-pdf-header-footer", "--print-to-pdf=" + pdf.string()});
+  ASSERT_FALSE(run.timed_out) << run.err;
+  ASSERT_EQ(run.status, 0) << run.err;
+  const int pages = PdfPageCount(pdf);
+  ASSERT_GT(pages, 1);
+  EXPECT_LE(pages, kRecords / 40) << "fewer than 40 rows a page";
+  const std::vector<std::string> texts = testing::PdfPages(pdf);
+  int laserdiscs = 0;
+  for (const std::string& text : texts) {
+    for (std::size_t at = text.find("LaserDis"); at != std::string::npos;
+         at = text.find("LaserDis", at + 1)) {
+      EXPECT_EQ(text.compare(at, 9, "LaserDisc"), 0)
+          << "a word broken inside: " << text.substr(at, 20);
+      ++laserdiscs;
+    }
+  }
+  EXPECT_EQ(laserdiscs, kRecords / 4);
+}
+
 }  // namespace
 }  // namespace reelbox
