@@ -262,6 +262,15 @@ void DataFile::ReadSlot(std::int64_t k, ItemRecord& record) {
   if (past_end_) cache_.clear();
 }
 
+void DataFile::ReadSlotAlone(std::int64_t k, ItemRecord& record) {
+  if (!fd_) throw std::logic_error("data file used before it was opened");
+  if (k < 1) throw std::logic_error("slots are numbered from 1");
+  const IoResult read = ReadAllAt(fd_.get(), record.bytes, SlotOffset(k));
+  if (read.error != 0) ThrowErrno(read.error, "reading the data file");
+  std::fill(record.bytes.begin() + static_cast<std::ptrdiff_t>(read.bytes), record.bytes.end(), 0);
+  past_end_ = read.bytes < kSlotSize;
+}
+
 void DataFile::CheckStillNamed() const {
   struct stat named {};
   if (::stat(path_.c_str(), &named) != 0 || !IsFile(named, device_, inode_))

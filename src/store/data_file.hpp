@@ -97,6 +97,9 @@ class DataFile {
   /// Reads slot `k` into `record`. When fewer than 360 bytes are there, the bytes found come
   /// first, zero bytes fill the rest and `PastEnd` becomes true; a full read makes it false.
   void ReadSlot(std::int64_t k, ItemRecord& record);
+  /// Reads slot `k` as `ReadSlot` does, but only that slot, without reading ahead: for reads
+  /// out of slot order (the records of a file in the order of a field).
+  void ReadSlotAlone(std::int64_t k, ItemRecord& record);
   /// The slots from `k` on that are whole in the file, as many as one read ahead brings in
   /// and at most `most`: their bytes where they lie (`kSlotSize` bytes a slot), read as
   /// `ReadSlot` reads them and valid until the file is next read, written or closed. Empty
