@@ -188,7 +188,8 @@ TEST(DataToolCommandLine, EveryOptionIsInItsHelpAndInTheManualPage) {
   const Case cases[] = {
       {"export", {"--format", "--sort", "--where", "--fields", "--bom", "--spreadsheet-safe"}},
       {"import",
-       {"--dry-run", "--verbatim", "--delimiter", "--encoding", "--skip-unknown-columns"}},
+       {"--dry-run", "--verbatim", "--delimiter", "--quote", "--encoding", "--skip-unknown-columns",
+        "--force"}},
       {"check", {}},
       {"report", {"--format", "--date", "--sort", "--where", "--summary", "--summary-by"}},
   };
