@@ -77,6 +77,7 @@ void AddUntilDone(Console& con, ProgramState& state, DataFile& file) {
     CloseDataFile(file);
     // A file that cannot be written is found now, before a record is typed for it.
     OpenDataFileForWriting(file, state);
+    TellJournalPutBack(con, file);
     const std::int64_t count = CountSlots(file);
     // Only the first 32000 slots take records, also in a longer file made elsewhere.
     while (!PastEnd(file) && scan_slot < kMaxSlots) {

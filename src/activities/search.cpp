@@ -121,6 +121,7 @@ void Search::Prepare() {
   con_.WriteText(NumberText(0));
   con_.WriteText("   ");
   OpenDataFile(file_, state_);
+  TellJournalPutBack(con_, file_);
   slot_count_ = CountSlots(file_);
   CloseDataFile(file_);
   // The console gives the interrupted code its screen back, the pointer's state included.
@@ -304,6 +305,7 @@ void Search::StartScan() {
   record_number_ = 0;
   // Held in a write session while the records are browsed: the browser may write.
   OpenDataFile(file_, state_, FileLock::kWriteSession);
+  TellJournalPutBack(con_, file_);
 }
 
 void Search::Scan(bool go_on) {

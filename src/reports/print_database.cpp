@@ -37,6 +37,7 @@ void PrintCatalogue(Console& con, ProgramState& state, DataFile& file) {
   // Only read, but held while the user answers the prompts: other readers may print at
   // once, a window that may write keeps out meanwhile (its writes would have to wait).
   OpenDataFile(file, state, FileLock::kReadSession);
+  TellJournalPutBack(con, file);
   const std::int64_t slot_count = CountSlots(file);
 
   const MessageLines question = {"", "", "Choose [Y]es if printer is ready", "Or [N]o to cancel"};

@@ -5,15 +5,18 @@
 #include <chrono>
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/text.hpp"
 #include "console/unique_fd.hpp"
 #include "store/file_lock.hpp"
 #include "store/item_record.hpp"
+#include "store/journal.hpp"
 
 namespace reelbox {
 
@@ -121,6 +124,9 @@ class DataFile {
   /// Reads slot `k` into `record`. When fewer than 360 bytes are there, the bytes found come
   /// first, zero bytes fill the rest and `PastEnd` becomes true; a full read makes it false.
   void ReadSlot(std::int64_t k, ItemRecord& record);
+  /// Reads slot `k` as `ReadSlot` does, but only that slot, without reading ahead: for reads
+  /// out of slot order (the records of a file in the order of a field).
+  void ReadSlotAlone(std::int64_t k, ItemRecord& record);
   /// The slots from `k` on that are whole in the file, as many as one read ahead brings in
   /// and at most `most`: their bytes where they lie (`kSlotSize` bytes a slot), read as
   /// `ReadSlot` reads them and valid until the file is next read, written or closed. Empty
@@ -150,6 +156,9 @@ class DataFile {
   /// not open does nothing.
   void Close();
   bool IsOpen() const { return static_cast<bool>(fd_); }
+  /// What the latest open by path did about the journal of an update stopped part way
+  /// (`PutBackJournal`), told once: afterwards it gives kNone until another open finds one.
+  JournalFound TakeJournalFound() { return std::exchange(journal_found_, JournalFound::kNone); }
 
   void InjectFaults(const Faults& faults) { faults_ = faults; }
 
@@ -177,6 +186,7 @@ class DataFile {
   std::string path_;
   std::uint64_t device_ = 0;
   std::uint64_t inode_ = 0;
+  JournalFound journal_found_ = JournalFound::kNone;
   // Slots read ahead: bytes of the file from slot `cached_first_` on.
   std::vector<std::uint8_t> cache_;
   std::int64_t cached_first_ = 0;
@@ -185,9 +195,11 @@ class DataFile {
 /// A change to a data file made in place, in the file that the path names: through a
 /// symbolic link the file it points to, so that every hard link sees the change and owner,
 /// group and mode stay as they are. Before a slot is first written, the bytes it covers are
-/// kept, with the file's length, so that a failure part way can put every byte back: without
-/// `Commit` the file is left exactly as it was (a file that was missing is removed again).
-/// The file is held under an exclusive lock from the start to the end.
+/// kept, with the file's length, in the file's `Journal`, flushed to the disk, so that a
+/// failure part way, and any later open after a stop that no program could catch (a kill,
+/// a crash, a power cut), puts every byte back: without `Commit` the file is left exactly as
+/// it was (a file that was missing is removed again, or, after a stop, left empty). The
+/// file is held under an exclusive lock from the start to the end.
 class DataFileUpdate {
  public:
   /// Starts the change of `path`. A missing file is made, empty (through a symbolic link
@@ -203,15 +215,26 @@ class DataFileUpdate {
 
   /// The number of slots of the file.
   std::int64_t CountSlots() const { return file_.CountSlots(); }
+  /// The file's length when the update began.
+  std::uint64_t Length() const { return length_before_; }
   /// Reads slot `k`, as `DataFile::ReadSlot` does.
   void ReadSlot(std::int64_t k, ItemRecord& record) { file_.ReadSlot(k, record); }
+  /// What the opening of the file did about a journal left beside it, told once.
+  JournalFound TakeJournalFound() { return file_.TakeJournalFound(); }
+  /// Keeps in the journal, at once and flushed once, what the slots about to be written
+  /// cover (within the file's length before; a slot past it only needs the length), so that
+  /// the writes after it need no flush of their own.
+  void WillWrite(const std::vector<std::int64_t>& slots);
   /// Writes slot `k` (within the file or right after its end), keeping first what it
   /// covers. Before the write it checks that the path still names the file and that nobody
   /// changed its length meanwhile ("File changed by another program").
-  void WriteSlot(std::int64_t k, const ItemRecord& record);
-  /// Flushes the change to the disk and ends the update; the file stays changed. When the
-  /// flush fails, or another program has replaced or resized the file meanwhile, it throws
-  /// and the change is still to be rolled back.
+  void WriteSlot(std::int64_t k, const ItemRecord& record) { WriteSlots(k, {&record, 1}); }
+  /// Writes `records` into the slots from `first` on, one after another, in one write, as
+  /// `WriteSlot` writes each.
+  void WriteSlots(std::int64_t first, std::span<const ItemRecord> records);
+  /// Flushes the change to the disk, removes the journal and ends the update; the file stays
+  /// changed. When the flush fails, or another program has replaced or resized the file
+  /// meanwhile, it throws and the change is still to be rolled back.
   void Commit();
   /// Puts back every byte written, the file's length (unless another program has given it
   /// a length of its own meanwhile) and its times, flushes that to the disk and ends the
@@ -226,11 +249,6 @@ class DataFileUpdate {
   void CheckStillTheFile() const;
   void Finish();
 
-  struct KeptBytes {
-    off_t offset;
-    std::string bytes;
-  };
-
   std::string path_;
   std::string made_;  // the path of the file made, when it was missing; else empty
   DataFile file_;
@@ -239,7 +257,7 @@ class DataFileUpdate {
   std::uint64_t length_before_ = 0;
   std::uint64_t length_ = 0;              // the length the file has now, by this update's writes
   struct timespec file_times_[2] = {};    // when the file was read and changed last, before
-  std::vector<KeptBytes> kept_;           // what the slots written held before
+  std::optional<Journal> journal_;        // made before the first write
   std::vector<std::int64_t> kept_slots_;  // sorted: the slots whose bytes are kept
   bool written_ = false;
   bool finished_ = false;

@@ -1,6 +1,7 @@
 #include "store/file_operations.hpp"
 
 #include "console/platform_error.hpp"
+#include "widgets/message_box.hpp"
 
 namespace reelbox {
 
@@ -33,6 +34,16 @@ void WriteSlot(DataFile& file, const ProgramState& state, std::int64_t k, const 
 }
 
 void CloseDataFile(DataFile& file) { file.Close(); }
+
+void TellJournalPutBack(Console& con, DataFile& file) {
+  if (file.TakeJournalFound() != JournalFound::kPutBack) return;
+  MessageBox(
+      con,
+      {.lines = {"", "", "An unfinished import was undone:", "the file is as it was before it."},
+       .fore = 14,
+       .back = 3,
+       .buttons = Buttons::kOk});
+}
 
 void CloseDataFileQuietly(DataFile& file) {
   try {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "console/console.hpp"
 #include "console/platform_error.hpp"
 #include "store/data_file.hpp"
 #include "store/program_state.hpp"
@@ -37,6 +38,9 @@ void WriteSlot(DataFile& file, const ProgramState& state, std::int64_t k,
                const SlotSeen& seen = SlotSeen::Anything());
 /// Closes the file (flushed to the disk); closing a file that is not open does nothing.
 void CloseDataFile(DataFile& file);
+/// Tells in a message box, once, when opening the file undid an import that was stopped
+/// part way (its journal was put back): the file is as it was before that import.
+void TellJournalPutBack(Console& con, DataFile& file);
 /// Closes the file after a failure, when a second failure no longer matters.
 void CloseDataFileQuietly(DataFile& file);
 
