@@ -183,12 +183,13 @@ void EndShell() {
 // started), so that a job never finished cannot print later: SIGTERM, a moment to end, then
 // SIGKILL for whatever of it is left. Async-signal-safe.
 void EndChildGroup() {
+  constexpr int kGraceMs = 500;  // for the group to end by itself, and then to be reaped
   const pid_t group = g_state.child_group;
   if (group <= 0) return;
   g_state.child_group = 0;
   ::kill(-group, SIGTERM);
   ::kill(-group, SIGCONT);
-  for (int waited = 0; waited < kShellGraceMs; waited += 10) {
+  for (int waited = 0; waited < kGraceMs; waited += 10) {
     siginfo_t ended{};
     if (::waitid(P_PID, static_cast<id_t>(group), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 ||
         ended.si_pid != 0) {
@@ -197,7 +198,7 @@ void EndChildGroup() {
     ::poll(nullptr, 0, 10);
   }
   ::kill(-group, SIGKILL);
-  ReapedWithin(group, kShellGraceMs);
+  ReapedWithin(group, kGraceMs);
 }
 
 // Takes the terminal, but only in the foreground: a job continued in the background leaves
