@@ -20,6 +20,7 @@ trap 'rm -f "$log"' EXIT
 echo
 bench/idle_cpu.sh "$dir/reelbox" 10 | tee -a "$log"
 bench/catalogue_page.sh "$dir/reelbox-data" | tee -a "$log"
+bench/data_tool_vs_sqlite.sh "$dir/reelbox-data" | tee -a "$log"
 
 # The rows of the README's table from this run, to paste under its "Performance" heading.
 echo
@@ -28,4 +29,3 @@ echo
 echo "| figure | measured | against | reproduce |"
 echo "|---|---|---|---|"
 grep '^| ' "$log" | grep -v -e '^| figure |'
-

@@ -5,8 +5,10 @@
 # are skipped and say why, and everything else goes on.
 set -euo pipefail
 
+# strace holds reelbox-data in the middle of its writes for the tests of an import stopped
+# part way; sqlite3 and bc are for the benchmark of reelbox-data beside sqlite3.
 packages=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-dev dpkg-dev
-  clang-format git lintian)
+  clang-format git lintian strace sqlite3 bc)
 # luit (in x11-utils) makes a terminal of ISO 8859-1 for a journey in an 8-bit locale.
 packages+=(x11-utils)
 browser_packages=(chromium poppler-utils)

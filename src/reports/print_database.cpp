@@ -4,6 +4,7 @@
 #include "reports/catalogue.hpp"
 #include "store/file_operations.hpp"
 #include "widgets/message_box.hpp"
+#include "widgets/printer_notes.hpp"
 #include "widgets/work_area.hpp"
 
 namespace reelbox {
@@ -34,7 +35,10 @@ class PrinterPages : public CatalogueOutput {
 
 void PrintCatalogue(Console& con, ProgramState& state, DataFile& file) {
   CloseDataFile(file);
-  OpenDataFile(file, state, FileLock::kShared);  // only read: other readers may print at once
+  // Only read, but held while the user answers the prompts: other readers may print at
+  // once, a window that may write keeps out meanwhile (its writes would have to wait).
+  OpenDataFile(file, state, FileLock::kReadSession);
+  TellJournalPutBack(con, file);
   const std::int64_t slot_count = CountSlots(file);
 
   const MessageLines question = {"", "", "Choose [Y]es if printer is ready", "Or [N]o to cancel"};
@@ -59,11 +63,14 @@ void PrintCatalogue(Console& con, ProgramState& state, DataFile& file) {
 }
 
 void ShowPrintError(Console& con, const PlatformError& e) {
+  if (dynamic_cast<const DataFileNotOpened*>(&e) != nullptr) {
+    // The data file could not be opened or made: said so, as ADD and SEARCH say it.
+    ShowError(con, DataFileErrorMessage(e.number()));
+    return;
+  }
   if (IsPrinterError(e.number())) {
-    // White on red, with what the spooler said on the row below.
-    MessageLines lines = OneLine("Printer error, Please Check");
-    lines[3] = DeviceMessageLine(e.DeviceMessage());
-    MessageBox(con, {.lines = lines, .fore = 15, .back = 4, .buttons = Buttons::kOk});
+    // White on red, with what the spooler said on the rows below.
+    ShowWrapped(con, "Printer error, Please Check", e.DeviceMessage(), 15, 4);
     return;
   }
   switch (e.number()) {
@@ -94,7 +101,7 @@ void PrintDatabase(Console& con, ProgramState& state, DataFile& file) {
   try {
     PrintCatalogue(con, state, file);
     // A spooler that refuses the job is a printer error like any other.
-    con.PrinterEndJob();
+    ShowStoppedQueue(con, con.PrinterEndJob());
   } catch (const PlatformError& e) {
     // What was printed before the failure still goes to the spooler; nothing more is printed.
     CloseDataFileQuietly(file);

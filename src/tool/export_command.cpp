@@ -150,7 +150,7 @@ int ExportCommand(const std::vector<std::string>& args, std::ostream& out, std::
   const RecordView view = ViewAskedFor(parsed);
 
   DataFile file;
-  OpenToRead(file, path);
+  OpenToRead(file, path, err);
   if (format == "csv") {
     std::vector<std::string> row;
     for (const int i : fields) row.emplace_back(kFieldCaptions[static_cast<std::size_t>(i)]);
