@@ -37,13 +37,18 @@ FileInUse NameDataFile(ProgramState& state, const std::string& path) {
 
 void CheckNamedDataFile(Console& con, ProgramState& state, DataFile& file,
                         const FileInUse& before) {
+  int refused = 0;
   try {
     // Only read: a missing file is not made.
     file.OpenForReading(state.CurrentPath, FileLock::kNone);
-    file.Close();
   } catch (const PlatformError& e) {
-    CloseDataFileQuietly(file);
-    ShowError(con, FileErrorMessage(e.number()));
+    refused = e.number();
+  }
+  // An unfinished import that this first open undid is told here, as every open tells it.
+  TellJournalPutBack(con, file);
+  CloseDataFileQuietly(file);
+  if (refused != 0) {
+    ShowError(con, FileErrorMessage(refused));
     state.CurrentFile = before.file;
     state.CurrentPath = before.path;
     return;
