@@ -32,9 +32,9 @@ start="$(date +%s%N)"
 written_ms=$((($(date +%s%N) - start) / 1000000))
 
 # A script after the page's own clicks its heads as a user would, forcing the layout after
-# each click, and notes the times in the document.
-cat >>"$dir/page.html" <<'EOF'
-<script>
+# each click, and notes the times in the document. The page's policy runs only the scripts
+# it names by their hash: this one is named beside the page's own.
+cat >"$dir/measure.js" <<'EOF'
 (function () {
   document.body.offsetHeight;
   var opened = performance.now();
@@ -49,8 +49,12 @@ cat >>"$dir/page.html" <<'EOF'
   document.body.setAttribute("data-measured", opened.toFixed(0) + " " +
       clicks.map(function (t) { return t.toFixed(0); }).join(" "));
 })();
-</script>
 EOF
+measure="$(cat "$dir/measure.js")"
+hex="$(printf '%s' "$measure" | sha256sum | cut -c1-64)"
+hash="$(printf "$(sed 's/../\\x&/g' <<<"$hex")" | base64)"
+sed -i "s|script-src |script-src 'sha256-$hash' |" "$dir/page.html"
+printf '<script>%s</script>\n' "$measure" >>"$dir/page.html"
 
 options=(--headless --disable-gpu --disable-quic --no-first-run --disable-background-networking
   --disable-component-update --disable-sync --user-data-dir="$dir/profile")
