@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <sstream>
 #include <thread>
@@ -21,16 +20,23 @@ constexpr milliseconds kClientLimit{10000};
 constexpr milliseconds kStartLimit{10000};
 const std::filesystem::path kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 
-/// The settings the terminal's own could take from the test's environment: locale,
-/// colours, the terminal type, the user's resources.
-const std::vector<std::string> kOwnSettings = {"DISPLAY",     "LANG",
-                                               "LANGUAGE",    "LC_ALL",
-                                               "LC_CTYPE",    "NO_COLOR",
-                                               "TERM",        "COLORTERM",
-                                               "HOME",        "XENVIRONMENT",
-                                               "XAUTHORITY",  "XUSERFILESEARCHPATH",
-                                               "XAPPLRESDIR", "XDG_CONFIG_HOME",
-                                               "TMUX"};
+/// Settings of the test's environment that the terminal does not get: its own locale, colours
+/// and terminal type come from the test, and no resources of the user who runs the tests.
+const std::vector<std::string> kSettingsLeftOut = {"DISPLAY",
+                                                   "LANG",
+                                                   "LANGUAGE",
+                                                   "LC_ALL",
+                                                   "LC_CTYPE",
+                                                   "NO_COLOR",
+                                                   "TERM",
+                                                   "COLORTERM",
+                                                   "TMUX",
+                                                   "HOME",
+                                                   "XENVIRONMENT",
+                                                   "XAUTHORITY",
+                                                   "XUSERFILESEARCHPATH",
+                                                   "XAPPLRESDIR",
+                                                   "XDG_CONFIG_HOME"};
 
 /// Reads the display number that the server writes when it takes connections.
 std::string ReadDisplayNumber(int fd) {
@@ -127,7 +133,7 @@ TerminalWindow::TerminalWindow(const XDisplay& display, const TerminalKind& kind
         options.argv.insert(options.argv.end(), command.begin(), command.end());
         std::vector<std::string> own = settings;
         own.push_back("DISPLAY=" + display.Name());
-        options.environment = testing::EnvironmentWith(kOwnSettings, own);
+        options.environment = testing::EnvironmentWith(kSettingsLeftOut, own);
         options.log = log;
         return options;
       }()) {}
