@@ -4,7 +4,8 @@
 # say why, and everything else goes on: the browser that the tests of the catalogue's web page
 # run in (chromium, with poppler-utils to read the PDF it prints), and the X terminals that
 # the program is tried in (xterm, st and urxvt under Xvfb, driven by xdotool, pictured by
-# ImageMagick's import, in DejaVu Sans Mono).
+# ImageMagick's import, in DejaVu Sans Mono), and the print server (CUPS) that printing is
+# tried with.
 set -euo pipefail
 
 # strace holds reelbox-data in the middle of its writes for the tests of an import stopped
@@ -13,6 +14,7 @@ packages=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev tmux clang l
   clang-format git lintian strace sqlite3 bc)
 browser_packages=(chromium poppler-utils)
 x_terminal_packages=(xvfb xterm stterm rxvt-unicode xdotool x11-utils imagemagick fonts-dejavu-core)
+print_server_packages=(cups cups-client)
 
 missing_of() {
   for p in "$@"; do
@@ -22,8 +24,9 @@ missing_of() {
 mapfile -t missing < <(missing_of "${packages[@]}")
 mapfile -t missing_browser < <(missing_of "${browser_packages[@]}")
 mapfile -t missing_x_terminal < <(missing_of "${x_terminal_packages[@]}")
+mapfile -t missing_print_server < <(missing_of "${print_server_packages[@]}")
 [ ${#missing[@]} -eq 0 ] && [ ${#missing_browser[@]} -eq 0 ] && [ ${#missing_x_terminal[@]} -eq 0 ] &&
-  exit 0
+  [ ${#missing_print_server[@]} -eq 0 ] && exit 0
 
 # Says that a group could not be installed and which tests are skipped for it.
 skipped() {
@@ -38,6 +41,8 @@ elif [ ${#missing[@]} -eq 0 ]; then
   [ ${#missing_browser[@]} -eq 0 ] || skipped "${missing_browser[*]}" "the tests in a browser"
   [ ${#missing_x_terminal[@]} -eq 0 ] ||
     skipped "${missing_x_terminal[*]}" "the tests in X terminals"
+  [ ${#missing_print_server[@]} -eq 0 ] ||
+    skipped "${missing_print_server[*]}" "the tests with a real print server"
   exit 0
 else
   echo "setup: cannot install ${missing[*]}: run as root or install them yourself" >&2
@@ -66,3 +71,4 @@ install_optional() {
 }
 install_optional "the tests in a browser" "${missing_browser[@]}"
 install_optional "the tests in X terminals" "${missing_x_terminal[@]}"
+install_optional "the tests with a real print server" "${missing_print_server[@]}"
