@@ -2,7 +2,8 @@
 # The catalogue's web page of a file of 32000 records in headless Chromium: how long
 # reelbox-data takes to write it, how long the browser takes to open it (from the start of
 # loading to the table laid out, its script run), and how long a click on a column head
-# takes to sort it (from the click to the table laid out again), for five clicks.
+# takes to sort it (from the click to the table laid out again), for five clicks; then the
+# same as a row of the README's performance table.
 #   bench/catalogue_page.sh [build-bench/reelbox-data] [records]
 set -euo pipefail
 tool="$(realpath "${1:-build-bench/reelbox-data}")"
@@ -31,9 +32,9 @@ start="$(date +%s%N)"
 written_ms=$((($(date +%s%N) - start) / 1000000))
 
 # A script after the page's own clicks its heads as a user would, forcing the layout after
-# each click, and notes the times in the document.
-cat >>"$dir/page.html" <<'EOF'
-<script>
+# each click, and notes the times in the document. The page's policy runs only the scripts
+# it names by their hash: this one is named beside the page's own.
+cat >"$dir/measure.js" <<'EOF'
 (function () {
   document.body.offsetHeight;
   var opened = performance.now();
@@ -48,8 +49,12 @@ cat >>"$dir/page.html" <<'EOF'
   document.body.setAttribute("data-measured", opened.toFixed(0) + " " +
       clicks.map(function (t) { return t.toFixed(0); }).join(" "));
 })();
-</script>
 EOF
+measure="$(cat "$dir/measure.js")"
+hex="$(printf '%s' "$measure" | sha256sum | cut -c1-64)"
+hash="$(printf "$(sed 's/../\\x&/g' <<<"$hex")" | base64)"
+sed -i "s|script-src |script-src 'sha256-$hash' |" "$dir/page.html"
+printf '<script>%s</script>\n' "$measure" >>"$dir/page.html"
 
 options=(--headless --disable-gpu --disable-quic --no-first-run --disable-background-networking
   --disable-component-update --disable-sync --user-data-dir="$dir/profile")
@@ -67,3 +72,10 @@ median="$(sed -n 3p <<<"$sorted")"
 most="$(tail -1 <<<"$sorted")"
 echo "catalogue page of $records records ($size MB): written in $written_ms ms;" \
   "opened in Chromium in $opened ms; sorted by a click in $median ms (median of 5; at most $most ms)"
+seconds() { awk -v ms="$1" 'BEGIN { printf "%.2f", ms / 1000 }'; }
+echo "| the web page of a $records-record file (\`report --format html\`, $size MB) in headless" \
+  "Chromium: sorted by a click on a column head, from the click to the table laid out again" \
+  "| $(seconds "$median") s (the median of 5 clicks; the slowest $(seconds "$most") s); the page" \
+  "opened, from the start of loading to the table laid out and its script run, in" \
+  "$(seconds "$opened") s; written by \`reelbox-data\` in $(seconds "$written_ms") s" \
+  "| target: within a second | \`bench/catalogue_page.sh build-bench/reelbox-data\` |"

@@ -13,6 +13,7 @@ set -euo pipefail
 packages=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-dev dpkg-dev
   clang-format git lintian strace sqlite3 bc)
 browser_packages=(chromium poppler-utils)
+# x11-utils holds luit too, which makes a terminal of ISO 8859-1 for a journey in tmux.
 x_terminal_packages=(xvfb xterm stterm rxvt-unicode xdotool x11-utils imagemagick fonts-dejavu-core)
 print_server_packages=(cups cups-client)
 

@@ -117,6 +117,10 @@ class Console : private PrinterWait {
   std::string ReadLine(std::string_view prompt);
   /// Waits `duration`; keys that come meanwhile wait to be read.
   void Delay(std::chrono::milliseconds duration);
+  /// Shows the screen and waits `duration` as `Delay` does, unless a key has come already:
+  /// then it only shows the screen, so that the keys of a held key (auto-repeat) never queue
+  /// up behind such waits. Whatever came stays to be read.
+  void DelayUnlessKeyWaiting(std::chrono::milliseconds duration);
 
   /// Arms a trap for `key`: the key is taken out of the input and `handler` runs at the next
   /// point where input is read or checked for; the interrupted code then goes on with the

@@ -23,6 +23,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "console/cp437.hpp"
 #include "console/fd_io.hpp"
 
 namespace reelbox {
@@ -286,8 +287,35 @@ constexpr int kEndingSignals[] = {
 #endif
 };
 
-// Every signal the terminal takes a handler for.
-constexpr std::size_t kHandledSignals = std::size(kEndingSignals) + 3;
+// The other signals whose default action ends the program. Each is taken only while it has
+// that default: one the program ignores (SIGPIPE, and SIGXFSZ, so that a write past the file
+// size limit fails and is reported) or that other code handles does not end it.
+constexpr int kEndingByDefault[] = {
+    SIGUSR1,   SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPIPE, SIGSYS, SIGTRAP,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+
+// At most how many signals the terminal takes a handler for: those above, the realtime
+// signals, SIGTSTP, SIGCONT and SIGWINCH.
+std::size_t HandledSignalsAtMost() {
+  return std::size(kEndingSignals) + std::size(kEndingByDefault) +
+         static_cast<std::size_t>(SIGRTMAX - SIGRTMIN + 1) + 3;
+}
+
+// Whether `sig` is at its default action (neither ignored nor handled).
+bool AtDefault(int sig) {
+  struct sigaction now {};
+  return ::sigaction(sig, nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) == 0 &&
+         now.sa_handler == SIG_DFL;
+}
 
 // Sets the handler of `sig`; true when it was set, the one it replaced then in `replaced`.
 bool Install(int sig, void (*handler)(int), int flags, struct sigaction* replaced = nullptr) {
@@ -451,6 +479,17 @@ HighByteCharacters HighByteCharactersOf(const char* charset) {
   return high;
 }
 
+CharsetBytes GlyphBytesOf(const HighByteCharacters& high) {
+  CharsetBytes bytes{};
+  for (std::size_t b = 0xA0; b <= 0xFF; ++b) {
+    const char32_t character = high[b - 0x80];
+    if (character < 0x80) continue;  // no character, or one of ASCII, which goes as it is
+    const std::optional<std::uint8_t> glyph = UnicodeToCp437(character);
+    if (glyph && bytes[*glyph] == 0) bytes[*glyph] = static_cast<std::uint8_t>(b);
+  }
+  return bytes;
+}
+
 TerminalOptions TerminalOptionsFromEnvironment() {
   TerminalOptions options;
   const char* no_colour = std::getenv("NO_COLOR");
@@ -459,6 +498,7 @@ TerminalOptions TerminalOptionsFromEnvironment() {
   if (!IsUtf8(charset)) {
     options.render.glyphs = GlyphSet::kAsciiLineDrawing;
     options.input_charset = HighByteCharactersOf(charset.c_str());
+    options.render.charset = GlyphBytesOf(*options.input_charset);
   }
   return options;
 }
@@ -498,7 +538,7 @@ PosixTerminal::PosixTerminal(int in_fd, int out_fd, const TerminalOptions& optio
   }
   wake_read_ = std::move(wake.read_end);
   wake_write_ = std::move(wake.write_end);
-  replaced_.reserve(kHandledSignals);
+  replaced_.reserve(HandledSignalsAtMost());
   g_instance = true;
   g_state.in_fd = in_;
   g_state.out_fd = out_;
@@ -543,6 +583,12 @@ void PosixTerminal::TakeSignals() {
     if (Install(sig, handler, flags, &replaced.action)) replaced_.push_back(replaced);
   };
   for (int sig : kEndingSignals) take(sig, OnFatalSignal, 0);
+  for (int sig : kEndingByDefault) {
+    if (AtDefault(sig)) take(sig, OnFatalSignal, 0);
+  }
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) {
+    if (AtDefault(sig)) take(sig, OnFatalSignal, 0);
+  }
   take(SIGTSTP, OnStopSignal, SA_RESTART);
   take(SIGCONT, OnContinue, SA_RESTART);
   take(SIGWINCH, OnResize, SA_RESTART);

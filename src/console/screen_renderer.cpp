@@ -124,6 +124,9 @@ ScreenRenderer::Drawn ScreenRenderer::DrawnOf(Cell cell) const {
     drawn.bytes = " ";
   } else if (options_.glyphs == GlyphSet::kUtf8) {
     drawn.bytes = Cp437Glyph(cell.ch);
+  } else if (options_.charset[cell.ch] != 0) {
+    // The terminal's own set has the glyph.
+    drawn.bytes = std::string_view(reinterpret_cast<const char*>(&options_.charset[cell.ch]), 1);
   } else {
     const AsciiGlyph& glyph = AsciiGlyphs()[cell.ch];
     drawn.bytes = std::string_view(&glyph.byte, 1);

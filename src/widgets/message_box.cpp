@@ -11,8 +11,11 @@
 namespace reelbox {
 namespace {
 
-// A button pressed from the keyboard stays pushed in this long, so that the press is seen.
-constexpr std::chrono::milliseconds kPressPause{100};
+// A button pressed from the keyboard stays pushed in this long, so that the press is seen:
+// no longer than the time between two keys of a held key (auto-repeat sends some 30 a
+// second), and not at all when the next key has come already, so that a held key stops
+// as soon as it is let go.
+constexpr std::chrono::milliseconds kPressPause{30};
 
 // The widest line that, centred, stays inside the frame of columns 20 and 60.
 constexpr std::size_t kBoxTextWidth = 38;
@@ -71,7 +74,7 @@ void PushButton(Console& con, const ButtonLook& look) {
   if (look.wait_release) {
     while (con.MouseStatus().left) con.AwaitInput();
   } else {
-    con.Delay(kPressPause);
+    con.DelayUnlessKeyWaiting(kPressPause);
   }
 }
 

@@ -48,7 +48,7 @@ struct ButtonLook {
   /// one column to the right without a shadow).
   bool pressed = false;
   /// Pushed in, the button then waits until the left button is up, or else for a short
-  /// pause.
+  /// pause (none when the next key has come already).
   bool wait_release = false;
 };
 

@@ -23,6 +23,7 @@
 #include "console/fd_io.hpp"
 #include "console/platform_error.hpp"
 #include "console/posix_terminal.hpp"
+#include "console/pty_program.hpp"
 #include "console/unique_fd.hpp"
 #include "support/scoped_env.hpp"
 #include "support/stand_ins.hpp"
@@ -32,6 +33,7 @@
 namespace reelbox {
 namespace {
 
+using testing::PtyProgram;
 using testing::ScopedEnv;
 using testing::TempDir;
 using testing::WriteScript;
@@ -101,10 +103,16 @@ TEST(ProgramCommandLine, Cases) {
   };
   const Case cases[] = {
       {{}, 1, "must be a terminal"},
-      {{"--help"}, 0, "usage: reelbox"},
+      {{"--help"}, 0, "usage: reelbox [--help | --version | [--] FILE]"},
       {{"--version"}, 0, "reelbox 1.2"},
       {{"--bogus"}, 2, "unknown argument '--bogus'"},
-      {{"VIDEO1.DAT"}, 2, "usage: reelbox"},
+      {{"-x"}, 2, "unknown argument '-x'"},
+      // A data file named: the program would start with it, on a terminal.
+      {{"VIDEO1.DAT"}, 1, "must be a terminal"},
+      {{"--", "-x.dat"}, 1, "must be a terminal"},
+      {{"--"}, 1, "must be a terminal"},
+      {{"A.DAT", "B.DAT"}, 2, "one FILE only, not also 'B.DAT'"},
+      {{"--", "A.DAT", "B.DAT"}, 2, "one FILE only, not also 'B.DAT'"},
       {{"--help", "extra"}, 2, "usage: reelbox"},
       {{"--version", "extra"}, 2, "usage: reelbox"},
       {{"--help", "--version"}, 2, "usage: reelbox"},
@@ -119,99 +127,6 @@ TEST(ProgramCommandLine, Cases) {
     EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
   }
 }
-
-/// Settings of the environment for a program: a value, or none to unset the variable.
-using Environment = std::vector<std::pair<const char*, std::optional<std::string>>>;
-
-/// The program on a pseudo-terminal of 80 x 25, started in a directory (in an xterm with a
-/// UTF-8 locale and colours, unless `environment` says otherwise); the test reads all it
-/// writes and types keys.
-class PtyProgram {
- public:
-  explicit PtyProgram(const fs::path& directory, const Environment& environment = {}) {
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    int master = -1;
-    child_ = ::forkpty(&master, nullptr, nullptr, &size);
-    master_.reset(master);
-    if (child_ == 0) {
-      if (::chdir(directory.c_str()) != 0) ::_exit(126);
-      ::setenv("TERM", "xterm-256color", 1);
-      ::setenv("LANG", "C.UTF-8", 1);
-      for (const char* name : {"LC_ALL", "LC_CTYPE", "NO_COLOR"}) ::unsetenv(name);
-      for (const auto& [name, value] : environment) {
-        if (value) {
-          ::setenv(name, value->c_str(), 1);
-        } else {
-          ::unsetenv(name);
-        }
-      }
-      ::execl(REELBOX_BINARY, REELBOX_BINARY, static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-  }
-  ~PtyProgram() {
-    if (child_ > 0 && Wait() == -1) {
-      ::kill(child_, SIGKILL);
-      ::waitpid(child_, nullptr, 0);
-    }
-  }
-  /// Reads until `text` has come (since the start), or 20 seconds have passed.
-  bool ReadUntil(const std::string& text) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (seen_.find(text, mark_) == std::string::npos &&
-           std::chrono::steady_clock::now() < deadline) {
-      pollfd fd{master_.get(), POLLIN, 0};
-      if (::poll(&fd, 1, 100) > 0) {
-        char buf[4096];
-        const ssize_t n = ::read(master_.get(), buf, sizeof buf);
-        if (n <= 0) break;
-        seen_.append(buf, static_cast<std::size_t>(n));
-      }
-    }
-    const std::size_t at = seen_.find(text, mark_);
-    if (at == std::string::npos) return false;
-    mark_ = at + text.size();
-    return true;
-  }
-  /// Reads until nothing more comes for a moment: the program waits for a key again. (Only
-  /// changed cells are sent, so a text on screen need not come in one piece.)
-  void Settle() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-      pollfd fd{master_.get(), POLLIN, 0};
-      if (::poll(&fd, 1, 300) <= 0) return;
-      char buf[4096];
-      const ssize_t n = ::read(master_.get(), buf, sizeof buf);
-      if (n <= 0) return;
-      seen_.append(buf, static_cast<std::size_t>(n));
-    }
-  }
-  void Send(const std::string& keys) { ASSERT_EQ(WriteAll(master_.get(), keys).error, 0); }
-  /// The exit status, after up to 10 seconds; -1 when it did not end.
-  int Wait() {
-    int status = 0;
-    for (int i = 0; i < 200; ++i) {
-      const pid_t done = ::waitpid(child_, &status, WNOHANG);
-      if (done == child_) {
-        child_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      ::usleep(50000);
-    }
-    return -1;
-  }
-  const std::string& Seen() const { return seen_; }
-  pid_t Pid() const { return child_; }
-  int master() const { return master_.get(); }
-
- private:
-  pid_t child_ = -1;
-  UniqueFd master_;
-  std::string seen_;
-  std::size_t mark_ = 0;
-};
 
 TEST(ProgramInATerminal, RunsFromTitleToExitAndGivesTheTerminalBack) {
   TempDir dir;

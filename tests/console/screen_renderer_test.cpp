@@ -287,6 +287,51 @@ TEST(AsciiRendering, ARepaintSaysWhichCharacterSetIsInForce) {
   EXPECT_NE(out.find("\x1b(0"), std::string::npos);
 }
 
+TEST(AsciiRendering, GlyphsTheTerminalsOwnSetHoldsGoInItsBytes) {
+  // é and ½ as ISO 8859-1 has them, ═ as KOI8-R has it; a full block given a byte as well.
+  RenderOptions options = kAscii;
+  options.charset[0x82] = 0xE9;
+  options.charset[0xAB] = 0xBD;
+  options.charset[0xCD] = 0xA0;
+  options.charset[0xDB] = 0xFE;
+  RenderOptions monochrome = options;
+  monochrome.colours = false;
+  struct Case {
+    const char* name;
+    const RenderOptions& options;
+    Cell cell;
+    std::string bytes;  // after the move to the cell
+  };
+  const Case cases[] = {
+      {"é", options, Cell{0x82, 0x4E}, SgrFor(0x4E) + "\xE9"},
+      {"½", options, Cell{0xAB, 0x4E}, SgrFor(0x4E) + "\xBD"},
+      {"═", options, Cell{0xCD, 0x4E}, SgrFor(0x4E) + "\xA0"},
+      {"─, which the set lacks, from the line-drawing set", options, Cell{0xC4, 0x4E},
+       SgrFor(0x4E) + "\x1b(0q"},
+      {"α, which the set lacks, as its stand-in", options, Cell{0xE0, 0x4E}, SgrFor(0x4E) + "a"},
+      {"a full block stays a blank in reverse video", options, Cell{0xDB, MakeAttr(15, 4)},
+       "\x1b[0;7;97;41m "},
+      {"é without colours", monochrome, Cell{0x82, 0x07}, "\x1b[0m\xE9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(OneCell(c.options, c.cell), c.bytes);
+  }
+
+  // A row mixing them: the set's own bytes go with ASCII in force, never the line drawing.
+  CellGrid row = Filled(Cell{' ', 0x07});
+  const std::uint8_t glyphs[] = {201, 0xCD, 0x82, 'A', 0xC4, 187};
+  for (int c = 0; c < 6; ++c) row[CellIndex(3, 10 + c)] = Cell{glyphs[c], 0x07};
+  ScreenRenderer renderer(options);
+  std::string out;
+  renderer.Render(Filled(Cell{' ', 0x07}), CursorState{}, out);
+  out.clear();
+  renderer.Render(row, CursorState{}, out);
+  EXPECT_EQ(out,
+            "\x1b[3;10H\x1b(0l\x1b(B\xA0\xE9"
+            "A\x1b(0qk");
+}
+
 TEST(MonochromeRendering, NoColourParameterIsEverSent) {
   for (const RenderOptions& options : {kNoColours, kAsciiNoColours}) {
     SCOPED_TRACE(options.glyphs == GlyphSet::kUtf8 ? "UTF-8" : "ASCII");

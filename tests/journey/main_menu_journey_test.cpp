@@ -1,6 +1,8 @@
 // Journeys through the title screen, the main menu, the shell and the exit screen.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 
@@ -89,6 +91,38 @@ TEST_F(MainMenuJourney, ShellRunsAndExitComesBackToTheMenu) {
   EXPECT_EQ(tmux_->Screen()[0], "                          >>  R E E L - B O X  <<");
   EXPECT_EQ(tmux_->Format("#{mouse_button_flag}#{mouse_sgr_flag}"), "11");
   QuitFromMenu();
+}
+
+TEST_F(MainMenuJourney, ADataFileNamedOnTheCommandLineIsInUseOrRefusedOnTheFirstScreen) {
+  std::filesystem::create_directory(dir_ / "films");
+  std::ofstream(dir_ / "films" / "FILMS.DAT", std::ios::binary)
+      << SlotBytes({"Alien", "Sigourney Weaver", "1979", "VHS", "R", "19.95"});
+  auto start_with = [&](const std::string& named) {
+    tmux_->Run("/bin/sh -c '\"" + ProgramPath() + "\" " + named + "; echo status=$?'");
+    ASSERT_TRUE(tmux_->WaitForText("Press Any key...")) << tmux_->Dump();
+    tmux_->Keys({"Space"});
+  };
+  start_with("films/FILMS.DAT");
+  ASSERT_TRUE(tmux_->WaitForText("8  - QUIT")) << tmux_->Dump();
+  EXPECT_EQ(tmux_->Screen()[2].substr(0, 24), "Current file: FILMS.DAT ");
+  tmux_->Keys({"2", "Enter"});
+  ASSERT_TRUE(tmux_->WaitForText("Search Menu")) << tmux_->Dump();
+  tmux_->Keys({"Enter", "Enter"});
+  ASSERT_TRUE(tmux_->WaitForRow(10, "Title        :  Alien")) << tmux_->Dump();
+  tmux_->Keys({"q"});
+  ASSERT_TRUE(tmux_->WaitForText("8  - QUIT")) << tmux_->Dump();
+  QuitFromMenu();
+
+  // A file that is not there: told on the first screen, and not made.
+  tmux_->Run("clear");
+  start_with("NOSUCH.DAT");
+  ASSERT_TRUE(tmux_->WaitForRow(11, "Error! Path not found")) << tmux_->Dump();
+  EXPECT_EQ(tmux_->Screen()[2].substr(0, 25), "Current file: NOSUCH.DAT ");
+  tmux_->Keys({"Enter"});
+  ASSERT_TRUE(tmux_->WaitForText("8  - QUIT")) << tmux_->Dump();
+  EXPECT_EQ(tmux_->Screen()[2].substr(0, 25), "Current file: VIDEO1.DAT ");
+  QuitFromMenu();
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "NOSUCH.DAT"));
 }
 
 TEST_F(MainMenuJourney, QuitThroughTheExitScreen) {

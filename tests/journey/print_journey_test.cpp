@@ -239,15 +239,16 @@ TEST_F(PrintJourney, SpoolerThatFailsSaysWhyInTheBox) {
   // Whole, wrapped at words and centred; the box grows by a row for it.
   EXPECT_TRUE(tmux_->WaitForRow(12, "lp: Error - LPDEST environment")) << tmux_->Dump();
   const std::vector<std::string> screen = tmux_->Screen();
-  EXPECT_EQ(screen[11],
-            "                   \u2502    lp: Error - LPDEST environment     "
-            "\u2502\u2588\u2588");
-  EXPECT_EQ(screen[12],
-            "                   \u2502  variable names default destination   "
-            "\u2502\u2588\u2588");
-  EXPECT_EQ(screen[13],
-            "                   \u2502         that does not exist.          "
-            "\u2502\u2588\u2588");
+  // The shadow's full blocks are blanks in reverse video.
+  EXPECT_EQ(screen[11], "                   \u2502    lp: Error - LPDEST environment     \u2502");
+  EXPECT_EQ(screen[12], "                   \u2502  variable names default destination   \u2502");
+  EXPECT_EQ(screen[13], "                   \u2502         that does not exist.          \u2502");
+  const auto cells = tmux_->Cells();
+  for (const std::size_t row : {11u, 12u, 13u}) {
+    SCOPED_TRACE("the shadow at row " + std::to_string(row + 1));
+    EXPECT_TRUE(cells[row][60].reverse);
+    EXPECT_TRUE(cells[row][61].reverse);
+  }
   EXPECT_NE(screen[14].find("OK?"), std::string::npos) << tmux_->Dump();
   ASSERT_NO_FATAL_FAILURE(BackToTheMenu());
   QuitFromMenu();
