@@ -23,8 +23,8 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "console/cp437.hpp"
 #include "console/fd_io.hpp"
+#include "text/cp437.hpp"
 
 namespace reelbox {
 namespace {

@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "console/text.hpp"
 #include "console/unique_fd.hpp"
 #include "store/file_lock.hpp"
 #include "store/item_record.hpp"
 #include "store/journal.hpp"
+#include "text/text.hpp"
 
 namespace reelbox {
 

@@ -1,8 +1,8 @@
 #include "store/getfile.hpp"
 
-#include "console/cp437.hpp"
 #include "console/platform_error.hpp"
-#include "console/text.hpp"
+#include "text/cp437.hpp"
+#include "text/text.hpp"
 #include "widgets/forms/dialogs.hpp"
 #include "widgets/forms/paths.hpp"
 

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "console/amount.hpp"
-#include "console/cp437.hpp"
-#include "console/text.hpp"
 #include "store/data_file.hpp"
+#include "text/amount.hpp"
+#include "text/cp437.hpp"
+#include "text/text.hpp"
 #include "tool/command_line.hpp"
 #include "tool/commands.hpp"
 #include "tool/csv.hpp"

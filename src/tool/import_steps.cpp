@@ -4,9 +4,9 @@
 #include <optional>
 #include <set>
 
-#include "console/cp437.hpp"
-#include "console/text.hpp"
 #include "store/data_file.hpp"
+#include "text/cp437.hpp"
+#include "text/text.hpp"
 #include "tool/csv_records.hpp"
 #include "tool/shown_text.hpp"
 

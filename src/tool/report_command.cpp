@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "console/amount.hpp"
-#include "console/cp437.hpp"
-#include "console/number_form.hpp"
-#include "console/text.hpp"
 #include "reports/catalogue.hpp"
 #include "store/data_file.hpp"
+#include "text/amount.hpp"
+#include "text/cp437.hpp"
+#include "text/number_form.hpp"
+#include "text/text.hpp"
 #include "tool/catalogue_page.hpp"
 #include "tool/command_line.hpp"
 #include "tool/commands.hpp"

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "console/text.hpp"
+#include "text/text.hpp"
 #include "widgets/forms/look.hpp"
 
 namespace reelbox {

@@ -23,12 +23,12 @@
 #include <thread>
 
 #include "console/console.hpp"
-#include "console/cp437.hpp"
 #include "console/fd_io.hpp"
 #include "console/posix_platform.hpp"
 #include "console/unique_fd.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
+#include "text/cp437.hpp"
 
 namespace reelbox {
 namespace {

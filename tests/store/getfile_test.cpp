@@ -9,11 +9,11 @@
 #include <fstream>
 #include <map>
 
-#include "console/cp437.hpp"
 #include "console/unique_fd.hpp"
 #include "support/file_systems.hpp"
 #include "support/program_harness.hpp"
 #include "support/screen_text.hpp"
+#include "text/cp437.hpp"
 
 namespace reelbox {
 namespace {

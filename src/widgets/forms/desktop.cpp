@@ -11,8 +11,8 @@
 #include <memory>
 #include <sstream>
 
-#include "console/cp437.hpp"
-#include "console/text.hpp"
+#include "text/cp437.hpp"
+#include "text/text.hpp"
 #include "widgets/forms/form.hpp"
 #include "widgets/forms/paths.hpp"
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "console/cp437.hpp"
 #include "console/platform_error.hpp"
-#include "console/text.hpp"
+#include "text/cp437.hpp"
+#include "text/text.hpp"
 #include "widgets/forms/paths.hpp"
 
 namespace reelbox::forms {

@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "console/platform_error.hpp"
-#include "console/text.hpp"
+#include "text/text.hpp"
 
 namespace reelbox::forms {
 namespace {
