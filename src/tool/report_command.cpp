@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "files/paths.hpp"
 #include "reports/catalogue.hpp"
 #include "store/data_file.hpp"
 #include "text/amount.hpp"
@@ -17,7 +18,6 @@
 #include "tool/data_input.hpp"
 #include "tool/record_view.hpp"
 #include "tool/summary.hpp"
-#include "widgets/forms/paths.hpp"
 
 namespace reelbox::tool {
 namespace {
@@ -159,8 +159,7 @@ int ReportCommand(const std::vector<std::string>& args, std::ostream& out, std::
   for (std::size_t i = 0; i < labels.size(); ++i) labels[i] = std::string(kFieldCaptions[i]);
   // The header names the file as the program's screen does: without its directory, its
   // UTF-8 characters as their glyphs and a stand-in for what cannot be shown.
-  const std::string name =
-      Utf8ToCp437Shown(path == "-" ? FileShown(path) : forms::LastComponent(path));
+  const std::string name = Utf8ToCp437Shown(path == "-" ? FileShown(path) : LastComponent(path));
   const CatalogueHeading heading{"Video Collection", date.empty() ? Today() : date, name, labels};
 
   if (page) {

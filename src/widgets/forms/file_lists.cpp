@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "console/platform_error.hpp"
+#include "files/paths.hpp"
 #include "text/cp437.hpp"
 #include "text/text.hpp"
-#include "widgets/forms/paths.hpp"
 
 namespace reelbox::forms {
 namespace {

@@ -1,4 +1,4 @@
-#include "widgets/forms/paths.hpp"
+#include "files/paths.hpp"
 
 #include <fnmatch.h>
 #include <locale.h>
@@ -11,7 +11,7 @@
 #include "console/platform_error.hpp"
 #include "text/text.hpp"
 
-namespace reelbox::forms {
+namespace reelbox {
 namespace {
 
 namespace fs = std::filesystem;
@@ -148,4 +148,4 @@ DirectoryEntries ReadDirectory(const std::string& directory) {
   return found;
 }
 
-}  // namespace reelbox::forms
+}  // namespace reelbox
