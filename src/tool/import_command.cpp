@@ -13,6 +13,7 @@
 
 #include "console/platform_error.hpp"
 #include "store/data_file.hpp"
+#include "store/data_file_update.hpp"
 #include "text/text.hpp"
 #include "tool/command_line.hpp"
 #include "tool/commands.hpp"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/platform_error.hpp"
+#include "store/data_file_update.hpp"
 #include "support/data_files.hpp"
 #include "support/errors.hpp"
 #include "support/program_harness.hpp"

@@ -10,6 +10,7 @@
 #include "console/platform_error.hpp"
 #include "reports/print_database.hpp"
 #include "store/data_file.hpp"
+#include "store/data_file_update.hpp"
 #include "support/data_files.hpp"
 #include "support/program_harness.hpp"
 #include "support/tool_run.hpp"

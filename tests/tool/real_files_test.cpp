@@ -20,6 +20,7 @@
 
 #include "console/platform_error.hpp"
 #include "store/data_file.hpp"
+#include "store/data_file_update.hpp"
 #include "support/data_files.hpp"
 #include "support/program_harness.hpp"
 #include "tool/data_tool.hpp"
