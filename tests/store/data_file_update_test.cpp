@@ -19,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ErrorOf;
 using testing::FileBytes;
+using testing::MakeRecord;
 using testing::TempWorkDir;
 
 TEST(DataFileUpdate, HoldsTheFileAndWritesOnlyWhileItIsTheFileOpened) {
@@ -69,6 +70,22 @@ TEST(DataFileUpdate, HoldsTheFileAndWritesOnlyWhileItIsTheFileOpened) {
       EXPECT_EQ(fs::exists("F.DAT") ? fs::file_size("F.DAT") : 0, c.left);
     }
   }
+}
+
+TEST(DataFileUpdate, AFailurePartWayLeavesTheFileAsItWas) {
+  TempWorkDir dir;
+  testing::WriteNumberedFile("F.DAT", 3);
+  const std::string before = FileBytes("F.DAT");
+  {
+    DataFileUpdate update("F.DAT");
+    update.InjectFaults({.write = 61, .writes_before = 1});
+    update.WriteSlot(4, MakeRecord({"written, then put back", "", "", "", "", ""}));
+    EXPECT_THROW(update.WriteSlot(5, ItemRecord{}), PlatformError);
+  }
+  EXPECT_EQ(FileBytes("F.DAT"), before);
+  std::vector<fs::path> left;
+  for (const auto& entry : fs::directory_iterator(".")) left.push_back(entry.path().filename());
+  EXPECT_EQ(left, std::vector<fs::path>{"F.DAT"});  // nothing else left behind
 }
 
 }  // namespace
