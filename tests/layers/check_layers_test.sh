@@ -46,7 +46,7 @@ put app/title_screens.cpp '#include "console/headless.hpp"'
 put store/data_file.cpp '#include "support/errors.hpp"'
 put text/cp437.cpp '#include "text/cp437.hpp"' '#include "console/screen.hpp"'
 put files/paths.hpp '#pragma once' '#include "widgets/forms/form.hpp"'
-put tool/report_command.cpp '#include "files/paths.hpp"' '#include "widgets/forms/paths.hpp"'
+put tool/report_command.cpp '#include "files/paths.hpp"' '#include "widgets/message_box.hpp"'
 expected="$tree/activities/print_record.cpp:1: activities includes \"reports/catalogue.hpp\" of reports, which is not below it (activities may use: text console files widgets store)
 $tree/app/title_screens.cpp:1: app includes \"console/headless.hpp\" of headless, which is not below it (app may use: text console files widgets store activities reports posix)
 $tree/console/headless.hpp:1: headless includes \"console/posix_terminal.hpp\" of posix, which is not below it (headless may use: text console)
@@ -55,7 +55,7 @@ $tree/files/paths.hpp:2: files includes \"widgets/forms/form.hpp\" of widgets, w
 $tree/store/data_file.cpp:1: includes \"support/errors.hpp\", which is in no layer
 $tree/text/cp437.cpp:2: text includes \"console/screen.hpp\" of console, which is not below it (text may use: nothing else)
 $tree/tool/csv.cpp:1: tool includes \"app/main_loop.hpp\" of app, which is not below it (tool may use: text console files store activities reports)
-$tree/tool/report_command.cpp:2: tool includes \"widgets/forms/paths.hpp\" of widgets, which is not below it (tool may use: text console files store activities reports)
+$tree/tool/report_command.cpp:2: tool includes \"widgets/message_box.hpp\" of widgets, which is not below it (tool may use: text console files store activities reports)
 $tree/widgets/menu_box.hpp:3: widgets includes \"store/program_state.hpp\" of store, which is not below it (widgets may use: text console files)"
 if out="$("$check" "$tree")"; then
   echo "FAIL: the check passed includes that run up the layers"
