@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
 # Installs what building and testing need on a Debian machine, when it is missing. The
 # browser that the tests of the catalogue's web page run in (chromium, with poppler-utils
-# to read the PDF it prints) is installed too where it can be; where it cannot, those tests
-# are skipped and say why, and everything else goes on.
+# to read the PDF it prints, and npm, which brings axe-core into the build tree for them) is
+# installed too where it can be; where it cannot, those tests are skipped and say why, and
+# everything else goes on.
 set -euo pipefail
 
 # strace holds reelbox-data in the middle of its writes for the tests of an import stopped
 # part way; sqlite3 and bc are for the benchmark of reelbox-data beside sqlite3.
 packages=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-dev dpkg-dev
   clang-format git lintian strace sqlite3 bc)
+# The web page: libcrypto of OpenSSL computes the hash that names its script; the tests
+# that drive a browser through its DevTools pipe read its answers with nlohmann's JSON.
+page_packages=(libssl-dev nlohmann-json3-dev)
+packages+=("${page_packages[@]}")
 browser_packages=(chromium poppler-utils)
 
 missing_of() {
@@ -18,6 +23,9 @@ missing_of() {
 }
 mapfile -t missing < <(missing_of "${packages[@]}")
 mapfile -t missing_browser < <(missing_of "${browser_packages[@]}")
+# npm may come with another build of Node.js than Debian's (which has it as a package of
+# its own): only a machine without the command gets Debian's.
+command -v npm >/dev/null 2>&1 || missing_browser+=(npm)
 [ ${#missing[@]} -eq 0 ] && [ ${#missing_browser[@]} -eq 0 ] && exit 0
 
 browser_skipped() {

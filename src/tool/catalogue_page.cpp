@@ -9,7 +9,7 @@
 #include "console/cp437.hpp"
 #include "console/number_form.hpp"
 #include "console/text.hpp"
-#include "tool/sha256.hpp"
+#include "tool/script_hash.hpp"
 
 namespace reelbox::tool {
 namespace {

@@ -12,7 +12,7 @@
 #include "support/data_files.hpp"
 #include "support/temp_dir.hpp"
 #include "tool/headless_browser.hpp"
-#include "tool/sha256.hpp"
+#include "tool/script_hash.hpp"
 #include "tool/tool_fixtures.hpp"
 #include "tool/tool_process.hpp"
 

@@ -15,7 +15,7 @@
 #include "support/data_files.hpp"
 #include "support/temp_dir.hpp"
 #include "tool/record_view.hpp"
-#include "tool/sha256.hpp"
+#include "tool/script_hash.hpp"
 #include "tool/tool_process.hpp"
 
 namespace reelbox {
