@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The catalogue's web page of a file of 32000 records in headless Chromium: how long
 # reelbox-data takes to write it, how long the browser takes to open it (from the start of
-# loading to the table laid out, its script run), and how long a click on a column head
-# takes to sort it (from the click to the table laid out again), for five clicks.
+# loading to the table laid out, its script run), how long a click on a column head
+# takes to sort it (from the click to the table laid out again), for five clicks, and how
+# long the browser takes to print it to PDF (--print-to-pdf, Letter, from its start to the
+# PDF written): plain, as it prints for a printer, and tagged with the document's structure
+# for assistive technology, as "Save as PDF" makes it.
 #   bench/catalogue_page.sh [build-bench/reelbox-data] [records]
 set -euo pipefail
 tool="$(realpath "${1:-build-bench/reelbox-data}")"
@@ -31,9 +34,9 @@ start="$(date +%s%N)"
 written_ms=$((($(date +%s%N) - start) / 1000000))
 
 # A script after the page's own clicks its heads as a user would, forcing the layout after
-# each click, and notes the times in the document.
-cat >>"$dir/page.html" <<'EOF'
-<script>
+# each click, and notes the times in the document; the page's policy lets it run by its
+# hash, as it does the page's own script.
+measuring='
 (function () {
   document.body.offsetHeight;
   var opened = performance.now();
@@ -48,8 +51,10 @@ cat >>"$dir/page.html" <<'EOF'
   document.body.setAttribute("data-measured", opened.toFixed(0) + " " +
       clicks.map(function (t) { return t.toFixed(0); }).join(" "));
 })();
-</script>
-EOF
+'
+hash="$(printf '%s' "$measuring" | openssl dgst -sha256 -binary | base64)"
+sed -i "s|script-src |script-src 'sha256-$hash' |" "$dir/page.html"
+printf '<script>%s</script>\n' "$measuring" >>"$dir/page.html"
 
 options=(--headless --disable-gpu --disable-quic --no-first-run --disable-background-networking
   --disable-component-update --disable-sync --user-data-dir="$dir/profile")
@@ -67,3 +72,25 @@ median="$(sed -n 3p <<<"$sorted")"
 most="$(tail -1 <<<"$sorted")"
 echo "catalogue page of $records records ($size MB): written in $written_ms ms;" \
   "opened in Chromium in $opened ms; sorted by a click in $median ms (median of 5; at most $most ms)"
+
+# The page without the measuring script, printed; each run with a fresh profile.
+"$tool" report --format html --date 12-23-2026 "$dir/VIDEO1.DAT" >"$dir/page.html"
+print_once() {
+  local name="$1"
+  shift
+  rm -rf "$dir/profile"
+  local start
+  start="$(date +%s%N)"
+  if ! timeout 300 "$browser" "${options[@]}" --no-pdf-header-footer "$@" \
+    --print-to-pdf="$dir/$name.pdf" "file://$dir/page.html" >/dev/null 2>&1 ||
+    [ ! -s "$dir/$name.pdf" ]; then
+    echo "failed"
+    return
+  fi
+  local pages=""
+  command -v pdfinfo >/dev/null && pages=", $(pdfinfo "$dir/$name.pdf" | awk '/^Pages:/ { print $2 }') pages"
+  echo "$((($(date +%s%N) - start) / 1000000)) ms ($(du -m "$dir/$name.pdf" | cut -f1) MB$pages)"
+}
+plain="$(print_once plain --disable-pdf-tagging)"
+tagged="$(print_once tagged)"
+echo "catalogue page of $records records printed to PDF: in $plain; tagged, in $tagged"

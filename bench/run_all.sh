@@ -3,7 +3,7 @@
 # figure of the README's "Performance" table in one run: all benchmarks with their summary,
 # then the processor time the program uses while idle at the main menu in tmux, then the
 # times of the catalogue's web page of 32000 records in headless Chromium.
-#   bench/run_all.sh                                   # everything, about a minute
+#   bench/run_all.sh                                   # everything, about two minutes
 #   bench/run_all.sh --benchmark_filter=BM_Search      # one benchmark (and the tmux figure)
 set -euo pipefail
 cd "$(dirname "$0")/.."

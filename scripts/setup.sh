@@ -10,9 +10,10 @@ set -euo pipefail
 # part way; sqlite3 and bc are for the benchmark of reelbox-data beside sqlite3.
 packages=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-dev dpkg-dev
   clang-format git lintian strace sqlite3 bc)
-# The web page: libcrypto of OpenSSL computes the hash that names its script; the tests
-# that drive a browser through its DevTools pipe read its answers with nlohmann's JSON.
-page_packages=(libssl-dev nlohmann-json3-dev)
+# The web page: libcrypto of OpenSSL computes the hash that names its script (and openssl,
+# the command, that of the benchmark's script in it); the tests that drive a browser
+# through its DevTools pipe read its answers with nlohmann's JSON.
+page_packages=(libssl-dev nlohmann-json3-dev openssl)
 packages+=("${page_packages[@]}")
 browser_packages=(chromium poppler-utils)
 
