@@ -293,6 +293,9 @@ TEST(CataloguePageInABrowser, APageOf32000RecordsPrintsWhole) {
   const auto browser = testing::DevToolsPage::Start(1280, 900, not_started);
   ASSERT_NE(browser, nullptr) << not_started;
   ASSERT_EQ(browser->Open(testing::FileUrl("page.html"), std::chrono::seconds(60)).failure, "");
+  // Printed as for a printer, without the PDF's tags for screen readers: those cost
+  // Chromium three times the rest on so long a table (bench/catalogue_page.sh measures both;
+  // the print of 1200 records above is tagged).
   const fs::path pdf = dir.path() / "page.pdf";
   const testing::DevToolsAnswer printed =
       browser->PrintToPdf(pdf, testing::Paper::kA4, false, std::chrono::seconds(150));
