@@ -53,7 +53,7 @@ find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libssl3")
 endif()
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups-client")
 # Two runs of cpack on one commit give the same bytes: every file in the package carries the

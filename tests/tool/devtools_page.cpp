@@ -242,7 +242,10 @@ bool DevToolsPage::Receive(Clock::time_point deadline) {
   for (;;) {
     const ssize_t n = ::read(from_browser_, buffer, sizeof buffer);
     if (n > 0) {
+      // Only the new bytes can end a message (a PDF comes in some megabytes).
+      const std::size_t before = received_.size();
       received_.append(buffer, static_cast<std::size_t>(n));
+      if (received_.find('\0', before) == std::string::npos) return true;
       break;
     }
     if (n == 0) return false;  // the browser is gone
