@@ -140,14 +140,22 @@ DevToolsPage::~DevToolsPage() {
 
 DevToolsAnswer DevToolsPage::Open(const std::string& url, std::chrono::milliseconds limit) {
   const auto deadline = Clock::now() + limit;
-  const int loads_before = loads_;
   DevToolsAnswer answer = Call("Page.navigate", {{"url", url}}, limit);
   if (answer.failure.empty() && answer.value.contains("errorText")) {
     answer.failure = "the page could not be opened: " + answer.value["errorText"].dump();
   }
-  while (answer.failure.empty() && loads_ == loads_before) {
-    if (crashed_ || !Receive(deadline)) {
-      answer.failure = crashed_ ? "the page crashed" : "the page did not load in time";
+  // A load event may still be the empty page's: the page is there when the document that
+  // ended loading is no longer that one.
+  while (answer.failure.empty()) {
+    const int loads_before = loads_;
+    const DevToolsAnswer loaded =
+        Evaluate("document.readyState === 'complete' && location.href !== 'about:blank'",
+                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
+    if (loaded.failure.empty() && loaded.value == true) break;
+    while (answer.failure.empty() && loads_ == loads_before) {
+      if (crashed_ || !Receive(deadline)) {
+        answer.failure = crashed_ ? "the page crashed" : "the page did not load in time";
+      }
     }
   }
   return answer;
