@@ -7,6 +7,12 @@ set -euo pipefail
 
 packages=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-dev dpkg-dev
   clang-format git lintian)
+# The libraries of the formats of other programs (XML, zip, SQLite), and the real tools that
+# the tests read the files written with.
+# tellico-data, data alone, brings Tellico's DTD (/usr/share/tellico/tellico.dtd) that the
+# Tellico files written are validated against.
+packages+=(pkg-config libpugixml-dev libzip-dev libsqlite3-dev libxml2-utils sqlite3 python3
+  tellico-data)
 browser_packages=(chromium poppler-utils)
 
 missing_of() {

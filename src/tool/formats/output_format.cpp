@@ -1,0 +1,19 @@
+#include "tool/formats/output_format.hpp"
+
+#include "tool/formats/gcstar.hpp"
+#include "tool/formats/sqlite_database.hpp"
+#include "tool/formats/tellico.hpp"
+
+namespace reelbox::tool {
+
+std::unique_ptr<RecordWriter> FormatWriter(std::string_view name, std::ostream& out) {
+  if (name == "tellico") return TellicoWriter(out, true);
+  if (name == "tellico-xml") return TellicoWriter(out, false);
+  if (name == "gcstar") return GcstarWriter(out);
+  if (name == "sqlite") return SqliteWriter(out);
+  return nullptr;
+}
+
+bool WritesBinary(std::string_view name) { return name == "tellico" || name == "sqlite"; }
+
+}  // namespace reelbox::tool
