@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "support/temp_dir.hpp"
+#include "tool/tool_process.hpp"
 
 namespace reelbox::testing {
 namespace {
@@ -25,18 +26,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kBrowserLimit = std::chrono::seconds(30);
-
-/// The program of that name on the PATH, or empty.
-std::string OnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
-  std::string dir;
-  while (std::getline(dirs, dir, ':')) {
-    const fs::path candidate = fs::path(dir.empty() ? "." : dir) / name;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
-  }
-  return {};
-}
 
 /// Reads what is there on `fd` into `into`; false once it has ended.
 bool ReadSome(int fd, std::string& into) {

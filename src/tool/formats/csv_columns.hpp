@@ -28,8 +28,8 @@ struct ColumnPlan {
 
 /// What the command line asks of the columns.
 struct ColumnOptions {
-  std::vector<std::string> maps;  // FIELD=COLUMN, in order
-  bool skip_unknown = false;      // columns that name no caption are left out, not refused
+  std::vector<std::string> maps = {};  // FIELD=COLUMN, in order
+  bool skip_unknown = false;           // columns that name no caption are left out, not refused
 };
 
 /// The plan for a header row: an export of IMDb (a list or the ratings) or of Letterboxd

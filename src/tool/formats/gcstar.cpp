@@ -95,7 +95,7 @@ class Reader : public RecordReader {
   /// in it; before, every field was an element. Both are read.
   void ReadItem(const pugi::xml_node& item, FieldTexts& fields) {
     fields = {};
-    std::set<std::string> foreign;
+    RecordForeign foreign;
     for (const pugi::xml_attribute& attribute : item.attributes()) {
       Take(attribute.name(), attribute.value(), fields, foreign);
     }
@@ -116,11 +116,11 @@ class Reader : public RecordReader {
       }
       kept_.reset();
     }
-    for (const std::string& name : foreign) foreign_.Count(name);
+    foreign.CountIn(foreign_);
   }
 
   void Take(std::string_view name, const std::string& value, FieldTexts& fields,
-            std::set<std::string>& foreign) {
+            RecordForeign& foreign) {
     if (name == "title") {
       fields[1] = value;
     } else if (name == "date") {
@@ -134,13 +134,13 @@ class Reader : public RecordReader {
     } else if (name == kOwnField) {
       kept_ = value;
     } else if (name != "id" && !HoldsNothing(value)) {
-      foreign.emplace(name);
+      foreign.Add(name);
     }
   }
 
   /// The actors of the actors element: one a line, in its first column (a role in the second
   /// is left out), or, as older files hold them, a text.
-  static std::string ActorsOf(const pugi::xml_node& actors, std::set<std::string>& foreign) {
+  static std::string ActorsOf(const pugi::xml_node& actors, RecordForeign& foreign) {
     std::vector<std::string> names;
     bool lines = false;
     for (const pugi::xml_node& line : actors.children("line")) {
@@ -149,7 +149,7 @@ class Reader : public RecordReader {
       names.push_back(TextWithin(first));
       for (pugi::xml_node other = first.next_sibling(); other; other = other.next_sibling()) {
         if (LocalName(other) == "col" && !TextWithin(other).empty()) {
-          foreign.emplace("actors (the roles)");
+          foreign.Add("actors (the roles)");
         }
       }
     }

@@ -16,8 +16,8 @@ namespace reelbox::tool {
 /// What the command line asks of the reading.
 struct InputOptions {
   TextEncoding encoding = TextEncoding::kUtf8;  // of a CSV file
-  std::optional<char> delimiter;                // of a CSV file; found from its header row
-  ColumnOptions columns;                        // of a CSV file
+  std::optional<char> delimiter = {};           // of a CSV file; found from its header row
+  ColumnOptions columns = {};                   // of a CSV file
 };
 
 /// The reader of `bytes`, found by their content. Throws FormatError for what no reader

@@ -1,5 +1,7 @@
 #include "tool/formats/record_format.hpp"
 
+#include <algorithm>
+
 namespace reelbox::tool {
 
 void ForeignFields::Count(std::string_view name) {
@@ -20,6 +22,14 @@ std::string ForeignFields::Listed() const {
               (field.records == 1 ? " record)" : " records)");
   }
   return listed;
+}
+
+void RecordForeign::Add(std::string_view name) {
+  if (std::find(names_.begin(), names_.end(), name) == names_.end()) names_.emplace_back(name);
+}
+
+void RecordForeign::CountIn(ForeignFields& fields) const {
+  for (const std::string& name : names_) fields.Count(name);
 }
 
 }  // namespace reelbox::tool

@@ -54,6 +54,17 @@ class ForeignFields {
   std::map<std::string, std::size_t, std::less<>> index_;
 };
 
+/// The foreign fields of one record, each once, in the order they were met.
+class RecordForeign {
+ public:
+  void Add(std::string_view name);
+  /// Counts each of them once more in `fields`.
+  void CountIn(ForeignFields& fields) const;
+
+ private:
+  std::vector<std::string> names_;
+};
+
 /// Reads the records of one file, in the file's order.
 class RecordReader {
  public:

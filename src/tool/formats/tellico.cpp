@@ -80,7 +80,7 @@ class Reader : public RecordReader {
  private:
   void ReadEntry(const pugi::xml_node& entry, FieldTexts& fields) {
     fields = {};
-    std::set<std::string> foreign;
+    RecordForeign foreign;
     for (const pugi::xml_node& child : entry.children()) {
       if (child.type() != pugi::node_element) continue;
       const std::string_view name = LocalName(child);
@@ -104,14 +104,14 @@ class Reader : public RecordReader {
           }
         }
       } else if (!TextWithin(child).empty()) {
-        foreign.insert(FieldTitle(name));
+        foreign.Add(FieldTitle(name));
       }
     }
-    for (const std::string& name : foreign) foreign_.Count(name);
+    foreign.CountIn(foreign_);
   }
 
   /// The actors of a cast table, joined; a role in its second column is left out.
-  std::string CastText(const pugi::xml_node& casts, std::set<std::string>& foreign) {
+  std::string CastText(const pugi::xml_node& casts, RecordForeign& foreign) {
     std::vector<std::string> actors;
     for (const pugi::xml_node& row : casts.children()) {
       if (row.type() != pugi::node_element) continue;
@@ -119,7 +119,7 @@ class Reader : public RecordReader {
       actors.push_back(first ? TextWithin(first) : TextWithin(row));
       for (pugi::xml_node other = first.next_sibling(); other; other = other.next_sibling()) {
         if (LocalName(other) == "column" && !TextWithin(other).empty()) {
-          foreign.insert(FieldTitle("cast") + " (the roles)");
+          foreign.Add(FieldTitle("cast") + " (the roles)");
         }
       }
     }
