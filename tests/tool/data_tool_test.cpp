@@ -415,7 +415,7 @@ TEST(DataTool, UsageAndMissingFiles) {
       {{"import", "--help"}, 0, "usage: reelbox-data import"},
       {{"check", "--help"}, 0, "usage: reelbox-data check"},
       {{"export"}, 2, "no FILE"},
-      {{"export", "--format", "xml", "F.DAT"}, 2, "csv or json"},
+      {{"export", "--format", "xml", "F.DAT"}, 2, "gcstar or sqlite"},
       {{"export", "--bogus", "F.DAT"}, 2, "unknown option '--bogus'"},
       {{"import", "only.csv"}, 2, "a CSV file and a data FILE"},
       {{"check", "A.DAT", "B.DAT"}, 2, "one FILE only"},
