@@ -17,4 +17,5 @@ cmake --build "$dir" -j"${JOBS:-$(nproc)}" --target reelbox reelbox-data reelbox
 echo
 bench/idle_cpu.sh "$dir/reelbox" 10
 bench/catalogue_page.sh "$dir/reelbox-data"
+bench/data_tool_vs_sqlite.sh "$dir/reelbox-data"
 bench/formats_beside_csv.sh "$dir/reelbox-data"

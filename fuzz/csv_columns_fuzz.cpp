@@ -19,10 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t comma = first_line.find(',');
   if (comma != std::string_view::npos) {
     const std::string_view rest = first_line.substr(comma + 1);
-    reelbox::tool::InputOptions options;
-    options.columns.maps = {"Title=" + std::string(first_line.substr(0, comma)),
-                            "Value=" + std::string(rest.substr(0, rest.find(',')))};
-    RecordsOf(bytes, options);
+    RecordsOf(bytes, {.maps = {"Title=" + std::string(first_line.substr(0, comma)),
+                               "Value=" + std::string(rest.substr(0, rest.find(',')))},
+                      .sets = {"Format=Blu-ray"}});
   }
   reelbox::fuzzing::WrittenAndReadBack(records, "tellico-xml");
   return 0;

@@ -5,13 +5,14 @@
 # are skipped and say why, and everything else goes on.
 set -euo pipefail
 
+# strace holds reelbox-data in the middle of its writes for the tests of an import stopped
+# part way; sqlite3 and bc are for the benchmark of reelbox-data beside sqlite3.
 packages=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-dev dpkg-dev
-  clang-format git lintian)
+  clang-format git lintian strace sqlite3 bc)
 # The libraries of the formats of other programs (XML, zip, SQLite), and the real tools that
-# the tests read the files written with.
-# tellico-data, data alone, brings Tellico's DTD (/usr/share/tellico/tellico.dtd) that the
-# Tellico files written are validated against.
-packages+=(pkg-config libpugixml-dev libzip-dev libsqlite3-dev libxml2-utils sqlite3 python3
+# the tests read the files written with. tellico-data, data alone, brings Tellico's DTD
+# (/usr/share/tellico/tellico.dtd) that the Tellico files written are validated against.
+packages+=(pkg-config libpugixml-dev libzip-dev libsqlite3-dev libxml2-utils python3
   tellico-data)
 browser_packages=(chromium poppler-utils)
 

@@ -17,6 +17,12 @@ constexpr std::size_t kLongestValue = 7;
 
 enum class Form { kStored, kQuitAsked };
 
+/// The record typed could not be written into the file.
+class RecordNotStored : public PlatformError {
+ public:
+  explicit RecordNotStored(const PlatformError& cause) : PlatformError(cause) {}
+};
+
 /// Asks the six fields into `RecordBuffer`; gives kQuitAsked when the Title was left blank.
 Form AskFields(Console& con, ProgramState& state) {
   for (int k = 1; k <= kFieldCount; ++k) {
@@ -71,6 +77,7 @@ void AddUntilDone(Console& con, ProgramState& state, DataFile& file) {
     CloseDataFile(file);
     // A file that cannot be written is found now, before a record is typed for it.
     OpenDataFileForWriting(file, state);
+    TellJournalPutBack(con, file);
     const std::int64_t count = CountSlots(file);
     // Only the first 32000 slots take records, also in a longer file made elsewhere.
     while (!PastEnd(file) && scan_slot < kMaxSlots) {
@@ -87,6 +94,8 @@ void AddUntilDone(Console& con, ProgramState& state, DataFile& file) {
       ShowMessage(con, "File at capacity.", 15, 4, Buttons::kOk);
       return;
     }
+    // What the slot was when it was chosen, looked at again just before the record goes in.
+    const SlotSeen seen = target_slot != 0 ? SlotSeen::Free() : SlotSeen::EndOfFile(file.Length());
 
     ShowForm(con, count);
     if (AskFields(con, state) == Form::kQuitAsked) {
@@ -100,7 +109,11 @@ void AddUntilDone(Console& con, ProgramState& state, DataFile& file) {
     }
     con.WriteLine("");
     if (target_slot == 0) target_slot = scan_slot;
-    WriteSlot(file, state, target_slot);
+    try {
+      WriteSlot(file, state, target_slot, seen);
+    } catch (const PlatformError& e) {
+      throw RecordNotStored(e);
+    }
     if (scan_slot >= kMaxSlots) {
       ShowMessage(con, "File at capacity.", 15, 4, Buttons::kOk);
       return;
@@ -121,7 +134,12 @@ void AddRecords(Console& con, ProgramState& state, DataFile& file) {
     // A file that cannot be opened, read or written ends the adding, never the program;
     // the records stored before stay stored.
     CloseDataFileQuietly(file);
-    ShowError(con, FileErrorMessage(e.number()));
+    MessageLines lines = OneLine(DataFileErrorMessage(e.number()));
+    // Where another program had the file, the box says that the record typed is not in it.
+    const bool shared = e.number() == error::kFileChanged || e.number() == error::kFileInUse;
+    if (shared && dynamic_cast<const RecordNotStored*>(&e) != nullptr)
+      lines[3] = "The record was not stored.";
+    MessageBox(con, {.lines = lines, .fore = 14, .back = 4, .buttons = Buttons::kOk});
   }
   con.ResetViewport();
   con.SetColour(7, 1);

@@ -112,13 +112,15 @@ void StoreFields(ProgramState& state, const FieldTexts& fields) {
     state.RecordBuffer.SetField(i, fields[static_cast<std::size_t>(i)]);
 }
 
-/// Writes `RecordBuffer` into the slot; a failure is the change not saved.
-void SaveSlot(DataFile& file, const ProgramState& state, std::int64_t slot, bool close_after) {
+/// Writes `RecordBuffer` into the slot, when it still holds the record on display; a
+/// failure is the change not saved (`undone` says which).
+void SaveSlot(DataFile& file, const ProgramState& state, std::int64_t slot, const SlotSeen& shown,
+              bool close_after, const char* undone) {
   try {
-    WriteSlot(file, state, slot);
+    WriteSlot(file, state, slot, shown);
     if (close_after) CloseDataFile(file);
   } catch (const PlatformError& e) {
-    throw SlotWriteFailed(e.number(), e.what());
+    throw SlotWriteFailed(e, undone);
   }
 }
 
@@ -126,6 +128,9 @@ void SaveSlot(DataFile& file, const ProgramState& state, std::int64_t slot, bool
 
 BrowseOutcome BrowseMatch(Console& con, ProgramState& state, DataFile& file, std::int64_t slot,
                           FieldTexts& fields, Currency viewed_total) {
+  // The record on display, as the slot held it: a removal or an edit goes in only over it,
+  // never over a record that another program put there meanwhile.
+  const SlotSeen shown = SlotSeen::Holding(state.RecordBuffer);
   ShowRecord(con, state, slot, fields, viewed_total);
   bool left_held = false;
   const char command = WaitForCommand(con, left_held);
@@ -149,7 +154,7 @@ BrowseOutcome BrowseMatch(Console& con, ProgramState& state, DataFile& file, std
       con.SetColour(14);
       con.MoveCursor(19, 1);
       con.WriteLine("Saving . . .");
-      SaveSlot(file, state, slot, /*close_after=*/true);
+      SaveSlot(file, state, slot, shown, /*close_after=*/true, "The edit was not saved.");
       for (std::string& text : fields) text.clear();
       return BrowseOutcome::Rescan;
     }
@@ -164,7 +169,7 @@ BrowseOutcome BrowseMatch(Console& con, ProgramState& state, DataFile& file, std
       fields = FieldTexts{};
       fields[1] = std::string(1, static_cast<char>(EmptyMarker)) + " Empty";
       StoreFields(state, fields);
-      SaveSlot(file, state, slot, /*close_after=*/false);
+      SaveSlot(file, state, slot, shown, /*close_after=*/false, "The record was not removed.");
       con.WriteAt(10, 1, Chars(80, 0));
       return BrowseOutcome::Continue;
     }

@@ -19,7 +19,14 @@ enum class BrowseOutcome {
 /// A slot could not be written while a change was saved: the change is not in the file.
 class SlotWriteFailed : public PlatformError {
  public:
-  using PlatformError::PlatformError;
+  /// The failure `cause` of saving a change; `undone` says which change is not in the file
+  /// ("The edit was not saved.").
+  SlotWriteFailed(const PlatformError& cause, const char* undone)
+      : PlatformError(cause), undone_(undone) {}
+  const char* undone() const { return undone_; }
+
+ private:
+  const char* undone_;
 };
 
 /// Shows the record of `slot` with the running total of the amounts viewed and waits for

@@ -121,6 +121,7 @@ void Search::Prepare() {
   con_.WriteText(NumberText(0));
   con_.WriteText("   ");
   OpenDataFile(file_, state_);
+  TellJournalPutBack(con_, file_);
   slot_count_ = CountSlots(file_);
   CloseDataFile(file_);
   // The console gives the interrupted code its screen back, the pointer's state included.
@@ -183,15 +184,20 @@ Search::End Search::ScanSlots() {
     if (record_number_ == slot_count_) return End::kFinalScreen;
     const std::int64_t first = record_number_ + 1;
     std::span<const std::uint8_t> run;
+    bool cut_off = false;
     try {
       run = file_.ReadSlotsInPlace(first, slot_count_ - record_number_);
-      // A slot that is not whole in the file is read with zero bytes for what it lacks.
-      if (run.empty()) ReadSlot(file_, state_, first);
+      // A slot that is not whole in the file is read with zero bytes for what it lacks; one
+      // that the file no longer has at all (another program cut it short since the slots
+      // were counted) is never shown as a record.
+      if (run.empty()) cut_off = first > CountSlots(file_);
+      if (run.empty() && !cut_off) ReadSlot(file_, state_, first);
     } catch (const PlatformError& e) {
       matched_ = false;
       record_number_ = first;
       throw SlotReadFailed(e.number(), e.what());
     }
+    if (cut_off) throw PlatformError(error::kFileChanged, "the data file was cut short");
     Next next = Next::kSlot;
     if (run.empty()) {
       matched_ = false;
@@ -219,6 +225,12 @@ Search::Next Search::TestSlot(RecordView slot) {
   Next next = Next::kSlot;
   if (matcher_->Matches(slot)) {
     CatchUp();
+    // Shown only as the file holds it now: a slot read ahead that another program has
+    // changed since is read again (and tested again) first.
+    if (!file_.StillAsReadAhead(record_number_)) {
+      --record_number_;
+      return Next::kRead;
+    }
     fields_ = SearchFieldTexts(state_.RecordBuffer);
     matched_ = true;
     if (!totals_.Add(AmountOf(fields_[6]))) {
@@ -227,6 +239,9 @@ Search::Next Search::TestSlot(RecordView slot) {
       const BrowseOutcome outcome =
           BrowseMatch(con_, state_, file_, record_number_, fields_, totals_.ViewedTotal);
       if (outcome == BrowseOutcome::Quit) return Next::kQuit;
+      // The user may have been a long time in the browser: the slots after it are read
+      // afresh, not from what was read ahead before.
+      file_.DropReadAhead();
       if (outcome == BrowseOutcome::Skip) return Next::kRead;
       if (outcome == BrowseOutcome::Rescan) {
         StartScan();
@@ -245,7 +260,7 @@ void CloseAfterScan(DataFile& file) {
   try {
     CloseDataFile(file);
   } catch (const PlatformError& e) {
-    throw SlotWriteFailed(e.number(), e.what());
+    throw SlotWriteFailed(e, "The record was not removed.");
   }
 }
 
@@ -288,8 +303,9 @@ void Search::StartScan() {
   totals_ = ViewedTotals{};
   over_limit_ = false;
   record_number_ = 0;
-  // Held under an exclusive lock while the records are browsed: the browser may write.
-  OpenDataFile(file_, state_, FileLock::kExclusive);
+  // Held in a write session while the records are browsed: the browser may write.
+  OpenDataFile(file_, state_, FileLock::kWriteSession);
+  TellJournalPutBack(con_, file_);
 }
 
 void Search::Scan(bool go_on) {
@@ -305,16 +321,24 @@ void Search::Scan(bool go_on) {
 
 bool Search::Trap(const PlatformError& e) {
   const int number = e.number();
+  if (dynamic_cast<const DataFileNotOpened*>(&e) != nullptr) {
+    // Told in the words of the file, as ADD and PRINT Database tell it.
+    ShowError(con_, DataFileErrorMessage(number));
+    return false;
+  }
   if (dynamic_cast<const SlotReadFailed*>(&e) != nullptr) {
     // A slot that cannot be read is reported in the words of the file, not of the printer,
     // and the scan goes on with the next one.
-    ShowError(con_, FileErrorMessage(number));
+    ShowError(con_, DataFileErrorMessage(number));
     return true;
   }
-  if (dynamic_cast<const SlotWriteFailed*>(&e) != nullptr) {
-    // A change that could not be saved is always reported.
+  if (const auto* unsaved = dynamic_cast<const SlotWriteFailed*>(&e); unsaved != nullptr) {
+    // A change that could not be saved is always reported; where another program had the
+    // file, the box says that the change is not in it.
     if (number == error::kDiskFull) con_.Tone(100, 1);
-    ShowError(con_, FileErrorMessage(number));
+    MessageLines lines = OneLine(DataFileErrorMessage(number));
+    if (number == error::kFileChanged || number == error::kFileInUse) lines[3] = unsaved->undone();
+    MessageBox(con_, {.lines = lines, .fore = 14, .back = 4, .buttons = Buttons::kOk});
     return false;
   }
   if (IsPrinterError(number)) {
@@ -327,11 +351,11 @@ bool Search::Trap(const PlatformError& e) {
       ShowError(con_, "Insufficient Drive Space");
       return false;
     case error::kInputPastEnd: ShowError(con_, "Error! File Corrupted"); return false;
-    case error::kBadFileName: ShowError(con_, "Error! Bad file mode"); return false;
+    case error::kBadFileName: ShowError(con_, DataFileErrorMessage(number)); return false;
     default:
       // A data file that cannot be opened or used (no permission, in use by another
       // program, ...) is said so before the menu comes back.
-      ShowError(con_, FileErrorMessage(number));
+      ShowError(con_, DataFileErrorMessage(number));
       return false;
   }
 }

@@ -41,8 +41,19 @@ int ErrorNumberFromErrno(int errno_value) {
   }
 }
 
+PlatformError PlatformError::Saying(int number, const std::string& message) {
+  return PlatformError(Words{}, number, message);
+}
+
 void ThrowErrno(int errno_value, const std::string& what) {
-  throw PlatformError(ErrorNumberFromErrno(errno_value), what);
+  const int number = ErrorNumberFromErrno(errno_value);
+  // Where the number's own message would not say what happened, the system's words do.
+  switch (errno_value) {
+    case ELOOP: throw PlatformError::Saying(number, "Too many levels of symbolic links: " + what);
+    case EFBIG: throw PlatformError::Saying(number, "File size limit exceeded: " + what);
+    case EDQUOT: throw PlatformError::Saying(number, "Disk quota exceeded: " + what);
+    default: throw PlatformError(number, what);
+  }
 }
 
 std::string ErrorMessage(int number) {

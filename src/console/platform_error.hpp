@@ -39,12 +39,20 @@ class PlatformError : public std::runtime_error {
   /// line of error output), kept apart from `what()` to be shown to the user.
   PlatformError(int number, const std::string& detail, std::string device_message);
 
+  /// A failure of number `number` told in words of its own, where the number's message
+  /// would not say what happened: "Too many levels of symbolic links: F.DAT".
+  static PlatformError Saying(int number, const std::string& message);
+
   /// The error number (see `error`).
   int number() const noexcept { return number_; }
   /// What the device said about the failure, as it said it; empty when it said nothing.
   const std::string& DeviceMessage() const noexcept { return device_message_; }
 
  private:
+  struct Words {};
+  PlatformError(Words, int number, const std::string& message)
+      : std::runtime_error(message), number_(number) {}
+
   int number_;
   std::string device_message_;
 };

@@ -34,7 +34,10 @@ class PrinterPages : public CatalogueOutput {
 
 void PrintCatalogue(Console& con, ProgramState& state, DataFile& file) {
   CloseDataFile(file);
-  OpenDataFile(file, state, FileLock::kShared);  // only read: other readers may print at once
+  // Only read, but held while the user answers the prompts: other readers may print at
+  // once, a window that may write keeps out meanwhile (its writes would have to wait).
+  OpenDataFile(file, state, FileLock::kReadSession);
+  TellJournalPutBack(con, file);
   const std::int64_t slot_count = CountSlots(file);
 
   const MessageLines question = {"", "", "Choose [Y]es if printer is ready", "Or [N]o to cancel"};
@@ -59,6 +62,11 @@ void PrintCatalogue(Console& con, ProgramState& state, DataFile& file) {
 }
 
 void ShowPrintError(Console& con, const PlatformError& e) {
+  if (dynamic_cast<const DataFileNotOpened*>(&e) != nullptr) {
+    // The data file could not be opened or made: said so, as ADD and SEARCH say it.
+    ShowError(con, DataFileErrorMessage(e.number()));
+    return;
+  }
   if (IsPrinterError(e.number())) {
     // White on red, with what the spooler said on the row below.
     MessageLines lines = OneLine("Printer error, Please Check");

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <span>
 #include <stdexcept>
 
@@ -46,18 +46,6 @@ UniqueFd OpenRegularFile(const std::string& path, int flags) {
   const int status = ::fcntl(fd.get(), F_GETFL);
   if (status >= 0) ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK);
   return fd;
-}
-
-/// Takes the advisory lock without waiting; false when another program holds the file.
-bool TakeLock(int fd, FileLock lock) {
-  if (lock == FileLock::kNone) return true;
-  const int operation = (lock == FileLock::kShared ? LOCK_SH : LOCK_EX) | LOCK_NB;
-  for (;;) {
-    if (::flock(fd, operation) == 0) return true;
-    if (errno == EINTR) continue;
-    // A file system without locks: the file is used unlocked, as it always was.
-    return errno != EWOULDBLOCK;
-  }
 }
 
 /// Whether an error is the refusal of a write: no permission, or a read-only file system.
@@ -138,6 +126,8 @@ void DataFile::OpenForReading(const std::string& path, FileLock lock) {
 void DataFile::OpenPath(const std::string& path, Access access, FileLock lock) {
   Close();
   if (faults_.open != 0) throw PlatformError(faults_.open, path);
+  // An update stopped part way is undone before anything reads the file.
+  journal_found_ = PutBackJournal(path);
   // Another program may put a new file in the path's place between the open and the lock;
   // the lock would then hold a file that nobody opens any more, so the path is opened again.
   for (int attempt = 1;; ++attempt) {
@@ -153,11 +143,16 @@ void DataFile::OpenPath(const std::string& path, Access access, FileLock lock) {
       errno = EACCES;
     }
     if (!fd && access == Access::kReadWriteOrRead && IsRefusal(errno)) {
+      const int refusal = errno;
       fd = OpenRegularFile(path, O_RDONLY);
       read_only = true;
+      // A file that can be neither written (or made) nor read: the first reason is the one
+      // told, not that of the retry (a missing file that cannot be made is "not found" there).
+      if (!fd) errno = refusal;
     }
     if (!fd) ThrowErrno(errno, path);
-    if (!TakeLock(fd.get(), lock)) throw PlatformError(error::kFileInUse, path);
+    const std::optional<FileLock> held = LockFile(fd.get(), lock);
+    if (!held) throw PlatformError(error::kFileInUse, path);
     struct stat opened {};
     struct stat named {};
     if (::fstat(fd.get(), &opened) != 0) ThrowErrno(errno, path);
@@ -165,6 +160,7 @@ void DataFile::OpenPath(const std::string& path, Access access, FileLock lock) {
       Adopt(std::move(fd));
       read_only_ = read_only;
       path_ = path;
+      lock_ = *held;
       return;
     }
     if (attempt == 3) throw PlatformError(error::kFileChanged, path);
@@ -193,6 +189,7 @@ void DataFile::Adopt(UniqueFd fd) {
   past_end_ = false;
   cache_.clear();
   path_.clear();
+  lock_ = FileLock::kNone;
   struct stat st {};
   if (::fstat(fd_.get(), &st) == 0) {
     device_ = static_cast<std::uint64_t>(st.st_dev);
@@ -260,6 +257,15 @@ void DataFile::ReadSlot(std::int64_t k, ItemRecord& record) {
   if (past_end_) cache_.clear();
 }
 
+void DataFile::ReadSlotAlone(std::int64_t k, ItemRecord& record) {
+  if (!fd_) throw std::logic_error("data file used before it was opened");
+  if (k < 1) throw std::logic_error("slots are numbered from 1");
+  const IoResult read = ReadAllAt(fd_.get(), record.bytes, SlotOffset(k));
+  if (read.error != 0) ThrowErrno(read.error, "reading the data file");
+  std::fill(record.bytes.begin() + static_cast<std::ptrdiff_t>(read.bytes), record.bytes.end(), 0);
+  past_end_ = read.bytes < kSlotSize;
+}
+
 void DataFile::CheckStillNamed() const {
   struct stat named {};
   if (::stat(path_.c_str(), &named) != 0 || !IsFile(named, device_, inode_))
@@ -276,14 +282,19 @@ void DataFile::CheckStillTheFile(std::int64_t k) const {
     throw PlatformError(error::kFileChanged, path_ + " was cut short");
 }
 
-void DataFile::WriteSlot(std::int64_t k, const ItemRecord& record) {
+void DataFile::WriteSlot(std::int64_t k, const ItemRecord& record, const SlotSeen& seen) {
   if (!fd_) throw std::logic_error("data file used before it was opened");
   if (k < 1) throw std::logic_error("slots are numbered from 1");
   if (read_only_) throw PlatformError(error::kPermissionDenied, "the data file can only be read");
   if (faults_.write != 0 && writes_ >= faults_.writes_before) {
     throw PlatformError(faults_.write, "writing the data file");
   }
+  // Held alone while the slot is looked at again and written: no reader meets it half
+  // written, and no program that locks the file changes it between the look and the write.
+  std::optional<SlotWriteLock> exclusive;
+  if (lock_ == FileLock::kWriteSession) exclusive.emplace(fd_.get(), reader_wait_);
   CheckStillTheFile(k);
+  CheckStillAsSeen(k, seen);
   cache_.clear();
   struct stat st {};
   const off_t old_size = ::fstat(fd_.get(), &st) == 0 ? st.st_size : -1;
@@ -321,6 +332,7 @@ void DataFile::Close() {
   written_ = false;
   cache_.clear();
   path_.clear();
+  lock_ = FileLock::kNone;
   const int flush_failure = written ? FlushFailure(fd.get()) : 0;
   const int closed = fd.close();
   if (written && faults_.flush != 0) throw PlatformError(faults_.flush, "saving the data file");
@@ -337,20 +349,6 @@ void DataFile::Release() {
 
 namespace reelbox {
 namespace {
-
-/// Where a chain of symbolic links from `path` ends: `path` itself when it is no link.
-std::string LinkTarget(const std::string& path) {
-  namespace fs = std::filesystem;
-  fs::path target(path);
-  for (int hop = 0; hop < 40; ++hop) {
-    std::error_code error;
-    if (!fs::is_symlink(fs::symlink_status(target, error))) break;
-    const fs::path next = fs::read_symlink(target, error);
-    if (error) break;
-    target = next.is_absolute() ? next : target.parent_path() / next;
-  }
-  return target.string();
-}
 
 /// The error of a file that the user may not write, or may not make, saying why.
 [[noreturn]] void ThrowNotWritable(int errno_value, const std::string& path, bool making) {
@@ -421,38 +419,70 @@ void DataFileUpdate::CheckStillTheFile() const {
   }
 }
 
-void DataFileUpdate::WriteSlot(std::int64_t k, const ItemRecord& record) {
+void DataFileUpdate::WillWrite(const std::vector<std::int64_t>& slots) {
   if (finished_) throw std::logic_error("the update of the data file has ended");
-  if (k < 1 || k > SlotsInLength(length_) + 1) {
+  if (!journal_) journal_.emplace(path_, file_.fd_.get(), length_before_);
+  std::vector<std::int64_t> fresh;
+  for (const std::int64_t k : slots) {
+    if (!std::binary_search(kept_slots_.begin(), kept_slots_.end(), k)) fresh.push_back(k);
+  }
+  std::sort(fresh.begin(), fresh.end());
+  fresh.erase(std::unique(fresh.begin(), fresh.end()), fresh.end());
+  if (fresh.empty()) return;
+  std::vector<Journal::Piece> pieces;
+  ItemRecord record;
+  const auto before = static_cast<off_t>(length_before_);
+  for (const std::int64_t k : fresh) {
+    const off_t offset = SlotOffset(k);
+    if (offset >= before) continue;  // past the old end: the length before puts it back
+    file_.ReadSlot(k, record);
+    const auto size = static_cast<std::size_t>(std::min<off_t>(kSlotBytes, before - offset));
+    pieces.push_back(
+        {offset, std::string(reinterpret_cast<const char*>(record.bytes.data()), size)});
+  }
+  journal_->Add(pieces);
+  std::vector<std::int64_t> merged;
+  merged.reserve(kept_slots_.size() + fresh.size());
+  std::merge(kept_slots_.begin(), kept_slots_.end(), fresh.begin(), fresh.end(),
+             std::back_inserter(merged));
+  kept_slots_ = std::move(merged);
+}
+
+void DataFileUpdate::WriteSlots(std::int64_t first, std::span<const ItemRecord> records) {
+  if (finished_) throw std::logic_error("the update of the data file has ended");
+  const auto count = static_cast<std::int64_t>(records.size());
+  if (first < 1 || first > SlotsInLength(length_) + 1) {
     throw std::logic_error("a slot beyond the one after the end of the data file");
   }
-  CheckStillTheFile();
-  const off_t offset = SlotOffset(k);
-  const auto place = std::lower_bound(kept_slots_.begin(), kept_slots_.end(), k);
-  if (place == kept_slots_.end() || *place != k) {
-    const auto before = static_cast<off_t>(length_before_);
-    if (offset < before) {
-      std::string bytes(static_cast<std::size_t>(std::min<off_t>(kSlotBytes, before - offset)),
-                        '\0');
-      const IoResult read =
-          ReadAllAt(file_.fd_.get(),
-                    std::span(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size()), offset);
-      if (read.error != 0) ThrowErrno(read.error, "reading " + path_);
-      bytes.resize(read.bytes);
-      kept_.push_back({offset, std::move(bytes)});
-    }
-    kept_slots_.insert(place, k);
+  if (count == 0) return;
+  // Only what lies within the length before has bytes to keep; past it the length does.
+  std::vector<std::int64_t> slots;
+  for (std::int64_t k = first;
+       k < first + count && SlotOffset(k) < static_cast<off_t>(length_before_); ++k) {
+    if (!std::binary_search(kept_slots_.begin(), kept_slots_.end(), k)) slots.push_back(k);
   }
+  if (!journal_ || !slots.empty()) WillWrite(slots);
+  CheckStillTheFile();
+  const off_t offset = SlotOffset(first);
   file_.cache_.clear();
   written_ = true;
-  if (faults_.write != 0 && writes_ >= faults_.writes_before) {
-    WriteAllAt(file_.fd_.get(), std::span(record.bytes).first(kSlotSize / 2), offset);
+  static_assert(sizeof(ItemRecord) == kSlotSize, "records lie one after another as slots");
+  const std::span<const std::uint8_t> bytes(records.front().bytes.data(),
+                                            records.size() * kSlotSize);
+  // A write that fails part way may have grown the file as far as it was to go: the length
+  // up to there is this update's own, to be put back.
+  const std::uint64_t reach = static_cast<std::uint64_t>(offset) + bytes.size();
+  if (faults_.write != 0 && writes_ + count > faults_.writes_before) {
+    // The slots before the failing one go in, then half of it, as when a disk fills up.
+    const auto whole = static_cast<std::size_t>(std::max(0, faults_.writes_before - writes_));
+    WriteAllAt(file_.fd_.get(), bytes.first(whole * kSlotSize + kSlotSize / 2), offset);
+    length_ = std::max(length_, reach);
     throw PlatformError(faults_.write, "writing " + path_);
   }
-  const IoResult written = WriteAllAt(file_.fd_.get(), record.bytes, offset);
+  const IoResult written = WriteAllAt(file_.fd_.get(), bytes, offset);
+  length_ = std::max(length_, reach);
   if (written.error != 0) ThrowErrno(written.error, "writing " + path_);
-  length_ = std::max(length_, static_cast<std::uint64_t>(offset) + kSlotSize);
-  ++writes_;
+  writes_ += static_cast<int>(count);
 }
 
 void DataFileUpdate::Commit() {
@@ -462,34 +492,31 @@ void DataFileUpdate::Commit() {
   if (const int flush_failure = written_ ? FlushFailure(file_.fd_.get()) : 0; flush_failure != 0)
     ThrowErrno(flush_failure, "saving " + path_);
   if (!made_.empty()) SyncDirectoryOf(made_);
+  // The change is whole on the disk: without its journal it stays.
+  if (journal_) journal_->Remove();
   Finish();
 }
 
 void DataFileUpdate::Rollback() {
   if (finished_) return;
   const int fd = file_.fd_.get();
-  int failure = 0;
-  for (const KeptBytes& kept : kept_) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(kept.bytes.data());
-    const IoResult put = WriteAllAt(fd, std::span(bytes, kept.bytes.size()), kept.offset);
-    if (put.error != 0 && failure == 0) failure = put.error;
-  }
   // The length is put back only while it is the one this update gave the file (a write
   // that failed part way may have grown it further): a length that another program gave it
   // is that program's.
   struct stat opened {};
   const bool own_length = ::fstat(fd, &opened) == 0 &&
-                          static_cast<std::uint64_t>(opened.st_size) >= length_ &&
+                          static_cast<std::uint64_t>(opened.st_size) >= length_before_ &&
                           static_cast<std::uint64_t>(opened.st_size) <= length_ + kSlotSize;
-  if (written_ && own_length && ::ftruncate(fd, static_cast<off_t>(length_before_)) != 0 &&
-      failure == 0) {
-    failure = errno;
-  }
-  if (written_) {
+  if (written_ && journal_) {
+    try {
+      journal_->PutBack(fd, own_length);
+    } catch (...) {
+      // The journal stays, and the next open of the file puts it back.
+      Finish();
+      throw;
+    }
     const struct timespec times[2] = {file_times_[0], file_times_[1]};
     ::futimens(fd, times);  // as it was before, for programs that look at the times
-    const int flush_failure = FlushFailure(fd);
-    if (flush_failure != 0 && failure == 0) failure = flush_failure;
   }
   if (!made_.empty() && own_length) {
     // Removed only while it is still the file made here.
@@ -499,10 +526,13 @@ void DataFileUpdate::Rollback() {
       SyncDirectoryOf(made_);
     }
   }
-  Finish();
-  if (failure != 0) {
-    throw PlatformError(ErrorNumberFromErrno(failure), path_ + " could not be put back as it was");
+  try {
+    if (journal_) journal_->Remove();
+  } catch (...) {
+    Finish();
+    throw;
   }
+  Finish();
 }
 
 void DataFileUpdate::Finish() {

@@ -2,16 +2,21 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/text.hpp"
 #include "console/unique_fd.hpp"
+#include "store/file_lock.hpp"
 #include "store/item_record.hpp"
+#include "store/journal.hpp"
 
 namespace reelbox {
 
@@ -35,20 +40,45 @@ constexpr bool TitleLooksRemoved(std::string_view title) {
 /// number, a half going to the even neighbour (540 bytes count 2, 900 count 2, 1000 count 3).
 std::int64_t SlotsInLength(std::uint64_t bytes);
 
-/// The advisory lock (`flock`) held on a data file while it is open, so that two programs
-/// never work on one file at once: shared while a file is only read, exclusive while it may
-/// be written. A lock that another program holds is the error "File in use by another
-/// program"; nothing ever waits for one.
-enum class FileLock { kNone, kShared, kExclusive };
+/// What a program took a slot to hold when it chose to write it, looked at again just before
+/// the write, under the exclusive lock: another program (one that takes no locks, such as
+/// `cp backup.dat VIDEO1.DAT`, which keeps the file and rewrites its bytes) may have put a
+/// record there meanwhile, and a write over it would lose that record without a word.
+class SlotSeen {
+ public:
+  /// Whatever the slot holds, it is written.
+  static SlotSeen Anything() { return SlotSeen(Kind::kAnything, 0, {}); }
+  /// A removed record's slot: its first byte is still the `EmptyMarker`.
+  static SlotSeen Free() { return SlotSeen(Kind::kFree, 0, {}); }
+  /// The slot at the end of the file, when the file was `length` bytes long: it still is.
+  static SlotSeen EndOfFile(std::uint64_t length) { return SlotSeen(Kind::kEndOfFile, length, {}); }
+  /// The slot still reads as `record` did (zero bytes for what the file lacks of it).
+  static SlotSeen Holding(const ItemRecord& record) { return SlotSeen(Kind::kHolding, 0, record); }
+
+  /// Whether nothing is to be looked at.
+  bool IsAnything() const { return kind_ == Kind::kAnything; }
+  /// Whether the slot, as it reads now in a file of `length` bytes, is as it was seen.
+  bool Matches(const ItemRecord& now, std::uint64_t length) const;
+
+ private:
+  enum class Kind { kAnything, kFree, kEndOfFile, kHolding };
+  SlotSeen(Kind kind, std::uint64_t length, const ItemRecord& record)
+      : kind_(kind), length_(length), record_(record) {}
+  Kind kind_;
+  std::uint64_t length_;
+  ItemRecord record_;
+};
 
 /// The data file: a headerless file of 360-byte slots, slot k at bytes (k - 1) x 360 to
 /// k x 360 - 1. The one owner of the file's bytes. Failures are thrown as `PlatformError`.
 ///
 /// Only a regular file (a symbolic link is followed) is opened: a directory, a device, a
 /// FIFO or a socket is the error "Bad file name", found without blocking and, for a device,
-/// without opening it at all. Every slot write first checks that the path still names the
-/// file opened and that the slot lies within the file's length or right after it, so that
-/// nothing goes into a file that another program replaced or cut short meanwhile.
+/// without opening it at all. The file is locked as `FileLock` tells while it is open. Every
+/// slot write first checks that the path still names the file opened, that the slot lies
+/// within the file's length or right after it, and that the slot still holds what the caller
+/// saw there (`SlotSeen`), so that nothing goes into a file that another program replaced,
+/// cut short or rewrote meanwhile ("File changed by another program").
 class DataFile {
  public:
   /// Faults a test can ask for, each a platform error number (0 for none).
@@ -79,7 +109,7 @@ class DataFile {
   void Open(const std::string& path, FileLock lock = FileLock::kNone);
   /// Opens `path` as `Open` does, except that a file that cannot be written (a read-only
   /// file or file system) is an error here, before anything is typed for it.
-  void OpenForWriting(const std::string& path, FileLock lock = FileLock::kExclusive);
+  void OpenForWriting(const std::string& path, FileLock lock = FileLock::kWriteSession);
   /// Opens an existing file for reading only; a missing file is an error, not created.
   void OpenForReading(const std::string& path, FileLock lock = FileLock::kShared);
   /// Opens an open descriptor (standard input) for reading only, `name` standing for it in
@@ -94,6 +124,9 @@ class DataFile {
   /// Reads slot `k` into `record`. When fewer than 360 bytes are there, the bytes found come
   /// first, zero bytes fill the rest and `PastEnd` becomes true; a full read makes it false.
   void ReadSlot(std::int64_t k, ItemRecord& record);
+  /// Reads slot `k` as `ReadSlot` does, but only that slot, without reading ahead: for reads
+  /// out of slot order (the records of a file in the order of a field).
+  void ReadSlotAlone(std::int64_t k, ItemRecord& record);
   /// The slots from `k` on that are whole in the file, as many as one read ahead brings in
   /// and at most `most`: their bytes where they lie (`kSlotSize` bytes a slot), read as
   /// `ReadSlot` reads them and valid until the file is next read, written or closed. Empty
@@ -102,9 +135,20 @@ class DataFile {
   std::span<const std::uint8_t> ReadSlotsInPlace(std::int64_t k, std::int64_t most);
   /// True when the latest `ReadSlot` found fewer than 360 bytes.
   bool PastEnd() const { return past_end_; }
-  /// Writes all 360 bytes of `record` into slot `k`; the slot right after the end extends
-  /// the file. A write that fails leaves no part of the slot behind.
-  void WriteSlot(std::int64_t k, const ItemRecord& record);
+  /// Writes all 360 bytes of `record` into slot `k`, when it still holds what `seen` says;
+  /// the slot right after the end extends the file. In a write session the file is held
+  /// exclusively for the write (readers are waited for a moment). A write that fails leaves
+  /// no part of the slot behind.
+  void WriteSlot(std::int64_t k, const ItemRecord& record,
+                 const SlotSeen& seen = SlotSeen::Anything());
+  /// Before a record read ahead is shown: throws "File changed by another program" unless
+  /// the path still names the file opened, and tells whether slot `k` still holds what was
+  /// read ahead of it. When it does not, the read-ahead is dropped: the slot is read afresh.
+  bool StillAsReadAhead(std::int64_t k);
+  /// Drops the slots read ahead: the next read goes to the file.
+  void DropReadAhead() { cache_.clear(); }
+  /// How long a slot write of a write session waits for readers to finish (a few seconds).
+  void SetReaderWait(std::chrono::milliseconds wait) { reader_wait_ = wait; }
   /// From slot `k` on: where stored bytes may lie. Where the file system cannot tell, every
   /// slot may hold stored bytes (`first` is `k`).
   StoredSlots StoredSlotsFrom(std::int64_t k) const;
@@ -112,6 +156,9 @@ class DataFile {
   /// not open does nothing.
   void Close();
   bool IsOpen() const { return static_cast<bool>(fd_); }
+  /// What the latest open by path did about the journal of an update stopped part way
+  /// (`PutBackJournal`), told once: afterwards it gives kNone until another open finds one.
+  JournalFound TakeJournalFound() { return std::exchange(journal_found_, JournalFound::kNone); }
 
   void InjectFaults(const Faults& faults) { faults_ = faults; }
 
@@ -124,6 +171,7 @@ class DataFile {
   /// Throws "was replaced or removed" unless `path_` still names the file opened.
   void CheckStillNamed() const;
   void CheckStillTheFile(std::int64_t k) const;
+  void CheckStillAsSeen(std::int64_t k, const SlotSeen& seen) const;
   void Release();
 
   UniqueFd fd_;
@@ -132,10 +180,13 @@ class DataFile {
   bool past_end_ = false;
   int writes_ = 0;
   Faults faults_;
+  FileLock lock_ = FileLock::kNone;  // the lock held on the file
+  std::chrono::milliseconds reader_wait_{3000};
   // The path opened and the file it named then; empty for a file not opened by path.
   std::string path_;
   std::uint64_t device_ = 0;
   std::uint64_t inode_ = 0;
+  JournalFound journal_found_ = JournalFound::kNone;
   // Slots read ahead: bytes of the file from slot `cached_first_` on.
   std::vector<std::uint8_t> cache_;
   std::int64_t cached_first_ = 0;
@@ -144,9 +195,11 @@ class DataFile {
 /// A change to a data file made in place, in the file that the path names: through a
 /// symbolic link the file it points to, so that every hard link sees the change and owner,
 /// group and mode stay as they are. Before a slot is first written, the bytes it covers are
-/// kept, with the file's length, so that a failure part way can put every byte back: without
-/// `Commit` the file is left exactly as it was (a file that was missing is removed again).
-/// The file is held under an exclusive lock from the start to the end.
+/// kept, with the file's length, in the file's `Journal`, flushed to the disk, so that a
+/// failure part way, and any later open after a stop that no program could catch (a kill,
+/// a crash, a power cut), puts every byte back: without `Commit` the file is left exactly as
+/// it was (a file that was missing is removed again, or, after a stop, left empty). The
+/// file is held under an exclusive lock from the start to the end.
 class DataFileUpdate {
  public:
   /// Starts the change of `path`. A missing file is made, empty (through a symbolic link
@@ -162,15 +215,26 @@ class DataFileUpdate {
 
   /// The number of slots of the file.
   std::int64_t CountSlots() const { return file_.CountSlots(); }
+  /// The file's length when the update began.
+  std::uint64_t Length() const { return length_before_; }
   /// Reads slot `k`, as `DataFile::ReadSlot` does.
   void ReadSlot(std::int64_t k, ItemRecord& record) { file_.ReadSlot(k, record); }
+  /// What the opening of the file did about a journal left beside it, told once.
+  JournalFound TakeJournalFound() { return file_.TakeJournalFound(); }
+  /// Keeps in the journal, at once and flushed once, what the slots about to be written
+  /// cover (within the file's length before; a slot past it only needs the length), so that
+  /// the writes after it need no flush of their own.
+  void WillWrite(const std::vector<std::int64_t>& slots);
   /// Writes slot `k` (within the file or right after its end), keeping first what it
   /// covers. Before the write it checks that the path still names the file and that nobody
   /// changed its length meanwhile ("File changed by another program").
-  void WriteSlot(std::int64_t k, const ItemRecord& record);
-  /// Flushes the change to the disk and ends the update; the file stays changed. When the
-  /// flush fails, or another program has replaced or resized the file meanwhile, it throws
-  /// and the change is still to be rolled back.
+  void WriteSlot(std::int64_t k, const ItemRecord& record) { WriteSlots(k, {&record, 1}); }
+  /// Writes `records` into the slots from `first` on, one after another, in one write, as
+  /// `WriteSlot` writes each.
+  void WriteSlots(std::int64_t first, std::span<const ItemRecord> records);
+  /// Flushes the change to the disk, removes the journal and ends the update; the file stays
+  /// changed. When the flush fails, or another program has replaced or resized the file
+  /// meanwhile, it throws and the change is still to be rolled back.
   void Commit();
   /// Puts back every byte written, the file's length (unless another program has given it
   /// a length of its own meanwhile) and its times, flushes that to the disk and ends the
@@ -185,11 +249,6 @@ class DataFileUpdate {
   void CheckStillTheFile() const;
   void Finish();
 
-  struct KeptBytes {
-    off_t offset;
-    std::string bytes;
-  };
-
   std::string path_;
   std::string made_;  // the path of the file made, when it was missing; else empty
   DataFile file_;
@@ -198,7 +257,7 @@ class DataFileUpdate {
   std::uint64_t length_before_ = 0;
   std::uint64_t length_ = 0;              // the length the file has now, by this update's writes
   struct timespec file_times_[2] = {};    // when the file was read and changed last, before
-  std::vector<KeptBytes> kept_;           // what the slots written held before
+  std::optional<Journal> journal_;        // made before the first write
   std::vector<std::int64_t> kept_slots_;  // sorted: the slots whose bytes are kept
   bool written_ = false;
   bool finished_ = false;

@@ -50,6 +50,7 @@ void CheckDataFile(Console& con, ProgramState& state, DataFile& file,
   try {
     CloseDataFile(file);
     OpenDataFile(file, state);
+    TellJournalPutBack(con, file);
     if (CountSlots(file) > kMaxSlots) {
       con.WriteAt(kStatusRow, 1, Chars(80, 0));
       state.CurrentFile = "VIDEO1.DAT";

@@ -9,6 +9,7 @@
 #include "console/cp437.hpp"
 #include "console/number_form.hpp"
 #include "console/text.hpp"
+#include "tool/sha256.hpp"
 
 namespace reelbox::tool {
 namespace {
@@ -22,8 +23,10 @@ constexpr char kPageHead[] =
     "<meta charset=\"utf-8\">\n"
     "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
     "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
-    "style-src 'unsafe-inline'; script-src 'unsafe-inline'; base-uri 'none'; "
-    "form-action 'none'\">\n";
+    "style-src 'unsafe-inline'; script-src 'sha256-";
+// The policy allows the page's one script by its hash, and no other: not a script that a
+// field might smuggle in, nor one added to the page afterwards.
+constexpr char kPageHeadEnd[] = "'; base-uri 'none'; form-action 'none'\">\n";
 
 // For the screen, and for print: black on white, the head of the records' table on every
 // printed page, no row split across two, the totals once after the last record. On the
@@ -37,6 +40,7 @@ table { border-collapse: collapse; }
 th, td { border: 1px solid #999; padding: .2em .5em; text-align: left; vertical-align: top; }
 td { white-space: pre-wrap; overflow-wrap: anywhere; }
 .amount, .number { text-align: right; white-space: nowrap; font-variant-numeric: tabular-nums; }
+#records tfoot .amount { white-space: normal; }
 #records { width: 100%; margin-top: 1em; }
 #records caption { text-align: left; font-weight: bold; padding: .3em 0; }
 #records thead th { background: #e8e8e8; }
@@ -62,9 +66,38 @@ th[aria-sort=descending]::after { content: " \25BC"; }
   #records thead { position: sticky; top: 0; z-index: 1; }
   #records tbody { content-visibility: auto; contain-intrinsic-size: auto 3000px; }
 }
+@media screen and (max-width: 40em) {
+  /* Narrow: each record stands as a block of its fields, each named by its caption. */
+  body { margin: .8em; }
+  #records thead tr { display: flex; flex-wrap: wrap; }
+  #records thead th { flex: 1 1 auto; }
+  #records tbody tr, #records tfoot tr { display: block; border-top: 1px solid #999; }
+  #records tbody td, #records tfoot th, #records tfoot td { display: flex; gap: .5em; }
+  #records tbody td::before { flex: 0 0 7.5em; font-weight: bold; }
+  #records tbody td:nth-child(1)::before { content: "Title"; }
+  #records tbody td:nth-child(2)::before { content: "Actors"; }
+  #records tbody td:nth-child(3)::before { content: "Release Year"; }
+  #records tbody td:nth-child(4)::before { content: "Format"; }
+  #records tbody td:nth-child(5)::before { content: "Rating"; }
+  #records tbody td:nth-child(6)::before { content: "Value"; }
+  #records tbody td:nth-child(7)::before { content: "Amount"; }
+  #records .amount { text-align: left; }
+}
+.scroll { overflow-x: auto; max-width: 100%; }
+.chart { flex: none; }  /* drawn at its own size, its labels at 12 px: it scrolls sideways */
 @media print {
-  @page { margin: 12mm; }
-  body { margin: 0; font-size: 10pt; color: #000; background: #fff; }
+  @page { margin: 10mm; }
+  body { margin: 0; font-size: 7.5pt; line-height: 1.2; color: #000; background: #fff; }
+  /* Fixed columns, words whole: a word longer than its column runs past it unbroken. */
+  #records { table-layout: fixed; width: 100%; }
+  #records th, #records td { padding: .1em .3em; overflow-wrap: normal; word-break: normal; }
+  #records th:nth-child(1) { width: 25%; }
+  #records th:nth-child(2) { width: 22%; }
+  #records th:nth-child(3) { width: 11%; }
+  #records th:nth-child(4) { width: 10%; }
+  #records th:nth-child(5) { width: 8%; }
+  #records th:nth-child(6) { width: 10%; }
+  #records th:nth-child(7) { width: 14%; }
   th, td { border-color: #000; }
   #records thead { display: table-header-group; }
   #records thead th { background: none; border-bottom: 2px solid #000; }
@@ -72,6 +105,7 @@ th[aria-sort=descending]::after { content: " \25BC"; }
   #records tbody tr:nth-child(even) { background: none; }
   #records tfoot { display: table-row-group; }
   tr, tfoot { break-inside: avoid; }
+  .scroll { overflow: visible; }
 }
 </style>
 )css";
@@ -81,7 +115,7 @@ th[aria-sort=descending]::after { content: " \25BC"; }
 // carries its slot and, for each field, its place in that order, so that the browser only
 // compares numbers; the sorted rows fill the groups of rows again, as many in each as
 // before. Marks the body when it has run through.
-constexpr char kScript[] = R"js(<script>
+constexpr char kScript[] = R"js(
 (function () {
   "use strict";
   var table = document.getElementById("records");
@@ -144,7 +178,6 @@ constexpr char kScript[] = R"js(<script>
   fromAddress();
   document.body.setAttribute("data-sortable", "yes");
 })();
-</script>
 )js";
 
 /// The rows of the records' table in each of its bodies: the groups that the browser lays
@@ -253,6 +286,10 @@ void WriteChart(const Grouping& grouping, const std::vector<const Group*>& group
   html += "</svg>\n";
 }
 
+/// The most groups that a summary draws as a chart; beyond them a chart would be too long
+/// to read (and to lay out), and the table alone shows them.
+constexpr std::size_t kMostChartedGroups = 50;
+
 void WriteSummary(const Grouping& grouping, const CatalogueHeading& heading, std::string& html) {
   const std::vector<const Group*> groups = grouping.InOrder();
   const std::string caption = Caption(heading, grouping.field);
@@ -266,7 +303,15 @@ void WriteSummary(const Grouping& grouping, const CatalogueHeading& heading, std
             "</td><td class=\"amount\">" + AmountText(group->tally) + "</td></tr>\n";
   }
   html += "</tbody>\n</table>\n";
-  WriteChart(grouping, groups, heading, html);
+  if (groups.size() > kMostChartedGroups) {
+    html += "<p class=\"no-chart\">" + std::to_string(groups.size()) + " groups: more than " +
+            std::to_string(kMostChartedGroups) + ", too many to chart; the table holds them " +
+            "all.</p>\n";
+  } else {
+    html += "<div class=\"scroll\">\n";
+    WriteChart(grouping, groups, heading, html);
+    html += "</div>\n";
+  }
   html += "</div>\n</section>\n";
 }
 
@@ -295,7 +340,7 @@ void WriteCataloguePage(const CataloguePage& page, std::ostream& out) {
   const CatalogueHeading& heading = page.heading;
   const std::string title = HtmlOf(heading.DatabaseTitle);
   const std::string file_name = HtmlOf(heading.FileName);
-  std::string html = kPageHead;
+  std::string html = kPageHead + Sha256Base64(kScript) + kPageHeadEnd;
   html += "<title>" + title + ": " + file_name + "</title>\n";
   html += kStyle;
   html += "</head>\n<body>\n<header>\n<h1>" + title + "</h1>\n";
@@ -344,11 +389,13 @@ void WriteCataloguePage(const CataloguePage& page, std::ostream& out) {
   if (!out) return;
 
   html = "</tbody>\n<tfoot>\n<tr><th scope=\"row\" colspan=\"5\">Total Records: " +
-         std::to_string(tally.records) + "</th><td>Total " + Caption(heading, kFieldCount) + ": " +
-         std::string(Trim(CatalogueTotalText(total))) + "</td><td class=\"amount\">" +
-         AmountText(tally) + "</td></tr>\n</tfoot>\n</table>\n</main>\n";
+         std::to_string(tally.records) + "</th><td>Total " + Caption(heading, kFieldCount) +
+         " as printed: " + std::string(Trim(CatalogueTotalText(total))) +
+         "</td><td class=\"amount\">Total Amount: " + AmountText(tally) +
+         "</td></tr>\n</tfoot>\n</table>\n</main>\n";
+  html += "<script>";
   html += kScript;
-  html += "</body>\n</html>\n";
+  html += "</script>\n</body>\n</html>\n";
   out << html;
 }
 

@@ -34,7 +34,8 @@ std::vector<std::string> CommandLine::Values(std::string_view option) const {
 }
 
 int UsageError(const CommandSyntax& syntax, std::string_view message, std::ostream& err) {
-  err << "reelbox-data " << syntax.name << ": " << Shown(message) << "\n" << syntax.usage;
+  err << "reelbox-data " << syntax.name << ": " << Shown(message) << "\n"
+      << "try 'reelbox-data " << syntax.name << " --help'\n";
   return kUsage;
 }
 

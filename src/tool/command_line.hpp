@@ -16,6 +16,9 @@ inline constexpr int kOk = 0;
 inline constexpr int kFailed = 1;
 inline constexpr int kUsage = 2;
 inline constexpr int kCannotCheck = 3;
+/// Not an exit status: a command whose output was lost has said so itself, in its own
+/// words; the program exits with kFailed.
+inline constexpr int kOutputLostTold = -1;
 
 /// One option of a command: a flag, or an option that takes a value.
 struct CommandOption {
@@ -76,8 +79,8 @@ struct CommandLine {
 CommandLine ParseCommandLine(const CommandSyntax& syntax, const std::vector<std::string>& args,
                              std::ostream& out, std::ostream& err);
 
-/// Tells a usage error of the command on `err`, "reelbox-data NAME: MESSAGE" (control bytes
-/// escaped) and then its usage, and gives kUsage.
+/// Tells a usage error of the command on `err` in two lines, "reelbox-data NAME: MESSAGE"
+/// (control bytes escaped) and "try 'reelbox-data NAME --help'", and gives kUsage.
 int UsageError(const CommandSyntax& syntax, std::string_view message, std::ostream& err);
 
 }  // namespace reelbox::tool

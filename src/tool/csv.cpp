@@ -1,6 +1,22 @@
 #include "tool/csv.hpp"
 
 namespace reelbox {
+namespace {
+
+/// The bytes of a text, given as one piece.
+class TextSource : public ByteSource {
+ public:
+  explicit TextSource(std::string_view text) : text_(text) {}
+  void Next(std::string& piece) override {
+    piece.assign(text_);
+    text_ = {};
+  }
+
+ private:
+  std::string_view text_;
+};
+
+}  // namespace
 
 std::string CsvField(std::string_view text, char delimiter) {
   const char special[] = {delimiter, '"', '\r', '\n', '\0'};
@@ -24,54 +40,92 @@ std::string CsvLine(const std::vector<std::string>& fields, char delimiter) {
   return out;
 }
 
-CsvReader::CsvReader(std::string_view text, char delimiter) : text_(text), delimiter_(delimiter) {
-  // A byte order mark that some spreadsheets write first.
-  if (text_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
+CsvReader::CsvReader(std::string_view text, char delimiter, CsvQuoting quoting)
+    : CsvReader(*new TextSource(text), delimiter, quoting) {
+  own_.reset(source_);
 }
+
+CsvReader::CsvReader(ByteSource& source, char delimiter, CsvQuoting quoting)
+    : source_(&source), delimiter_(delimiter), quoting_(quoting == CsvQuoting::kQuoted) {}
+
+CsvReader::~CsvReader() = default;
+
+bool CsvReader::Fill() {
+  while (pos_ >= piece_.size()) {
+    if (ended_) return false;
+    source_->Next(piece_);
+    pos_ = 0;
+    if (piece_.empty()) ended_ = true;
+  }
+  return true;
+}
+
+int CsvReader::Get() { return Fill() ? static_cast<unsigned char>(piece_[pos_++]) : -1; }
+
+int CsvReader::Peek() { return Fill() ? static_cast<unsigned char>(piece_[pos_]) : -1; }
 
 bool CsvReader::Next(std::vector<std::string>& fields, int& line, std::string& error) {
   fields.clear();
   error.clear();
-  if (pos_ >= text_.size()) return false;
+  if (!started_) {
+    started_ = true;
+    // A byte order mark that some spreadsheets write first.
+    if (Fill() && piece_.size() - pos_ < 3) {
+      std::string start = piece_.substr(pos_);
+      std::string more;
+      while (start.size() < 3 && (source_->Next(more), !more.empty())) start += more;
+      piece_ = std::move(start);
+      pos_ = 0;
+    }
+    if (Fill() && piece_.compare(pos_, 3, "\xEF\xBB\xBF") == 0) pos_ += 3;
+  }
+  if (!Fill()) return false;
   line = line_;
   std::string field;
-  bool quoted = false;
-  bool in_quotes = false;
-  while (pos_ < text_.size()) {
-    const char c = text_[pos_++];
+  bool quoted = false;       // the field began with a quote
+  bool in_quotes = false;    // within its quotes
+  bool after_quote = false;  // right after its closing quote
+  for (int c = Get(); c >= 0; c = Get()) {
+    const char byte = static_cast<char>(c);
     if (in_quotes) {
-      if (c == '"') {
-        if (pos_ < text_.size() && text_[pos_] == '"') {
+      if (byte == '"') {
+        if (Peek() == '"') {
           field += '"';
-          ++pos_;
+          Get();
         } else {
           in_quotes = false;
+          after_quote = true;
         }
-      } else {
-        // A CR LF is one line end, counted at its CR.
-        if (c == '\r' || (c == '\n' && !(pos_ >= 2 && text_[pos_ - 2] == '\r'))) ++line_;
-        field += c;
+        continue;
       }
+      // A CR LF is one line end, counted at its CR.
+      if (byte == '\r' || (byte == '\n' && !(!field.empty() && field.back() == '\r'))) ++line_;
+      field += byte;
       continue;
     }
-    if (c == '"' && field.empty() && !quoted) {
-      quoted = in_quotes = true;
-    } else if (c == delimiter_) {
+    if (byte == delimiter_) {
       fields.push_back(std::move(field));
       field.clear();
-      quoted = false;
-    } else if (c == '\r' || c == '\n') {
-      if (c == '\r' && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+      quoted = after_quote = false;
+    } else if (byte == '\r' || byte == '\n') {
+      if (byte == '\r' && Peek() == '\n') Get();
       ++line_;
       fields.push_back(std::move(field));
       return true;
+    } else if (after_quote) {
+      error = "text after the quote that closes a field (a quote within a field is doubled)";
+      fields.push_back(std::move(field));
+      ended_ = true;
+      piece_.clear();
+      return true;
+    } else if (byte == '"' && quoting_ && field.empty() && !quoted) {
+      quoted = in_quotes = true;
     } else {
-      field += c;
+      field += byte;
     }
   }
   if (in_quotes) {
     error = "a quoted field is not closed";
-    pos_ = text_.size();
     return true;
   }
   fields.push_back(std::move(field));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,22 +15,53 @@ std::string CsvField(std::string_view text, char delimiter = ',');
 /// A CSV line of fields joined by the delimiter, ended by CR LF.
 std::string CsvLine(const std::vector<std::string>& fields, char delimiter = ',');
 
-/// Reads CSV records (RFC 4180, with any one-byte delimiter: a comma, a semicolon, a tab).
-/// Lines may end with CR LF, LF alone or CR alone; quoted fields may hold delimiters,
-/// doubled quotes and line ends. A UTF-8 byte order mark at the start is passed over.
+/// Where a reader takes its bytes from, a piece at a time.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  /// Replaces `piece` with the next bytes; empty at the end.
+  virtual void Next(std::string& piece) = 0;
+};
+
+/// Whether double quotes quote fields (RFC 4180) or are characters like any other (text
+/// separated by tabs, as many programs write it, with no quoting at all).
+enum class CsvQuoting { kQuoted, kNone };
+
+/// Reads CSV records (RFC 4180, with any one-byte delimiter: a comma, a semicolon, a tab),
+/// a piece of the input at a time. Lines may end with CR LF, LF alone or CR alone; quoted
+/// fields may hold delimiters, doubled quotes and line ends. A UTF-8 byte order mark at the
+/// start is passed over.
 class CsvReader {
  public:
-  explicit CsvReader(std::string_view text, char delimiter = ',');
+  /// Reads `text`, which must outlive the reader.
+  explicit CsvReader(std::string_view text, char delimiter = ',',
+                     CsvQuoting quoting = CsvQuoting::kQuoted);
+  /// Reads what `source` gives, which must outlive the reader.
+  CsvReader(ByteSource& source, char delimiter, CsvQuoting quoting = CsvQuoting::kQuoted);
+  ~CsvReader();
+  CsvReader(const CsvReader&) = delete;
+  CsvReader& operator=(const CsvReader&) = delete;
 
   /// The next record into `fields`, with the number of the line it starts on (each CR LF,
-  /// LF or CR ends a line); false at the end. A quoted field left open is an error: `error`
-  /// says so and the reading stops.
+  /// LF or CR ends a line); false at the end. A quoted field left open, or text after the
+  /// quote that closes a field, is an error: `error` says so and the reading stops.
   bool Next(std::vector<std::string>& fields, int& line, std::string& error);
 
  private:
-  std::string_view text_;
+  /// The next byte, or -1 at the end.
+  int Get();
+  /// The next byte without taking it, or -1 at the end.
+  int Peek();
+  bool Fill();
+
+  std::unique_ptr<ByteSource> own_;
+  ByteSource* source_;
   char delimiter_;
+  bool quoting_;
+  std::string piece_;
   std::size_t pos_ = 0;
+  bool ended_ = false;
+  bool started_ = false;
   int line_ = 1;
 };
 

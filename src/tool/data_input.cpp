@@ -15,9 +15,18 @@ std::string FileShown(const std::string& path) {
   return path == "-" ? std::string("standard input") : Shown(path);
 }
 
-void OpenToRead(DataFile& file, const std::string& path) {
+std::string JournalPutBackNote(const std::string& name) {
+  return name +
+         ": an import that was stopped part way was undone; the file is as it was "
+         "before it";
+}
+
+void OpenToRead(DataFile& file, const std::string& path, std::ostream& err) {
   if (path != "-") {
     file.OpenForReading(path);
+    if (file.TakeJournalFound() == JournalFound::kPutBack) {
+      err << "reelbox-data: " << JournalPutBackNote(FileShown(path)) << "\n";
+    }
     return;
   }
   UniqueFd input(::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3));

@@ -26,14 +26,16 @@ constexpr char kMainUsage[] =
     "                              --format csv|json, --sort FIELD, --where FIELD=TEXT,\n"
     "                              --fields LIST, --bom, --spreadsheet-safe\n"
     "  import [OPTIONS] CSV FILE   adds the rows of a CSV file to FILE: --dry-run,\n"
-    "                              --verbatim, --delimiter D, --encoding E,\n"
-    "                              --skip-unknown-columns\n"
+    "                              --verbatim, --delimiter D, --quote none, --encoding E,\n"
+    "                              --skip-unknown-columns, --force\n"
     "  check FILE                  reports what is odd about FILE\n"
     "  report [OPTIONS] FILE       the printed catalogue or a web page of it, to standard\n"
     "                              output: --format text|html, --date MM-DD-YYYY, --sort\n"
     "                              FIELD, --where FIELD=TEXT, --summary, --summary-by FIELD\n"
     "\n"
     "'reelbox-data COMMAND --help' tells more about a command.\n";
+
+constexpr char kTryHelp[] = "try 'reelbox-data --help'\n";
 
 /// A command of reelbox-data: its name and what runs it.
 struct Command {
@@ -68,7 +70,7 @@ int RunCommand(const std::string& command, const std::vector<std::string>& rest,
   }
   const Command* named = CommandNamed(command);
   if (named == nullptr) {
-    err << "reelbox-data: unknown command '" << Shown(command) << "'\n" << kMainUsage;
+    err << "reelbox-data: unknown command '" << Shown(command) << "'\n" << kTryHelp;
     return kUsage;
   }
   try {
@@ -90,7 +92,7 @@ int OutputFailedStatus(const std::vector<std::string>& args) {
 
 int DataToolMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.empty()) {
-    err << kMainUsage;
+    err << "reelbox-data: no command (export, import, check or report)\n" << kTryHelp;
     return kUsage;
   }
   const std::string& command = args[0];
@@ -99,6 +101,7 @@ int DataToolMain(const std::vector<std::string>& args, std::ostream& out, std::o
   // Output that is lost (a full disk, a closed descriptor) is a failure, however far the
   // command came.
   out.flush();
+  if (status == tool::kOutputLostTold) return kFailed;
   if (!out) {
     const bool named = CommandNamed(command) != nullptr;
     err << "reelbox-data" << (named ? " " + command : std::string()) << ": the output could not "

@@ -156,9 +156,15 @@ int ExportCommand(const std::vector<std::string>& args, std::ostream& out, std::
 
   // The output file is refused before anything is read when it is FILE itself.
   std::optional<OutputFile> output;
-  if (plan.output) output.emplace(*plan.output, path);
+  if (plan.output) {
+    if (const std::string why = OutputFile::Refusal(*plan.output, path); !why.empty()) {
+      err << "reelbox-data export: " << why << "\n";
+      return kFailed;
+    }
+    output.emplace(*plan.output);
+  }
   DataFile file;
-  OpenToRead(file, path);
+  OpenToRead(file, path, err);
   std::ostringstream whole;
   try {
     if (!WriteRecords(file, plan, output ? whole : out)) return kOk;  // told by the caller

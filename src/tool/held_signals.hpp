@@ -4,10 +4,13 @@
 
 namespace reelbox::tool {
 
-/// While it lives, the signals that end a program from its terminal or by `kill` (SIGINT,
-/// SIGTERM, SIGHUP, SIGQUIT) wait, so that an import that has begun to write a data file
-/// finishes, or puts the file back, before one of them ends the program; they are
-/// delivered once it goes.
+/// While it lives, the signals whose default is to end the program wait (SIGINT, SIGTERM,
+/// SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,
+/// SIGPWR, SIGSTKFLT and the real-time signals), those left to their default: a signal that
+/// the program was started with ignored (as `nohup` ignores SIGHUP) stays ignored, and the
+/// faults that the processor raises are never held. An import that has begun to write a
+/// data file asks `Pending` between its writes and puts the file back when one has come;
+/// the signals held are delivered once it goes.
 class TerminationHeld {
  public:
   TerminationHeld();
@@ -15,8 +18,12 @@ class TerminationHeld {
   TerminationHeld(const TerminationHeld&) = delete;
   TerminationHeld& operator=(const TerminationHeld&) = delete;
 
+  /// A signal held that has come meanwhile (it ends the program when this goes); 0 for none.
+  int Pending() const;
+
  private:
   sigset_t previous_{};
+  sigset_t held_{};
 };
 
 }  // namespace reelbox::tool

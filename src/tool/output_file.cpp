@@ -23,20 +23,20 @@ std::string DirectoryOf(const std::string& path) {
 
 }  // namespace
 
-OutputFile::OutputFile(const std::string& path, const std::string& keep_path) : path_(path) {
+std::string OutputFile::Refusal(const std::string& path, const std::string& keep_path) {
   struct stat output {};
-  if (::stat(path.c_str(), &output) == 0) {
-    struct stat kept {};
-    if (!S_ISREG(output.st_mode)) {
-      throw PlatformError(error::kBadFileName, FileShown(path) + " is not a regular file");
-    }
-    if (keep_path != "-" && ::stat(keep_path.c_str(), &kept) == 0 && kept.st_dev == output.st_dev &&
-        kept.st_ino == output.st_ino) {
-      throw PlatformError(error::kBadFileName, FileShown(path) + " is " + FileShown(keep_path) +
-                                                   " itself, the file read: it is not written "
-                                                   "over");
-    }
+  if (::stat(path.c_str(), &output) != 0) return {};
+  if (!S_ISREG(output.st_mode)) return FileShown(path) + " is not a regular file";
+  struct stat kept {};
+  if (keep_path != "-" && ::stat(keep_path.c_str(), &kept) == 0 && kept.st_dev == output.st_dev &&
+      kept.st_ino == output.st_ino) {
+    return FileShown(path) + " is " + FileShown(keep_path) +
+           " itself, the file read: it is not written over";
   }
+  return {};
+}
+
+OutputFile::OutputFile(const std::string& path) : path_(path) {
   std::random_device random;
   for (int attempt = 0; attempt < 100 && !fd_; ++attempt) {
     temporary_ = DirectoryOf(path) + "/.reelbox-data-" + std::to_string(random()) + ".tmp";

@@ -12,9 +12,11 @@ namespace reelbox::tool {
 /// failure part way leaves FILE as it was, and a reader never sees half of it.
 class OutputFile {
  public:
-  /// Refuses (throws PlatformError) a FILE that is `keep_path`, the file the command reads,
-  /// through any link, and a FILE that is not a regular file.
-  OutputFile(const std::string& path, const std::string& keep_path);
+  /// Why FILE is not to be written: it is `keep_path`, the file the command reads, through
+  /// any link, or it is not a regular file; empty when it may be.
+  static std::string Refusal(const std::string& path, const std::string& keep_path);
+  /// Opens the file beside FILE; a failure throws PlatformError.
+  explicit OutputFile(const std::string& path);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;

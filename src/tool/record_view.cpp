@@ -146,15 +146,30 @@ void RecordView::ForEach(
     }
     return;
   }
-  std::vector<NumberedRecord> shown;
+  for (const std::int64_t slot : SlotsInOrder(file)) {
+    file.ReadSlotAlone(slot, record);
+    if (!visit(slot, record)) return;
+  }
+}
+
+std::vector<std::int64_t> RecordView::SlotsInOrder(DataFile& file) const {
+  // Only the sort keys are kept, with their slots; each record is read again when its turn
+  // comes, so that the memory taken is that of the keys, not of the records.
+  std::vector<std::pair<SortKey, std::int64_t>> keys;
+  const std::int64_t count = file.CountSlots();
+  ItemRecord record;
   for (std::int64_t k = 1; k <= count; ++k) {
     file.ReadSlot(k, record);
-    if (!IsFreeSlot(record) && filter.Shows(record)) shown.push_back({k, record});
+    if (!IsFreeSlot(record) && filter.Shows(record)) {
+      keys.emplace_back(KeyOf(record.Field(sort_field), sort_field), k);
+    }
   }
-  SortRecords(shown, sort_field);
-  for (const NumberedRecord& numbered : shown) {
-    if (!visit(numbered.slot, numbered.record)) return;
-  }
+  std::stable_sort(keys.begin(), keys.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::int64_t> slots;
+  slots.reserve(keys.size());
+  for (const auto& key : keys) slots.push_back(key.second);
+  return slots;
 }
 
 std::string SortFieldRefusal(const std::string& name) {

@@ -66,9 +66,13 @@ struct RecordView {
   int sort_field = 0;  // 0: slot order
 
   /// Calls `visit` with each record shown, in order, until it gives false. In slot order it
-  /// reads one slot at a time; sorted, it reads the records shown first.
+  /// reads one slot at a time; sorted, it sorts the records' keys first and then reads each
+  /// record in its turn.
   void ForEach(DataFile& file,
                const std::function<bool(std::int64_t slot, const ItemRecord&)>& visit) const;
+  /// The slots of the records shown, sorted by `sort_field` (not 0), keeping only their sort
+  /// keys meanwhile.
+  std::vector<std::int64_t> SlotsInOrder(DataFile& file) const;
 };
 
 /// The refusal of a --sort FIELD whose FIELD is no caption; empty when it is one.

@@ -154,7 +154,7 @@ int ReportCommand(const std::vector<std::string>& args, std::ostream& out, std::
   const RecordView view = ViewAskedFor(parsed);
 
   DataFile file;
-  OpenToRead(file, path);
+  OpenToRead(file, path, err);
   std::array<std::string, 7> labels;
   for (std::size_t i = 0; i < labels.size(); ++i) labels[i] = std::string(kFieldCaptions[i]);
   // The header names the file as the program's screen does: without its directory, its
@@ -213,15 +213,12 @@ int ReportCommand(const std::vector<std::string>& args, std::ostream& out, std::
   ItemRecord left_out;  // read as a removed slot: the catalogue passes it over
   left_out.bytes[0] = EmptyMarker;
   if (view.sort_field != 0) {
-    std::vector<ItemRecord> sorted;
-    view.ForEach(file, [&](std::int64_t, const ItemRecord& shown) {
-      sorted.push_back(shown);
-      return true;
-    });
+    const std::vector<std::int64_t> slots = view.SlotsInOrder(file);
     WriteCatalogue(
-        heading, static_cast<std::int64_t>(sorted.size()),
+        heading, static_cast<std::int64_t>(slots.size()),
         [&](std::int64_t k) -> const ItemRecord& {
-          return sorted[static_cast<std::size_t>(k - 1)];
+          file.ReadSlotAlone(slots[static_cast<std::size_t>(k - 1)], record);
+          return record;
         },
         stream);
     return kOk;

@@ -40,15 +40,24 @@ std::optional<TextEncoding> TextEncodingNamed(std::string_view name) {
   return std::nullopt;
 }
 
+std::optional<std::size_t> FirstNonUtf8(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    if (static_cast<std::uint8_t>(text[pos]) < 0x80) {  // most of a text, looked at quickly
+      ++pos;
+      continue;
+    }
+    const std::size_t start = pos;
+    if (!DecodeUtf8(text, pos)) return start;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> TextInUtf8(std::string_view text, TextEncoding encoding,
                                       std::size_t& bad) {
   if (encoding == TextEncoding::kUtf8) {
-    for (std::size_t pos = 0; pos < text.size();) {
-      const std::size_t start = pos;
-      if (!DecodeUtf8(text, pos)) {
-        bad = start;
-        return std::nullopt;
-      }
+    if (const std::optional<std::size_t> at = FirstNonUtf8(text)) {
+      bad = *at;
+      return std::nullopt;
     }
     return std::string(text);
   }
@@ -56,7 +65,11 @@ std::optional<std::string> TextInUtf8(std::string_view text, TextEncoding encodi
   utf8.reserve(text.size());
   for (std::size_t pos = 0; pos < text.size(); ++pos) {
     const auto byte = static_cast<std::uint8_t>(text[pos]);
-    if (byte < 0x80) {
+    // In code page 437 the bytes of the control characters are glyphs (\x14 is the pilcrow,
+    // \x15 the section sign), except those that make up the lines of the text, and zero.
+    const bool glyph = encoding == TextEncoding::kCp437 && byte != 0 && byte != '\t' &&
+                       byte != '\n' && byte != '\r' && (byte < 0x20 || byte == 0x7F);
+    if (byte < 0x80 && !glyph) {
       utf8 += static_cast<char>(byte);
       continue;
     }

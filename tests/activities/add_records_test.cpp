@@ -395,7 +395,7 @@ TEST(AddRecords, FileFailuresShowAMessageAndKeepTheRecordsStored) {
       {"input past the end",
        {.write = error::kInputPastEnd, .writes_before = 1},
        "Error! File Corrupted"},
-      {"bad file name", {.open = error::kBadFileName}, "Error! Bad file mode/name"},
+      {"bad file name", {.open = error::kBadFileName}, "Error! Bad File mode "},
       {"device error",
        {.write = error::kDeviceIoError, .writes_before = 1},
        "Error! Device I/O error"},

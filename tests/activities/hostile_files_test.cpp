@@ -140,7 +140,11 @@ struct Activity {
   const char* message;
 };
 
-std::vector<Activity> EveryActivity(const char* bad_name_message_of_search, const char* of_print) {
+/// Every activity that opens the data file, with its message for a path that is not a regular
+/// file: one spelling in the three that work on the file in use, LOAD's and CREATE's own in
+/// those two.
+std::vector<Activity> EveryActivity() {
+  const char* kBadName = "Error! Bad File mode ";
   return {
       {"ADD", [](const std::string&) { return ""; },
        [](ProgramHarness& p, const std::string& path) {
@@ -148,21 +152,21 @@ std::vector<Activity> EveryActivity(const char* bad_name_message_of_search, cons
          p.EnterActivity("ADD   ");
          AddRecords(p.console(), p.state, p.file);
        },
-       "Error! Bad file mode/name"},
+       kBadName},
       {"SEARCH", [](const std::string&) { return "\r\r"; },
        [](ProgramHarness& p, const std::string& path) {
          p.state.CurrentPath = path;
          p.EnterActivity("SEARCH");
          SearchActivity(p.console(), p.state, p.file);
        },
-       bad_name_message_of_search},
+       kBadName},
       {"PRINT", [](const std::string&) { return ""; },
        [](ProgramHarness& p, const std::string& path) {
          p.state.CurrentPath = path;
          p.EnterActivity("PRINT ");
          PrintDatabase(p.console(), p.state, p.file);
        },
-       of_print},
+       kBadName},
       {"LOAD's check of the file chosen", [](const std::string&) { return ""; },
        [](ProgramHarness& p, const std::string& path) {
          p.state.CurrentFile = p.state.CurrentPath = path;
@@ -183,7 +187,7 @@ std::vector<Activity> EveryActivity(const char* bad_name_message_of_search, cons
 }
 
 TEST(HostileFiles, PathsThatAreNotRegularFilesAreRefusedByEveryActivity) {
-  for (const Activity& activity : EveryActivity("Error! Bad file mode", "Error! Bad File mode ")) {
+  for (const Activity& activity : EveryActivity()) {
     ProgramHarness p;
     const std::vector<testing::NotRegularFile> paths = testing::MakeNotRegularFiles(p.dir.path());
     for (const testing::NotRegularFile& path : paths) {

@@ -254,7 +254,7 @@ TEST(Search, FileErrorsOfTheTrap) {
     const char* message;  // "" for none
   };
   const Case cases[] = {{error::kInputPastEnd, "Error! File Corrupted"},
-                        {error::kBadFileName, "Error! Bad file mode"},
+                        {error::kBadFileName, "Error! Bad File mode "},
                         {error::kPermissionDenied, "Error! Permission denied"},
                         {error::kFileInUse, "File in use by another program"}};
   for (const Case& c : cases) {

@@ -263,9 +263,13 @@ TEST(PrintDatabase, ErrorsShowTheirMessageAndGoBackToTheMenu) {
   cases.push_back({"in use by another program",
                    [](ProgramHarness& p) { p.file.InjectFaults({.open = error::kFileInUse}); },
                    false, false, "File in use by another program", 14});
-  cases.push_back({"any other error",
+  // Any other failure to open the file is told too, in the words ADD and SEARCH use.
+  cases.push_back({"the disk not ready at the open",
                    [](ProgramHarness& p) { p.file.InjectFaults({.open = error::kDiskNotReady}); },
-                   false, false, nullptr, 0});
+                   false, false, "Error! Disk not ready", 14});
+  cases.push_back({"a device error at the open, not the printer's",
+                   [](ProgramHarness& p) { p.file.InjectFaults({.open = error::kDeviceIoError}); },
+                   false, false, "Error! Device I/O error", 14});
 
   const std::string full = Lines(kFirstHeader) + NumberedLines(1, 3) + Closing(" 3 ", " 3 ");
   for (const Case& c : cases) {

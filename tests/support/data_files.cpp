@@ -43,6 +43,14 @@ void WriteNumberedFile(const std::filesystem::path& path, int count) {
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
+void CopyInPlace(const std::filesystem::path& from, const std::filesystem::path& path) {
+  const std::string bytes = FileBytes(from);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);  // opened as it is, not made anew
+  out << bytes;
+  out.close();
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
 void SizedFile(const std::filesystem::path& path, std::uintmax_t bytes) {
   std::ofstream(path).close();
   std::filesystem::resize_file(path, bytes);

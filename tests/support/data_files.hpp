@@ -23,6 +23,10 @@ ItemRecord MakeRecord(const Fields& fields);
 ItemRecord RemovedRecord();
 /// A data file holding these records, slot after slot.
 void WriteDataFile(const std::filesystem::path& path, const std::vector<ItemRecord>& records);
+/// Gives the file at `path` the bytes of the file at `from`, in place, as `cp FROM PATH` does:
+/// the same file (device and inode) as before, truncated and written again, so that only
+/// its bytes tell that it changed.
+void CopyInPlace(const std::filesystem::path& from, const std::filesystem::path& path);
 /// A data file of `count` records in use ("Title 1", "Title 2", ...).
 void WriteNumberedFile(const std::filesystem::path& path, int count);
 /// A file of `bytes` bytes (zeros), made without writing them: the slot count reads the size.

@@ -12,6 +12,7 @@
 #include "support/data_files.hpp"
 #include "support/temp_dir.hpp"
 #include "tool/headless_browser.hpp"
+#include "tool/sha256.hpp"
 #include "tool/tool_fixtures.hpp"
 #include "tool/tool_process.hpp"
 
@@ -33,12 +34,20 @@ using testing::ViewsCollection;
     if (!why.empty()) GTEST_SKIP() << "not run in a browser: " << why; \
   } while (false)
 
-/// Writes the page of a data file into `page`, with `extra` (a script of the test) after it.
+/// Writes the page of a data file into `page`, with `extra` (the body of a script of the
+/// test) after it, that script's hash added to the page's policy so that it may run.
 void WritePage(const std::vector<std::string>& args, const fs::path& page,
                const std::string& extra = "") {
   const ToolOutcome r = RunInProcess(args);
   ASSERT_EQ(r.status, 0) << r.err;
-  std::ofstream(page, std::ios::binary | std::ios::trunc) << r.out << extra;
+  std::string html = r.out;
+  if (!extra.empty()) {
+    const std::size_t policy = html.find("script-src ");
+    ASSERT_NE(policy, std::string::npos);
+    html.insert(policy + 11, "'sha256-" + tool::Sha256Base64(extra) + "' ");
+    html += "<script>" + extra + "</script>\n";
+  }
+  std::ofstream(page, std::ios::binary | std::ios::trunc) << html;
 }
 
 /// The text of the first cell of each row of the records' table, as the browser's document
@@ -115,8 +124,8 @@ TEST(CataloguePageInABrowser, TheRowsInTheOrderThatTheAddressAsksFor) {
     EXPECT_NE(dom.find("<td>Starman</td><td>Jeff Bridges</td><td>984</td><td>Blu-ray</td>"
                        "<td>PG</td><td>-3</td><td class=\"amount\">-$3.00</td>"),
               std::string::npos);
-    EXPECT_NE(dom.find("Total Records: 6</th><td>Total Value: 30.45</td>"
-                       "<td class=\"amount\">$30.45</td>"),
+    EXPECT_NE(dom.find("Total Records: 6</th><td>Total Value as printed: 30.45</td>"
+                       "<td class=\"amount\">Total Amount: $30.45</td>"),
               std::string::npos);
   }
 }
@@ -127,7 +136,7 @@ TEST(CataloguePageInABrowser, AClickOnAHeadSortsAndAClickAgainReverses) {
   testing::WriteDataFile("F.DAT", ViewsCollection());
   // The test's script clicks as a user would, and notes the Titles and the address after
   // each click.
-  const std::string clicks = R"(<script>
+  const std::string clicks = R"(
 (function () {
   var heads = document.querySelectorAll("#records thead th button");
   var notes = [];
@@ -140,7 +149,6 @@ TEST(CataloguePageInABrowser, AClickOnAHeadSortsAndAClickAgainReverses) {
   click(0); click(0); click(6); click(6); click(0);
   document.body.setAttribute("data-clicks", notes.join(";"));
 })();
-</script>
 )";
   WritePage({"report", "--format", "html", "--sort", "Value", "F.DAT"}, "page.html", clicks);
   const std::string dom = DomOf(testing::FileUrl("page.html"));
@@ -235,6 +243,49 @@ TEST(CataloguePageInABrowser, ThePrintedPagesEachBeginWithTheHeadOfTheTable) {
   for (std::size_t p = 0; p + 1 < pages.size(); ++p) {
     EXPECT_EQ(pages[p].find("Total Records"), std::string::npos) << "page " << p + 1;
   }
+}
+
+/// The number of pages of a PDF, as poppler's pdfinfo tells it; 0 when it cannot.
+int PdfPageCount(const fs::path& pdf) {
+  const ProgramRun run = testing::RunLimited({"pdfinfo", pdf.string()}, std::chrono::seconds(30));
+  const std::size_t at = run.out.find("Pages:");
+  return at == std::string::npos ? 0 : std::stoi(run.out.substr(at + 6));
+}
+
+TEST(CataloguePageInABrowser, APrintedPageHoldsFortyRowsAtLeastAndBreaksNoWord) {
+  SKIP_WITHOUT_BROWSER();
+  const std::string why = testing::WhyNoPdfReader();
+  if (!why.empty()) GTEST_SKIP() << "not printed in a browser: " << why;
+  TempWorkDir dir;
+  const char* formats[] = {"LaserDisc", "Blu-ray", "VHS", "DVD"};
+  std::vector<ItemRecord> records;
+  constexpr int kRecords = 1200;
+  for (int n = 0; n < kRecords; ++n) {
+    records.push_back(
+        MakeRecord({"The Film Number " + std::to_string(n), "Someone Famous",
+                    std::to_string(1950 + n % 70), formats[n % 4], "PG-13", "12.50"}));
+  }
+  testing::WriteDataFile("F.DAT", records);
+  WritePage({"report", "--format", "html", "F.DAT"}, "page.html");
+  const fs::path pdf = dir.path() / "page.pdf";
+  const ProgramRun run = RunChromium(testing::FileUrl("page.html"),
+                                     {"--no-pdf-header-footer", "--print-to-pdf=" + pdf.string()});
+  ASSERT_FALSE(run.timed_out) << run.err;
+  ASSERT_EQ(run.status, 0) << run.err;
+  const int pages = PdfPageCount(pdf);
+  ASSERT_GT(pages, 1);
+  EXPECT_LE(pages, kRecords / 40) << "fewer than 40 rows a page";
+  const std::vector<std::string> texts = testing::PdfPages(pdf);
+  int laserdiscs = 0;
+  for (const std::string& text : texts) {
+    for (std::size_t at = text.find("LaserDis"); at != std::string::npos;
+         at = text.find("LaserDis", at + 1)) {
+      EXPECT_EQ(text.compare(at, 9, "LaserDisc"), 0)
+          << "a word broken inside: " << text.substr(at, 20);
+      ++laserdiscs;
+    }
+  }
+  EXPECT_EQ(laserdiscs, kRecords / 4);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "support/data_files.hpp"
 #include "support/temp_dir.hpp"
 #include "tool/record_view.hpp"
+#include "tool/sha256.hpp"
 #include "tool/tool_process.hpp"
 
 namespace reelbox {
@@ -153,6 +154,45 @@ TEST(CataloguePage, EveryFieldIsShownAsText) {
   }
 }
 
+TEST(CataloguePage, TheHashThatNamesItsScript) {
+  // SHA-256 as the standard's examples and openssl give it, in base64.
+  struct Case {
+    std::string text;
+    const char* hash;
+  };
+  const Case cases[] = {
+      {"", "47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU="},
+      {"abc", "ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0="},
+      {std::string(55, 'a'), "n0OQ+NMMLdkuyfCVtl4rmumwqSWlJY4kHJ8ekQ9zQxg="},  // one block
+      {std::string(1000, 'x'), "RPg1RJSlugO6F5Ko0+nFNMR6kYGYD956P0SwbvKufH8="},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.size());
+    EXPECT_EQ(tool::Sha256Base64(c.text), c.hash);
+  }
+}
+
+TEST(CataloguePage, ASummaryOfMoreThanFiftyGroupsIsATableAndSaysSo) {
+  TempWorkDir dir;
+  std::vector<ItemRecord> records;
+  for (int n = 1; n <= 51; ++n)
+    records.push_back(MakeRecord({"T" + std::to_string(n), "", "", "", "", "1"}));
+  testing::WriteDataFile("F.DAT", records);
+  const ToolOutcome many =
+      RunInProcess({"report", "--format=html", "--summary-by", "Title", "F.DAT"});
+  ASSERT_EQ(many.status, 0) << many.err;
+  EXPECT_EQ(Occurrences(many.out, "<svg"), 0u);
+  EXPECT_NE(many.out.find("51 groups: more than 50, too many to chart; the table holds them all."),
+            std::string::npos);
+  EXPECT_EQ(Occurrences(many.out, "<td class=\"number\">1</td>"), 51u);
+  records.pop_back();
+  testing::WriteDataFile("F.DAT", records);
+  const ToolOutcome fifty =
+      RunInProcess({"report", "--format=html", "--summary-by", "Title", "F.DAT"});
+  EXPECT_EQ(Occurrences(fifty.out, "<svg"), 1u);
+  EXPECT_EQ(fifty.out.find("too many to chart"), std::string::npos);
+}
+
 TEST(CataloguePage, AsksNothingOfTheNetwork) {
   TempWorkDir dir;
   testing::WriteDataFile("F.DAT", Fixture());
@@ -161,11 +201,17 @@ TEST(CataloguePage, AsksNothingOfTheNetwork) {
   const std::string& page = r.out;
   EXPECT_EQ(
       page.rfind("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n", 0), 0u);
-  // The policy forbids every request; only the inline style sheet and script run.
+  // The policy forbids every request; only the inline style sheet and the page's one
+  // script, named by its hash, run.
+  const std::size_t script = page.find("<script>") + 8;
+  ASSERT_EQ(Occurrences(page, "<script>"), 1u);
+  const std::string hash =
+      tool::Sha256Base64(page.substr(script, page.find("</script>", script) - script));
   EXPECT_NE(page.find("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src "
-                      "'none'; style-src 'unsafe-inline'; script-src 'unsafe-inline'; "
-                      "base-uri 'none'; form-action 'none'\">"),
+                      "'none'; style-src 'unsafe-inline'; script-src 'sha256-" +
+                      hash + "'; base-uri 'none'; form-action 'none'\">"),
             std::string::npos);
+  EXPECT_EQ(Occurrences(page, "unsafe-inline"), 1u);  // for the style sheet only
   // The only address in it is the name of the namespace of its charts.
   EXPECT_EQ(Occurrences(page, "://"), Occurrences(page, "xmlns=\"http://www.w3.org/2000/svg\""));
   for (const char* reference : {" src=", " href=", "url(", "@import", "<link", "<iframe"}) {
@@ -186,13 +232,16 @@ TEST(CataloguePage, TheViewsAndTheSummaryOfTheTextReport) {
       {{}, {"1", "2", "4", "5", "6"}, "Total Records: 5"},
       {{"--sort", "Title"}, {"5", "4", "2", "6", "1"}, "Total Records: 5"},
       {{"--sort", "release-year"}, {"1", "6", "2", "5", "4"}, "Total Records: 5"},
-      {{"--where", "Format=dvd"}, {"2", "4"}, "Total Records: 2</th><td>Total Value: 1</td>"},
+      {{"--where", "Format=dvd"},
+       {"2", "4"},
+       "Total Records: 2</th><td>Total Value as printed: 1</td>"},
       {{"--where", "Format=dvd", "--sort", "Value"}, {"4", "2"}, "Total Records: 2"},
       // The page keeps the records beside a summary, and so takes --sort with it.
       {{"--summary", "--sort", "Title"}, {"5", "4", "2", "6", "1"}, "Total Records: 5", 3},
       {{"--where", "any=boot", "--summary-by", "Format"},
        {"2"},
-       "Total Records: 1</th><td>Total Value: 1</td><td class=\"amount\">$1.00</td>",
+       "Total Records: 1</th><td>Total Value as printed: 1</td><td class=\"amount\">Total "
+       "Amount: $1.00</td>",
        1},
   };
   for (const Case& c : cases) {

@@ -40,7 +40,9 @@ TEST(DataToolCommandLine, UsageErrorsAndHelpOfEveryCommand) {
       {{"export", "F.DAT", "--format"}, 2, "--format needs a value"},
       {{"report", "F.DAT", "--date"}, 2, "--date needs a value"},
       // The value is the next argument, whatever it looks like.
-      {{"export", "--format", "--help", "F.DAT"}, 2, "the format is csv, json, tellico, tellico-xml, gcstar or sqlite"},
+      {{"export", "--format", "--help", "F.DAT"},
+       2,
+       "the format is csv, json, tellico, tellico-xml, gcstar or sqlite"},
       {{"report", "--date", "--help", "F.DAT"}, 2, date_form, false},
       // A FILE too many, or none.
       {{"export", "A.DAT", "B.DAT"}, 2, "one FILE only"},
@@ -53,7 +55,9 @@ TEST(DataToolCommandLine, UsageErrorsAndHelpOfEveryCommand) {
       {{"report", "--date", "12-23-2026"}, 2, "no FILE"},
       {{"import", "--dry-run"}, 2, "a CSV file and a data FILE"},
       // A value that the option does not take.
-      {{"export", "--format=xml", "F.DAT"}, 2, "the format is csv, json, tellico, tellico-xml, gcstar or sqlite"},
+      {{"export", "--format=xml", "F.DAT"},
+       2,
+       "the format is csv, json, tellico, tellico-xml, gcstar or sqlite"},
       {{"report", "--date", "13-01-2026", "F.DAT"}, 2, date_form, false},
       // The first fault met, reading from the left, is the one told; --help before it wins.
       {{"check", "A.DAT", "B.DAT", "--bogus"}, 2, "one FILE only"},
@@ -78,7 +82,9 @@ TEST(DataToolCommandLine, UsageErrorsAndHelpOfEveryCommand) {
       EXPECT_EQ(r.err, "");
     } else {
       EXPECT_EQ(r.out, "");
-      EXPECT_EQ(r.err, "reelbox-data " + c.args[0] + ": " + c.told + "\n" + (c.usage ? usage : ""));
+      // One line that says what is wrong, and one that says where to read more.
+      EXPECT_EQ(r.err, "reelbox-data " + c.args[0] + ": " + c.told + "\n" +
+                           (c.usage ? "try 'reelbox-data " + c.args[0] + " --help'\n" : ""));
     }
   }
 }
@@ -186,7 +192,8 @@ TEST(DataToolCommandLine, EveryOptionIsInItsHelpAndInTheManualPage) {
   const Case cases[] = {
       {"export", {"--format", "--sort", "--where", "--fields", "--bom", "--spreadsheet-safe"}},
       {"import",
-       {"--dry-run", "--verbatim", "--delimiter", "--encoding", "--skip-unknown-columns"}},
+       {"--dry-run", "--verbatim", "--delimiter", "--quote", "--encoding", "--skip-unknown-columns",
+        "--force"}},
       {"check", {}},
       {"report", {"--format", "--date", "--sort", "--where", "--summary", "--summary-by"}},
   };
@@ -225,12 +232,12 @@ TEST(DataToolCommandLine, TheProgramsOwnArguments) {
     std::string told;  // standard error begins with this
   };
   const Case cases[] = {
-      {{}, 2, false, "usage: reelbox-data COMMAND [OPTIONS] FILE\n"},
+      {{}, 2, false, "reelbox-data: no command (export, import, check or report)\n"},
       {{"--help"}, 0, true, ""},
       {{"-h"}, 0, true, ""},
       {{"help", "export"}, 0, true, ""},
-      {{"frobnicate", "F.DAT"}, 2, false, "reelbox-data: unknown command 'frobnicate'\nusage: "},
-      {{"--format", "csv"}, 2, false, "reelbox-data: unknown command '--format'\nusage: "},
+      {{"frobnicate", "F.DAT"}, 2, false, "reelbox-data: unknown command 'frobnicate'\n"},
+      {{"--format", "csv"}, 2, false, "reelbox-data: unknown command '--format'\n"},
   };
   const std::string usage = Tool({"--help"}).out;
   for (const Case& c : cases) {
@@ -238,11 +245,8 @@ TEST(DataToolCommandLine, TheProgramsOwnArguments) {
     const Result r = Tool(c.args);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, c.usage_out ? usage : "");
-    EXPECT_EQ(r.err.rfind(c.told, 0), 0u) << r.err;
-    if (!c.usage_out) {
-      ASSERT_GE(r.err.size(), usage.size());
-      EXPECT_EQ(r.err.substr(r.err.size() - usage.size()), usage);
-    }
+    // A usage error is one line, and one more that says where to read more.
+    EXPECT_EQ(r.err, c.usage_out ? "" : c.told + "try 'reelbox-data --help'\n");
   }
   const Result version = Tool({"--version", "ignored"});
   EXPECT_EQ(version.status, 0);

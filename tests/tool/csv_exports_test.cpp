@@ -80,38 +80,39 @@ TEST(CsvExports, MapNamesTheColumnOfAField) {
     const char* what;
     std::vector<std::string> maps;
     bool skip_unknown;
-    Fields record;        // when read
-    std::string problem;  // when refused
+    Fields record;                      // when read
+    std::vector<std::string> problems;  // when refused
   } cases[] = {
       {"every column mapped",
        {"Title=Film", "actors=cast", "release-year=YEAR", "Value=Price"},
        false,
        {"Brazil", "Jonathan Pryce", "1985", "", "", "9.99"},
-       ""},
+       {}},
       {"a column mapped twice, the last one counts",
        {"Title=Cast", "Title=Film"},
        false,
        {"Brazil", "", "", "", "", ""},
-       ""},
+       {}},
       {"no --map: no caption in the header row",
        {},
        false,
        {},
-       "line 1: missing header row: the first row names the columns (Title, Actors, Release "
-       "Year, Format, Rating, Value), or --map FIELD=COLUMN names them"},
+       {"line 1: missing header row: the first row names the columns (Title, Actors, Release "
+        "Year, Format, Rating, Value), or --map FIELD=COLUMN names them"}},
       {"a column that the header lacks",
        {"Title=Name"},
        false,
        {},
-       "--map Title=Name: the header row has no column 'Name' (its columns: 'Film', 'Cast', "
-       "'Year', 'Price')"},
+       {"line 1: --map Title=Name: the header row has no column 'Name' (its columns: 'Film', "
+        "'Cast', 'Year', 'Price')",
+        "line 2: Title is blank (--verbatim takes it as it is)"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const testing::ReadBack back =
-        ReadRecords(csv, {}, {.columns = {.maps = c.maps, .skip_unknown = c.skip_unknown}});
-    if (!c.problem.empty()) {
-      EXPECT_EQ(back.problems, std::vector<std::string>{c.problem});
+        ReadRecords(csv, {}, {.skip_unknown = c.skip_unknown, .maps = c.maps});
+    if (!c.problems.empty()) {
+      EXPECT_EQ(back.problems, c.problems);
       continue;
     }
     ASSERT_TRUE(back.problems.empty()) << back.problems.front();
@@ -130,10 +131,12 @@ TEST(CsvExports, CaptionsAreCheckedAsTheyComeAndEachRowAgainstTheHeader) {
       {"a column that names no caption",
        "Title,Director\nAlien,Ridley Scott\n",
        false,
-       {"line 1: columns that name no caption: 'Director' (--skip-unknown-columns leaves them "
-        "out)"}},
+       {"line 1: unknown column 'Director' (--skip-unknown-columns leaves it out)"}},
       {"left out with --skip-unknown-columns", "Title,Director\nAlien,Ridley Scott\n", true, {}},
-      {"a caption twice", "Title,title\nAlien,Alien\n", false, {"the column Title comes twice"}},
+      {"a caption twice",
+       "Title,title\nAlien,Alien\n",
+       false,
+       {"line 1: the column Title comes twice"}},
       {"rows of too few and too many fields",
        "Title,Value\nAlien\nHeat,5,6\nBrazil,7\n",
        false,
@@ -146,8 +149,7 @@ TEST(CsvExports, CaptionsAreCheckedAsTheyComeAndEachRowAgainstTheHeader) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(ReadRecords(c.csv, {}, {.columns = {.skip_unknown = c.skip_unknown}}).problems,
-              c.problems);
+    EXPECT_EQ(ReadRecords(c.csv, {}, {.skip_unknown = c.skip_unknown}).problems, c.problems);
   }
 }
 

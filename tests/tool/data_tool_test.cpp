@@ -15,6 +15,7 @@
 #include "support/tool_run.hpp"
 #include "tool/csv.hpp"
 #include "tool/tool_fixtures.hpp"
+#include "tool/tool_process.hpp"
 
 namespace reelbox {
 namespace {
@@ -173,6 +174,141 @@ TEST(DataTool, ImportErrorsLeaveTheFileUnchanged) {
   }
 }
 
+TEST(DataTool, ImportNeverWritesAFileByMistake) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::function<void()> make;
+    std::string err;
+  };
+  const std::string nothing = "reelbox-data import: nothing was written\n";
+  const Case cases[] = {
+      {"the CSV file as the data file",
+       {"import", "new.csv", "new.csv"},
+       [] {},
+       "reelbox-data import: new.csv is new.csv itself: the rows would be read from the file they "
+       "go into\n" +
+           nothing},
+      {"a hard link of it",
+       {"import", "new.csv", "LINKED.DAT"},
+       [] { fs::create_hard_link("new.csv", "LINKED.DAT"); },
+       "reelbox-data import: new.csv is LINKED.DAT itself: the rows would be read from the file "
+       "they go into\n" +
+           nothing},
+      {"a symbolic link to it",
+       {"import", "new.csv", "LINK.DAT"},
+       [] { fs::create_symlink("new.csv", "LINK.DAT"); },
+       "reelbox-data import: new.csv is LINK.DAT itself: the rows would be read from the file "
+       "they go into\n" +
+           nothing},
+      {"another CSV file",
+       {"import", "new.csv", "old.csv"},
+       [] { WriteText("old.csv", "Title,Actors\nAlien,Sigourney Weaver\n"); },
+       "reelbox-data import: old.csv: 36 bytes, not a whole number of 360-byte slots, so it may be "
+       "no data file (--force adds to it all the same)\n" +
+           nothing},
+      {"a dry run of it",
+       {"import", "--dry-run", "new.csv", "old.csv"},
+       [] { WriteText("old.csv", "Title,Actors\nAlien,Sigourney Weaver\n"); },
+       "reelbox-data import: old.csv: 36 bytes, not a whole number of 360-byte slots, so it may be "
+       "no data file (--force adds to it all the same)\n" +
+           nothing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempWorkDir dir;
+    WriteText("new.csv", "Title\nHeat\n");
+    c.make();
+    const std::string csv = FileBytes("new.csv");
+    const Result r = Tool(c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(FileBytes("new.csv"), csv);
+    EXPECT_FALSE(fs::exists(c.args.back() + "-journal"));
+  }
+  // Standard input redirected from the data file itself.
+  TempWorkDir dir;
+  testing::WriteNumberedFile("F.DAT", 2);
+  const std::string bytes = FileBytes("F.DAT");
+  testing::ToolInvocation run;
+  run.args = {"import", "-", "F.DAT"};
+  run.directory = dir.path();
+  run.input_file = dir.path() / "F.DAT";
+  const testing::ToolOutcome r = testing::RunTool(run);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "reelbox-data import: standard input is F.DAT itself: the rows would be read "
+            "from the file they go into\n" +
+                nothing);
+  EXPECT_EQ(FileBytes("F.DAT"), bytes);
+  // With --force, a file of any length takes the rows after its last slot.
+  WriteText("new.csv", "Title\nHeat\n");
+  WriteText("odd.dat", std::string(370, 'x'));
+  EXPECT_EQ(Tool({"import", "--force", "new.csv", "odd.dat"}).status, 0);
+  EXPECT_EQ(FileBytes("odd.dat").size(), 720u);
+}
+
+TEST(DataTool, ImportReadsWhatTheOptionsSay) {
+  struct Case {
+    const char* name;
+    std::string csv;
+    std::vector<std::string> options;
+    int status;
+    std::string said;  // standard output when it went in, else standard error
+  };
+  const Case cases[] = {
+      {"a header as the options name a field",
+       "title\trelease-year\tRELEASE_YEAR\nHeat\t1995\t1\n",
+       {},
+       1,
+       "new.csv:1: the column Release Year comes twice\nreelbox-data import: nothing was "
+       "written\n"},
+      {"release-year",
+       "Title,release-year\nHeat,1995\n",
+       {},
+       0,
+       "added 1 record to F.DAT (0 into removed slots, 1 after the last slot)\n"},
+      {"text after a closing quote",
+       "Title,Actors\nHeat,\"Al\" Pacino\n",
+       {},
+       1,
+       "new.csv:2: text after the quote that closes a field (a quote within a field is "
+       "doubled)\nreelbox-data import: nothing was written\n"},
+      {"tabs without quoting",
+       "Title\tActors\n\"Heat\t2\" inches\n",
+       {"--quote", "none"},
+       1,
+       "new.csv:2: Title holds a double quote (--verbatim takes it as it is)\nreelbox-data "
+       "import: nothing was written\n"},
+      {"tabs without quoting, verbatim",
+       "Title\tActors\n\"Heat\t2\" inches\n",
+       {"--quote", "none", "--verbatim"},
+       0,
+       "added 1 record to F.DAT (0 into removed slots, 1 after the last slot)\n"},
+      {"two records",
+       "Title\nA\nB\n",
+       {},
+       0,
+       "added 2 records to F.DAT (0 into removed slots, 2 after the last slot)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempWorkDir dir;
+    WriteText("new.csv", c.csv);
+    std::vector<std::string> args = {"import"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.insert(args.end(), {"new.csv", "F.DAT"});
+    const Result r = Tool(args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(c.status == 0 ? r.out : r.err, c.said);
+  }
+  TempWorkDir dir;
+  WriteText("new.csv", "Title\tActors\n\"Heat\t2\" inches\n");
+  ASSERT_EQ(Tool({"import", "--quote", "none", "--verbatim", "new.csv", "F.DAT"}).status, 0);
+  EXPECT_EQ(Tool({"export", "--fields", "Title,Actors", "F.DAT"}).out,
+            "Title,Actors\r\n\"\"\"Heat\",\"2\"\" inches\"\r\n");
+}
+
 TEST(DataTool, ImportStopsAtTheCapacity) {
   TempWorkDir dir;
   testing::WriteNumberedFile("F.DAT", 31999);
@@ -181,8 +317,7 @@ TEST(DataTool, ImportStopsAtTheCapacity) {
   const Result r = Tool({"import", "new.csv", "F.DAT"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(
-      r.err.find(
-          "F.DAT: the file can take 1 more record (at most 32000 slots); the CSV file holds 2"),
+      r.err.find("F.DAT: the file can take 1 more record (at most 32000 slots); new.csv holds 2"),
       std::string::npos)
       << r.err;
   EXPECT_TRUE(FileBytes("F.DAT") == before);
@@ -210,10 +345,24 @@ TEST(DataTool, Check) {
        good + std::string(10, ' '),
        1,
        {"the last 10 bytes, after slot 1, are never read"}},
-      {"control bytes and a quote",
-       RecordBytes(MakeRecord({"He\x1b[2Jat", "Al \"Pacino\"", "", "", "", ""})),
+      {"zero bytes and a quote",
+       RecordBytes(MakeRecord({std::string("He\0at", 5), "Al \"Pacino\"", "", "", "", ""})),
        1,
-       {"slot 1: Title holds control bytes", "slot 1: Actors holds a double quote"}},
+       {"slot 1: Title holds zero bytes: \"He\\x00at\"", "slot 1: Actors holds a double quote"}},
+      // What REELBOX and import store for the glyphs of control codes is no finding.
+      {"glyphs of control codes",
+       RecordBytes(MakeRecord({"Chapter \x15 2 \x01", "\x1b[2J", "", "", "", "\x7f"})) + good,
+       1,
+       {"findings:\n  slot 1: Value \"\xE2\x8C\x82\" counts as 0\n"}},
+      // However the file stores them, a run of slots of zero bytes is one line.
+      {"slots of zero bytes",
+       good + std::string(3 * kSlotSize, '\0') + good + std::string(kSlotSize, '\0'),
+       1,
+       {"findings:\n  slots 2 to 4: zero bytes only\n  slot 6: zero bytes only\n"}},
+      {"a Value with a zero byte",
+       RecordBytes(MakeRecord({"Heat", "", "", "", "", std::string("$\0", 2)})),
+       1,
+       {"slot 1: Value \"$\\x00\" counts as 0"}},
       {"a Value that counts 0",
        RecordBytes(MakeRecord({"Heat", "", "", "", "", "$5"})),
        1,
@@ -230,6 +379,7 @@ TEST(DataTool, Check) {
     const Result r = Tool({"check", "F.DAT"});
     EXPECT_EQ(r.status, c.status);
     for (const std::string& f : c.findings) EXPECT_NE(r.out.find(f), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("control"), std::string::npos) << r.out;
   }
   TempWorkDir dir;
   WriteText("F.DAT", good + removed + good);
@@ -349,21 +499,21 @@ TEST(DataTool, CheckTellsTheTrueCountOfAHugeSparseFile) {
        "  records in use: 2147483648\n"
        "  removed slots:  0\n"
        "findings:\n"
-       "  slots 1 to 2147483648: zero bytes only (a hole in the file)\n"
+       "  slots 1 to 2147483648: zero bytes only\n"
        "  2147483648 slots: more than the 32000 a data file may hold\n"},
       {"2^32 + 1 slots", 4294967297ull * kSlotSize,
        "HUGE.DAT: 1546188226920 bytes, 4294967297 slots\n"
        "  records in use: 4294967297\n"
        "  removed slots:  0\n"
        "findings:\n"
-       "  slots 1 to 4294967297: zero bytes only (a hole in the file)\n"
+       "  slots 1 to 4294967297: zero bytes only\n"
        "  4294967297 slots: more than the 32000 a data file may hold\n"},
       {"800 GiB, as truncate -s 800G makes it", 858993459200ull,
        "HUGE.DAT: 858993459200 bytes, 2386092942 slots\n"
        "  records in use: 2386092942\n"
        "  removed slots:  0\n"
        "findings:\n"
-       "  slots 1 to 2386092942: zero bytes only (a hole in the file)\n"
+       "  slots 1 to 2386092942: zero bytes only\n"
        "  the length, 858993459200 bytes, is not a multiple of 360\n"
        "  the last 80 bytes, after slot 2386092942, are never read\n"
        "  2386092942 slots: more than the 32000 a data file may hold\n"},
@@ -397,7 +547,7 @@ TEST(DataTool, CheckTellsTheTrueCountOfAHugeSparseFile) {
                  "  removed slots:  1\n"),
       std::string::npos)
       << r.out.substr(0, 2000);
-  EXPECT_NE(r.out.find(" to 2386092942: zero bytes only (a hole in the file)"), std::string::npos);
+  EXPECT_NE(r.out.find(" to 2386092942: zero bytes only"), std::string::npos);
   EXPECT_EQ(r.out.find("slot 1:"), std::string::npos);  // the record is read and is fine
 }
 
@@ -408,7 +558,9 @@ TEST(DataTool, UsageAndMissingFiles) {
     const char* says;  // in the output or the errors
   };
   const Case cases[] = {
-      {{}, 2, "usage: reelbox-data COMMAND"},
+      {{},
+       2,
+       "reelbox-data: no command (export, import, check or report)\ntry 'reelbox-data --help'"},
       {{"--help"}, 0, "usage: reelbox-data COMMAND"},
       {{"frobnicate"}, 2, "unknown command 'frobnicate'"},
       {{"export", "--help"}, 0, "usage: reelbox-data export"},

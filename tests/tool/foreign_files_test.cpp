@@ -93,7 +93,7 @@ TEST(ForeignFiles, ATellicoVideoCollectionAsTellicoSavesIt) {
                                       "PG (USA)", "$19.95"})));
     EXPECT_EQ(RecordBytes(back.records[1]),
               RecordBytes(MakeRecord({"Heat & Dust", "", "", "", "", ""})));
-    EXPECT_EQ(back.wheres, (std::vector<std::string>{"entry 1 (id 1)", "entry 2 (id 7)"}));
+    EXPECT_EQ(back.places, (std::vector<std::string>{"entry 1 (id 1)", "entry 2 (id 7)"}));
     EXPECT_EQ(back.foreign,
               "Genre (2 records), Cast (the roles) (1 record), Director (1 record), cdate (1 "
               "record), Comments (1 record)");
@@ -126,7 +126,7 @@ TEST(ForeignFiles, GcstarFilesBeforeAttributesHoldEveryFieldAsAnElement) {
   EXPECT_EQ(
       RecordBytes(back.records[0]),
       RecordBytes(MakeRecord({"Brazil", "Jonathan Pryce, Robert De Niro", "1985", "VHS", "", ""})));
-  EXPECT_EQ(back.wheres, std::vector<std::string>{"item 1 (id 4)"});
+  EXPECT_EQ(back.places, std::vector<std::string>{"item 1 (id 4)"});
 }
 
 TEST(ForeignFiles, CollectionsOfOtherKindsAreRefusedByName) {

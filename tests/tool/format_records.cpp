@@ -1,10 +1,14 @@
 #include "tool/format_records.hpp"
 
+#include <memory>
 #include <sstream>
 
 #include "console/text.hpp"
 #include "support/data_files.hpp"
+#include "support/temp_dir.hpp"
 #include "tool/formats/output_format.hpp"
+#include "tool/import_input.hpp"
+#include "tool/tool_fixtures.hpp"
 
 namespace reelbox::testing {
 namespace {
@@ -85,31 +89,41 @@ std::string Written(std::string_view format, const std::vector<ItemRecord>& reco
 }
 
 ReadBack ReadRecords(std::string_view bytes, const tool::FieldRules& rules,
-                     const tool::InputOptions& options) {
+                     const tool::MapOptions& options) {
+  const TempDir dir;
+  const std::string path = (dir.path() / "in").string();
+  WriteText(path, std::string(bytes));
+  const auto nameless = [&](std::string text) {
+    if (text.starts_with(path + ": ")) return text.substr(path.size() + 2);
+    if (text.starts_with(path + ":")) return "line " + text.substr(path.size() + 1);
+    return text;
+  };
   ReadBack back;
   try {
-    const std::unique_ptr<tool::RecordReader> reader = tool::OpenRecordReader(bytes, options);
-    back.kind = reader->Kind();
-    tool::SourceRecord source;
-    while (reader->Next(source)) {
-      back.wheres.push_back(source.where);
-      if (!source.problem.empty()) {
-        back.problems.push_back(source.where + ": " + source.problem);
-        continue;
-      }
-      ItemRecord record;
-      for (int i = 1; i <= kFieldCount; ++i) {
-        const tool::CheckedField checked =
-            tool::CheckField(i, source.fields[static_cast<std::size_t>(i)], rules);
-        if (!checked.problem.empty())
-          back.problems.push_back(source.where + ": " + checked.problem);
-        record.SetField(i, checked.cp437);
-      }
-      back.records.push_back(record);
+    const std::unique_ptr<tool::RecordReader> reader =
+        tool::OpenImportInput(path, tool::CsvOptions{});
+    if (!reader->ColumnsProblem().empty()) {
+      back.problems.push_back(nameless(reader->ColumnsProblem()));
+      return back;
     }
-    back.foreign = reader->Foreign().Listed();
-  } catch (const tool::FormatError& error) {
-    back.problems.push_back(error.what());
+    std::vector<std::string> refusals;
+    std::ostringstream notes;
+    const tool::ColumnMap map = tool::MapColumns(*reader, options, refusals, notes);
+    for (const std::string& refusal : refusals) back.problems.push_back(nameless(refusal));
+    if (map.field_of_column.empty()) return back;
+    back.kind = reader->Kind().empty() ? map.kind : reader->Kind();
+    tool::FieldRules checked = rules;
+    checked.quotes_refused = map.by_captions && !reader->KeepsQuotes() && !rules.verbatim;
+    const tool::PassResult pass = tool::ReadMapAndCheck(
+        *reader, map, checked,
+        [&](const ItemRecord& record, const std::string& place) {
+          back.records.push_back(record);
+          back.places.push_back(nameless(place));
+        },
+        [&](const std::string& problem) { back.problems.push_back(nameless(problem)); });
+    back.foreign = pass.foreign.Listed();
+  } catch (const tool::ReadFailure& failure) {
+    back.problems.push_back(nameless(failure.what()));
   }
   return back;
 }

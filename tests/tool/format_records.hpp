@@ -8,7 +8,7 @@
 
 #include "store/item_record.hpp"
 #include "tool/formats/field_check.hpp"
-#include "tool/formats/input_format.hpp"
+#include "tool/import_steps.hpp"
 
 namespace reelbox::testing {
 
@@ -34,14 +34,16 @@ std::string Written(std::string_view format, const std::vector<ItemRecord>& reco
 struct ReadBack {
   std::string kind;
   std::vector<ItemRecord> records;
-  std::vector<std::string> problems;  // "WHERE: PROBLEM", of the reader or of the check
-  std::vector<std::string> wheres;
-  std::string foreign;  // ForeignFields::Listed
+  std::vector<std::string> problems;  // "PLACE: PROBLEM", of the reader, the map or the check
+  std::vector<std::string> places;    // of the records taken, without the file's name
+  std::string foreign;                // ForeignFields::Listed
 };
 
-/// Reads the bytes through the reader their content calls for, each field checked by
-/// `rules`. A FormatError is given back as the one problem.
+/// Reads the bytes as an import reads its input, from a file of their own: through the
+/// reader their content calls for, the columns mapped with `options`, each field checked by
+/// `rules`. A file refused whole gives its refusal as the one problem. The file's name is
+/// left out of every place and problem.
 ReadBack ReadRecords(std::string_view bytes, const tool::FieldRules& rules = {.verbatim = true},
-                     const tool::InputOptions& options = {});
+                     const tool::MapOptions& options = {});
 
 }  // namespace reelbox::testing

@@ -78,7 +78,7 @@ TEST(FormatRoundTrip, EachFormatIsFoundByItsContent) {
     SCOPED_TRACE(c.format);
     const testing::ReadBack back = ReadRecords(Written(c.format, records));
     EXPECT_EQ(back.kind, c.kind);
-    EXPECT_EQ(back.wheres.size(), 1u);
+    EXPECT_EQ(back.places.size(), 1u);
   }
 }
 

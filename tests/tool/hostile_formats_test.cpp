@@ -211,7 +211,7 @@ TEST(SqliteTables, ColumnsByNameAndTheOthersNamed) {
             testing::RecordBytes(testing::MakeRecord({"Alien", "", "", "", "", ""})));
   EXPECT_EQ(testing::RecordBytes(back.records[2]),
             testing::RecordBytes(testing::MakeRecord({"Brazil", "", "1985", "", "", ""})));
-  EXPECT_EQ(back.wheres, (std::vector<std::string>{"slot 2", "slot 5", "slot 9"}));
+  EXPECT_EQ(back.places, (std::vector<std::string>{"slot 2", "slot 5", "slot 9"}));
   EXPECT_EQ(back.foreign, "director (1 record)");
 }
 

@@ -289,7 +289,8 @@ TEST(ImportInPlace, AFileSizeLimitPartWayLeavesTheFileAsItWas) {
   run.file_size_limit = 6 * kSlotSize;
   const ToolOutcome r = RunTool(run);
   EXPECT_EQ(r.status, 1) << "not ended by SIGXFSZ part way: " << r.err;
-  EXPECT_NE(r.err.find("reelbox-data: Disk full: writing F.DAT"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("reelbox-data: File size limit exceeded: writing F.DAT"), std::string::npos)
+      << r.err;
   EXPECT_NE(r.err.find("reelbox-data import: F.DAT is as it was; nothing was added"),
             std::string::npos)
       << r.err;
@@ -399,9 +400,12 @@ TEST(ImportInPlace, AnOrdinaryUserMayWriteOnlyWhatTheUserMayWrite) {
          nobodys("F.DAT", 0644);
        },
        {"import", "new.csv", "F.DAT"},
-       0,
-       "added 1 record to F.DAT (0 into removed slots, 1 after the last slot)\n",
-       "F.DAT"},
+       1,
+       // Nothing is written without a journal that can put it back.
+       "reelbox-data: Permission denied: F.DAT (its directory may not be written, and an "
+       "import keeps its journal there: F.DAT-journal)\n"
+       "reelbox-data import: F.DAT is as it was; nothing was added\n",
+       ""},
       {"a file of root's",
        [] { testing::WriteNumberedFile("F.DAT", 2); },
        {"import", "new.csv", "F.DAT"},
@@ -549,11 +553,9 @@ TEST(ReadingAStream, DashIsStandardInput) {
   // Import writes only to a regular file, never to standard input.
   const ToolOutcome r = RunInProcess({"import", "new.csv", "-"});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err.rfind("reelbox-data import: the data FILE is written, so it is no - (standard "
-                        "input)\nusage: ",
-                        0),
-            0u)
-      << r.err;
+  EXPECT_EQ(r.err,
+            "reelbox-data import: the data FILE is written, so it is no - (standard input)\n"
+            "try 'reelbox-data import --help'\n");
   EXPECT_EQ(FileBytes("F.DAT"), bytes);
 }
 
@@ -583,7 +585,11 @@ TEST(OutputThatFails, EveryCommandFailsWhenItsOutputIsLost) {
     run.output_file = "/dev/full";
     const ToolOutcome r = RunTool(run);
     EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.err, "reelbox-data " + c.args[0] + ": the output could not be written\n");
+    // An import that went in says so, in place of its report.
+    EXPECT_EQ(r.err, c.args[0] == "import"
+                         ? "reelbox-data import: added 1 record to F.DAT; this report could not "
+                           "be written\n"
+                         : "reelbox-data " + c.args[0] + ": the output could not be written\n");
   }
 }
 

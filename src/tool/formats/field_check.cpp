@@ -20,6 +20,12 @@ constexpr char kTruncateCutsIt[] = " (--truncate cuts it)";
 std::string InCp437(const std::string& caption, std::string_view utf8, bool verbatim,
                     std::string& cp437) {
   for (std::size_t pos = 0; pos < utf8.size();) {
+    const auto lead = static_cast<std::uint8_t>(utf8[pos]);
+    if (lead >= 0x20 && lead < 0x7F) {  // printable ASCII, most of a field, is itself
+      cp437 += static_cast<char>(lead);
+      ++pos;
+      continue;
+    }
     const std::size_t start = pos;
     const std::optional<char32_t> character = DecodeUtf8(utf8, pos);
     if (!character) return caption + " is not UTF-8";

@@ -54,9 +54,10 @@ bool HoldsNothing(std::string_view value) {
   return value.empty() || value == "0" || value == "none";
 }
 
-class Reader : public RecordReader {
+class Reader : public FieldsReader {
  public:
-  explicit Reader(pugi::xml_document doc) : doc_(std::move(doc)) {
+  Reader(pugi::xml_document doc, std::string name)
+      : FieldsReader(std::move(name)), doc_(std::move(doc)) {
     const pugi::xml_node root = doc_.document_element();
     const std::string type = root.attribute("type").value();
     if (type != kFilms) {
@@ -64,7 +65,7 @@ class Reader : public RecordReader {
                         "', not a film collection (GCfilms)");
     }
     version_ = root.attribute("version").value();
-    next_ = root.first_child();
+    Restart();
   }
 
   std::string Kind() const override {
@@ -72,7 +73,7 @@ class Reader : public RecordReader {
            (version_.empty() ? "" : ", GCstar " + version_) + ")";
   }
 
-  bool Next(SourceRecord& record) override {
+  bool NextFields(FieldTexts& fields, std::string& where) override {
     while (next_ && !(next_.type() == pugi::node_element && LocalName(next_) == "item")) {
       next_ = next_.next_sibling();
     }
@@ -80,9 +81,14 @@ class Reader : public RecordReader {
     const pugi::xml_node item = next_;
     next_ = next_.next_sibling();
     ++items_;
-    record.where = "item " + std::to_string(items_) + " (id " + IdOf(item) + ")";
-    ReadItem(item, record.fields);
+    where = "item " + std::to_string(items_) + " (id " + IdOf(item) + ")";
+    ReadItem(item, fields);
     return true;
+  }
+
+  void Restart() override {
+    next_ = doc_.document_element().first_child();
+    items_ = 0;
   }
 
  private:
@@ -238,8 +244,8 @@ class Writer : public RecordWriter {
 
 }  // namespace
 
-std::unique_ptr<RecordReader> GcstarReader(pugi::xml_document doc) {
-  return std::make_unique<Reader>(std::move(doc));
+std::unique_ptr<RecordReader> GcstarReader(pugi::xml_document doc, const std::string& name) {
+  return std::make_unique<Reader>(std::move(doc), name);
 }
 
 std::unique_ptr<RecordWriter> GcstarWriter(std::ostream& out) {

@@ -8,14 +8,15 @@
 #include <memory>
 #include <ostream>
 #include <pugixml.hpp>
+#include <string>
 
 #include "tool/formats/record_format.hpp"
 
 namespace reelbox::tool {
 
-/// A reader of the GCstar file parsed in `doc` (its root element is collection). A
+/// A reader of the GCstar file `name` parsed in `doc` (its root element is collection). A
 /// collection of another type throws FormatError naming it.
-std::unique_ptr<RecordReader> GcstarReader(pugi::xml_document doc);
+std::unique_ptr<RecordReader> GcstarReader(pugi::xml_document doc, const std::string& name);
 
 /// A writer of a GCstar film collection to `out`.
 std::unique_ptr<RecordWriter> GcstarWriter(std::ostream& out);

@@ -85,24 +85,25 @@ Database OpenReadOnly(std::string_view bytes) {
   return db;
 }
 
-class Reader : public RecordReader {
+class Reader : public FieldsReader {
  public:
-  explicit Reader(std::string_view bytes) : db_(OpenReadOnly(bytes)) {
+  Reader(std::string_view bytes, std::string name)
+      : FieldsReader(std::move(name)), db_(OpenReadOnly(bytes)) {
     const Statement probe = Prepare(db_.get(), std::string("SELECT * FROM ") + kRecordsTable);
     const int columns = sqlite3_column_count(probe.get());
     field_of_.assign(static_cast<std::size_t>(columns), 0);
     bool any = false;
     for (int c = 0; c < columns; ++c) {
-      const std::string name = UpperAscii(sqlite3_column_name(probe.get(), c));
+      const std::string column = UpperAscii(sqlite3_column_name(probe.get(), c));
       names_.push_back(sqlite3_column_name(probe.get(), c));
-      if (name == "SLOT") slot_column_ = c;
+      if (column == "SLOT") slot_column_ = c;
       for (int i = 1; i <= kFieldCount; ++i) {
-        if (name == UpperAscii(kColumns[static_cast<std::size_t>(i)])) {
+        if (column == UpperAscii(kColumns[static_cast<std::size_t>(i)])) {
           field_of_[static_cast<std::size_t>(c)] = i;
           any = true;
         }
       }
-      if (name == "VALUE_CENTS") field_of_[static_cast<std::size_t>(c)] = -1;
+      if (column == "VALUE_CENTS") field_of_[static_cast<std::size_t>(c)] = -1;
     }
     if (!any) {
       throw FormatError(std::string("the table ") + kRecordsTable +
@@ -117,7 +118,12 @@ class Reader : public RecordReader {
     return std::string("a SQLite database (its table ") + kRecordsTable + ")";
   }
 
-  bool Next(SourceRecord& record) override {
+  void Restart() override {
+    sqlite3_reset(rows_.get());
+    row_ = 0;
+  }
+
+  bool NextFields(FieldTexts& fields, std::string& where) override {
     const int stepped = sqlite3_step(rows_.get());
     if (stepped == SQLITE_DONE) return false;
     if (stepped != SQLITE_ROW) {
@@ -125,21 +131,20 @@ class Reader : public RecordReader {
                         sqlite3_errmsg(db_.get()) + ")");
     }
     ++row_;
-    record.fields = {};
+    fields = {};
     for (std::size_t c = 0; c < field_of_.size(); ++c) {
       const int column = static_cast<int>(c);
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(rows_.get(), column));
       const std::string value(text == nullptr ? "" : text,
                               static_cast<std::size_t>(sqlite3_column_bytes(rows_.get(), column)));
       if (field_of_[c] > 0) {
-        record.fields[static_cast<std::size_t>(field_of_[c])] = value;
+        fields[static_cast<std::size_t>(field_of_[c])] = value;
       } else if (field_of_[c] == 0 && column != slot_column_ && !value.empty()) {
         foreign_.Count(names_[c]);
       }
     }
-    record.where = slot_column_ >= 0
-                       ? "slot " + SlotText(sqlite3_column_text(rows_.get(), slot_column_))
-                       : "row " + std::to_string(row_);
+    where = slot_column_ >= 0 ? "slot " + SlotText(sqlite3_column_text(rows_.get(), slot_column_))
+                              : "row " + std::to_string(row_);
     return true;
   }
 
@@ -250,8 +255,8 @@ bool LooksLikeSqlite(std::string_view bytes) {
   return bytes.starts_with(std::string_view("SQLite format 3\0", 16));
 }
 
-std::unique_ptr<RecordReader> SqliteReader(std::string_view bytes) {
-  return std::make_unique<Reader>(bytes);
+std::unique_ptr<RecordReader> SqliteReader(std::string_view bytes, const std::string& name) {
+  return std::make_unique<Reader>(bytes, name);
 }
 
 std::unique_ptr<RecordWriter> SqliteWriter(std::ostream& out) {

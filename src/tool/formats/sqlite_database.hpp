@@ -6,6 +6,7 @@
 // the title, the release year, the format, the rating and the amount.
 #include <memory>
 #include <ostream>
+#include <string>
 #include <string_view>
 
 #include "tool/formats/record_format.hpp"
@@ -18,11 +19,11 @@ inline constexpr char kRecordsTable[] = "records";
 /// Whether the bytes begin as a SQLite database does.
 bool LooksLikeSqlite(std::string_view bytes);
 
-/// A reader of the table records of the database in `bytes`, which it copies: the database
+/// A reader of the table records of the database `name` in `bytes`, which it copies: the database
 /// is opened read-only in memory, with views, triggers, attached databases and extensions
 /// off and no schema trusted, and no table but records may be read. A database that cannot
 /// be read, or without the table, throws FormatError.
-std::unique_ptr<RecordReader> SqliteReader(std::string_view bytes);
+std::unique_ptr<RecordReader> SqliteReader(std::string_view bytes, const std::string& name);
 
 /// A writer of such a database to `out`, made in memory and written whole at the end.
 std::unique_ptr<RecordWriter> SqliteWriter(std::ostream& out);

@@ -31,9 +31,10 @@ std::string CollectionKind(int type) {
              : "an unknown kind";
 }
 
-class Reader : public RecordReader {
+class Reader : public FieldsReader {
  public:
-  Reader(pugi::xml_document doc, bool zipped) : doc_(std::move(doc)), zipped_(zipped) {
+  Reader(pugi::xml_document doc, bool zipped, std::string name)
+      : FieldsReader(std::move(name)), doc_(std::move(doc)), zipped_(zipped) {
     const pugi::xml_node root = doc_.document_element();
     const pugi::xml_attribute version = root.attribute("syntaxVersion");
     syntax_ = version.as_int(-1);
@@ -55,7 +56,8 @@ class Reader : public RecordReader {
         own_field_ = true;
       }
     }
-    next_ = collection.first_child();
+    collection_ = collection;
+    Restart();
   }
 
   std::string Kind() const override {
@@ -63,7 +65,7 @@ class Reader : public RecordReader {
            (zipped_ ? ", zipped as a .tc file)" : ")");
   }
 
-  bool Next(SourceRecord& record) override {
+  bool NextFields(FieldTexts& fields, std::string& where) override {
     while (next_ && !(next_.type() == pugi::node_element && LocalName(next_) == "entry")) {
       next_ = next_.next_sibling();
     }
@@ -71,10 +73,14 @@ class Reader : public RecordReader {
     const pugi::xml_node entry = next_;
     next_ = next_.next_sibling();
     ++entries_;
-    record.where =
-        "entry " + std::to_string(entries_) + " (id " + entry.attribute("id").value() + ")";
-    ReadEntry(entry, record.fields);
+    where = "entry " + std::to_string(entries_) + " (id " + entry.attribute("id").value() + ")";
+    ReadEntry(entry, fields);
     return true;
+  }
+
+  void Restart() override {
+    next_ = collection_.first_child();
+    entries_ = 0;
   }
 
  private:
@@ -142,6 +148,7 @@ class Reader : public RecordReader {
   int syntax_ = 0;
   bool own_field_ = false;
   std::vector<std::pair<std::string, std::string>> titles_;
+  pugi::xml_node collection_;
   pugi::xml_node next_;
   std::int64_t entries_ = 0;
 };
@@ -279,8 +286,9 @@ class Writer : public RecordWriter {
 
 }  // namespace
 
-std::unique_ptr<RecordReader> TellicoReader(pugi::xml_document doc, bool zipped) {
-  return std::make_unique<Reader>(std::move(doc), zipped);
+std::unique_ptr<RecordReader> TellicoReader(pugi::xml_document doc, bool zipped,
+                                            const std::string& name) {
+  return std::make_unique<Reader>(std::move(doc), zipped, name);
 }
 
 std::unique_ptr<RecordWriter> TellicoWriter(std::ostream& out, bool zipped) {

@@ -16,10 +16,11 @@ namespace reelbox::tool {
 /// The member of a .tc file that holds the collection.
 inline constexpr char kTellicoMember[] = "tellico.xml";
 
-/// A reader of the Tellico file parsed in `doc` (its root element is tellico); `zipped`
-/// when it came out of a .tc file. A collection of another type, or of a syntax version it
-/// does not know, throws FormatError naming it.
-std::unique_ptr<RecordReader> TellicoReader(pugi::xml_document doc, bool zipped);
+/// A reader of the Tellico file `name` parsed in `doc` (its root element is tellico);
+/// `zipped` when it came out of a .tc file. A collection of another type, or of a syntax
+/// version it does not know, throws FormatError naming it.
+std::unique_ptr<RecordReader> TellicoReader(pugi::xml_document doc, bool zipped,
+                                            const std::string& name);
 
 /// A writer of a Tellico video collection to `out`: the XML alone, or zipped as a .tc file.
 std::unique_ptr<RecordWriter> TellicoWriter(std::ostream& out, bool zipped);

@@ -1,4 +1,4 @@
-#include "tool/formats/record_format.hpp"
+#include "tool/formats/foreign_fields.hpp"
 
 #include <algorithm>
 

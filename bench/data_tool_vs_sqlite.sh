@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# reelbox-data beside sqlite3 on the same 32000 rows, in one run: the time of `import` (into
+# a new data file, the journal and every flush to the disk included) against
+# `sqlite3 .import --csv` (into a new database, in its one transaction), each the median of
+# five runs, and the peak memory (the maximum resident set size, from /usr/bin/time) of
+# import, export, check and report --sort at 32000 records.
+#   bench/data_tool_vs_sqlite.sh build-bench/reelbox-data
+set -euo pipefail
+tool="$(realpath "${1:-build-bench/reelbox-data}")"
+command -v sqlite3 >/dev/null || { echo "data tool vs sqlite3: sqlite3 is missing" >&2; exit 1; }
+work="$(mktemp -d "${TMPDIR:-/tmp}/reelbox-bench-XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+# 32000 rows of the kind a collection holds, quoted where a spreadsheet quotes.
+awk 'BEGIN {
+  split("VHS DVD Blu-ray LaserDisc 4K", formats, " ");
+  print "Title,Actors,Release Year,Format,Rating,Value";
+  for (i = 0; i < 32000; ++i)
+    printf "The Film Number %d Of Many,\"Actor %d, Actress %d\",%d,%s,PG-13,%.2f\n",
+           i, i % 97, i % 89, 1950 + i % 70, formats[i % 5 + 1], (i % 5000) / 100;
+}' > rows.csv
+
+seconds() { # the wall time of a command, in seconds
+  local start end
+  start=$(date +%s.%N)
+  "$@" > /dev/null
+  end=$(date +%s.%N)
+  echo "$end - $start" | bc -l
+}
+median() { sort -g | sed -n 3p; }
+
+ours=$(for i in 1 2 3 4 5; do rm -f F.DAT; seconds "$tool" import rows.csv F.DAT; done | median)
+theirs=$(for i in 1 2 3 4 5; do rm -f t.db; seconds sqlite3 t.db ".import --csv rows.csv items"; done | median)
+printf 'import of 32000 rows: %.1f ms; sqlite3 .import --csv: %.1f ms (x%.2f; target: at most x1.5)\n' \
+  "$(echo "$ours * 1000" | bc -l)" "$(echo "$theirs * 1000" | bc -l)" "$(echo "$ours / $theirs" | bc -l)"
+
+peak() { # the peak resident memory of a command, in MiB
+  /usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -1 | awk '{ printf "%.1f", $1 / 1024 }'
+}
+rm -f F.DAT
+echo "peak memory at 32000 records (target: under 12 MiB each):"
+echo "  import:        $(peak "$tool" import rows.csv F.DAT) MiB"
+echo "  export:        $(peak "$tool" export F.DAT) MiB"
+echo "  check:         $(peak "$tool" check F.DAT) MiB"
+echo "  report --sort: $(peak "$tool" report --sort Title F.DAT) MiB"
+echo "  sqlite3 .import --csv, for comparison: $(rm -f t.db; peak sqlite3 t.db '.import --csv rows.csv items') MiB"
