@@ -303,20 +303,84 @@ int ReadMapCheck(const CommandLine& parsed, RecordReader& reader, ImportPlan& pl
   return kOk;
 }
 
-/// Step 4: the records of the import whose Title and Release Year the data file (or a record
-/// before them) holds already, each named on `err`.
-Duplicates DuplicatesOf(RecordReader& reader, const ImportPlan& plan, std::int64_t slots,
-                        const std::function<void(std::int64_t, ItemRecord&)>& read_slot, bool skip,
+/// The data file of an import from step 4 on: written through an update, or for a dry run
+/// only read (when it is there).
+struct HeldFile {
+  std::optional<DataFileUpdate> update;
+  DataFile reading;
+
+  /// Opens the file, telling a journal put back; false, told on `err`, when its length is
+  /// refused.
+  bool Open(const std::string& path, bool dry_run, bool force, const std::string& name,
+            std::ostream& err) {
+    struct stat named {};
+    if (!dry_run) {
+      update.emplace(path);
+      TellJournal(update->TakeJournalFound(), name, err);
+    } else if (::stat(path.c_str(), &named) == 0) {
+      reading.OpenForReading(path);
+      TellJournal(reading.TakeJournalFound(), name, err);
+    }
+    const std::uint64_t length = update             ? update->Length()
+                                 : reading.IsOpen() ? reading.Length()
+                                                    : 0;
+    if (const std::string why = LengthRefusal(length, force, name); !why.empty()) {
+      err << "reelbox-data import: " << why << "\n" << kNothingWritten;
+      return false;
+    }
+    return true;
+  }
+  std::int64_t Slots() const {
+    return update ? update->CountSlots() : reading.IsOpen() ? reading.CountSlots() : 0;
+  }
+  void Read(std::int64_t k, ItemRecord& record) {
+    if (update) {
+      update->ReadSlot(k, record);
+    } else {
+      reading.ReadSlot(k, record);
+    }
+  }
+};
+
+/// The records of the import whose Title and Release Year the data file (or a record before
+/// them) holds already, each named on `err`.
+Duplicates DuplicatesOf(RecordReader& reader, const ImportPlan& plan, HeldFile& file, bool skip,
                         std::ostream& err) {
   DuplicateTitles held;
   ItemRecord record;
+  const std::int64_t slots = file.Slots();
   for (std::int64_t k = 1; k <= slots; ++k) {
-    read_slot(k, record);
-    if (!IsFreeSlot(record))
+    file.Read(k, record);
+    if (!IsFreeSlot(record)) {
       held.Hold(record, "slot " + std::to_string(k) + " of " + plan.data_name);
+    }
   }
   return FindDuplicates(reader, plan.map, plan.rules, held, skip,
                         [&](const std::string& line) { err << line << "\n"; });
+}
+
+/// The slots of the records to add, and the summary that tells them; false, told on `err`,
+/// when the file has no room for them all.
+bool ChooseTheSlots(HeldFile& file, ImportPlan& plan, const std::string& input_name,
+                    std::ostream& err) {
+  const std::int64_t count = plan.count = plan.duplicates.kept;
+  const SlotChoice& choice = plan.choice = ChooseSlots(
+      file.Slots(), count, [&](std::int64_t k, ItemRecord& record) { file.Read(k, record); });
+  if (choice.room < count) {
+    err << plan.data_name << ": the file can take " << Counted(choice.room, "more record")
+        << " (at most 32000 slots); " << input_name << " holds " << Counted(count, "record") << "\n"
+        << kNothingWritten;
+    return false;  // an update not committed leaves the file as it was
+  }
+  const auto reused =
+      std::min<std::int64_t>(count, static_cast<std::int64_t>(choice.reused.size()));
+  const std::int64_t skipped =
+      static_cast<std::int64_t>(plan.duplicates.left_out.size()) - plan.duplicates.kept;
+  plan.added = Counted(count, "record") + " to " + plan.data_name;
+  plan.summary = plan.added + " (" + std::to_string(reused) + " into removed slots, " +
+                 std::to_string(count - reused) + " after the last slot)" +
+                 (skipped > 0 ? "; " + Counted(skipped, "duplicate") + " left out" : "");
+  return true;
 }
 
 }  // namespace
@@ -351,66 +415,26 @@ int ImportCommand(const std::vector<std::string>& args, std::ostream& out, std::
     return kFailed;
   }
 
-  // Step 4: the slots, in the file held from here on (a dry run only reads it). The signals
-  // that would end the program wait while it is written, so that it is put back first.
+  // Step 4: the duplicates and the slots, in the file held from here on (a dry run only
+  // reads it). The signals that would end the program wait while it is written, so that it
+  // is put back first.
   const bool dry_run = parsed.Has("--dry-run");
   const TerminationHeld held;
-  std::optional<DataFileUpdate> update;
-  DataFile reading;
-  struct stat named {};
-  if (!dry_run) {
-    update.emplace(data_path);
-    TellJournal(update->TakeJournalFound(), data_name, err);
-  } else if (::stat(data_path.c_str(), &named) == 0) {
-    reading.OpenForReading(data_path);
-    TellJournal(reading.TakeJournalFound(), data_name, err);
-  }
-  const std::uint64_t length = update ? update->Length() : reading.IsOpen() ? reading.Length() : 0;
-  if (const std::string why = LengthRefusal(length, parsed.Has("--force"), data_name);
-      !why.empty()) {
-    err << "reelbox-data import: " << why << "\n" << kNothingWritten;
-    return kFailed;
-  }
-  const std::int64_t slots = update             ? update->CountSlots()
-                             : reading.IsOpen() ? reading.CountSlots()
-                                                : 0;
-  const auto read_slot = [&](std::int64_t k, ItemRecord& record) {
-    if (update) {
-      update->ReadSlot(k, record);
-    } else {
-      reading.ReadSlot(k, record);
-    }
-  };
+  HeldFile file;
+  if (!file.Open(data_path, dry_run, parsed.Has("--force"), data_name, err)) return kFailed;
   try {
-    plan.duplicates =
-        DuplicatesOf(*reader, plan, slots, read_slot, parsed.Has("--skip-duplicates"), err);
+    plan.duplicates = DuplicatesOf(*reader, plan, file, parsed.Has("--skip-duplicates"), err);
   } catch (const ReadFailure& failure) {
     err << "reelbox-data: " << failure.what() << "\n";
     return kFailed;
   }
-  const std::int64_t count = plan.count = plan.duplicates.kept;
-  const SlotChoice& choice = plan.choice = ChooseSlots(slots, count, read_slot);
-  if (choice.room < count) {
-    err << data_name << ": the file can take " << Counted(choice.room, "more record")
-        << " (at most 32000 slots); " << FileShown(parsed.files[0]) << " holds "
-        << Counted(count, "record") << "\n"
-        << kNothingWritten;
-    return kFailed;  // an update not committed leaves the file as it was
-  }
-  const auto reused =
-      std::min<std::int64_t>(count, static_cast<std::int64_t>(choice.reused.size()));
-  const std::int64_t skipped =
-      static_cast<std::int64_t>(plan.duplicates.left_out.size()) - plan.duplicates.kept;
-  plan.added = Counted(count, "record") + " to " + data_name;
-  plan.summary = plan.added + " (" + std::to_string(reused) + " into removed slots, " +
-                 std::to_string(count - reused) + " after the last slot)" +
-                 (skipped > 0 ? "; " + Counted(skipped, "duplicate") + " left out" : "");
+  if (!ChooseTheSlots(file, plan, FileShown(parsed.files[0]), err)) return kFailed;
   if (dry_run) {
     out << "would add " << plan.summary << "\n" << ForeignLines(plan);
     return kOk;
   }
   // Step 5: write.
-  return AddRecords(*update, *reader, plan, held, out, err);
+  return AddRecords(*file.update, *reader, plan, held, out, err);
 }
 
 }  // namespace reelbox::tool
