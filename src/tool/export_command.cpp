@@ -165,14 +165,18 @@ int ExportCommand(const std::vector<std::string>& args, std::ostream& out, std::
   }
   DataFile file;
   OpenToRead(file, path, err);
-  std::ostringstream whole;
   try {
-    if (!WriteRecords(file, plan, output ? whole : out)) return kOk;  // told by the caller
+    if (!WriteRecords(file, plan, output ? output->Stream() : out)) {
+      // Standard output lost is told by the caller; a file is told here.
+      if (!output) return kOk;
+      err << "reelbox-data export: " << FileShown(*plan.output) << " could not be written\n";
+      return kFailed;
+    }
   } catch (const FormatError& failure) {
     err << "reelbox-data export: " << Shown(failure.what()) << "\n";
     return kFailed;
   }
-  if (output) output->Commit(whole.view());
+  if (output) output->Commit();
   return kOk;
 }
 

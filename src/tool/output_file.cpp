@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <random>
 
-#include "console/fd_io.hpp"
 #include "console/platform_error.hpp"
 #include "tool/data_input.hpp"
 
@@ -45,15 +44,17 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
     if (!fd_ && errno != EEXIST) ThrowErrno(errno, FileShown(path));
   }
   if (!fd_) ThrowErrno(EEXIST, FileShown(path));
+  stream_.open(temporary_, std::ios::binary | std::ios::trunc);
+  if (!stream_) ThrowErrno(errno, FileShown(path));
 }
 
 OutputFile::~OutputFile() {
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
 }
 
-void OutputFile::Commit(std::string_view bytes) {
-  const IoResult written = WriteAll(fd_.get(), bytes);
-  if (written.error != 0) ThrowErrno(written.error, FileShown(path_));
+void OutputFile::Commit() {
+  stream_.close();
+  if (stream_.fail()) ThrowErrno(errno != 0 ? errno : EIO, FileShown(path_));
   if (::fsync(fd_.get()) != 0 && errno != EINVAL) ThrowErrno(errno, FileShown(path_));
   if (fd_.close() != 0) ThrowErrno(errno, FileShown(path_));
   if (::rename(temporary_.c_str(), path_.c_str()) != 0) ThrowErrno(errno, FileShown(path_));

@@ -1,7 +1,8 @@
 #pragma once
 
+#include <fstream>
+#include <ostream>
 #include <string>
-#include <string_view>
 
 #include "console/unique_fd.hpp"
 
@@ -21,13 +22,17 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  /// Writes the whole file and puts it in FILE's place.
-  void Commit(std::string_view bytes);
+  /// What is written goes here.
+  std::ostream& Stream() { return stream_; }
+  /// Puts what was written in FILE's place, once it is on the disk; a failure throws
+  /// PlatformError, and FILE stays as it was.
+  void Commit();
 
  private:
   std::string path_;
   std::string temporary_;
-  UniqueFd fd_;
+  UniqueFd fd_;  // kept open to flush the file to the disk
+  std::ofstream stream_;
 };
 
 }  // namespace reelbox::tool

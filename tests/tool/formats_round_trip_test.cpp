@@ -144,8 +144,7 @@ TEST(SqliteFiles, AreReadByTheSqlite3CommandWithTheirIndexes) {
       {"SELECT title FROM records WHERE format = 'DVD' ORDER BY title;", "heat\nLone Star\n"},
       {"SELECT sum(value_cents) FROM records;", "2095\n"},
       {"SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name;",
-       "records_format\nrecords_rating\nrecords_release_year\nrecords_title\nrecords_value_"
-       "cents\n"},
+       "records_release_year\nrecords_title\nrecords_value_cents\n"},
       {"EXPLAIN QUERY PLAN SELECT * FROM records WHERE title = 'HEAT';",
        "QUERY PLAN\n`--SEARCH records USING INDEX records_title (title=?)\n"},
       {"PRAGMA integrity_check;", "ok\n"},

@@ -9,10 +9,16 @@
 namespace reelbox::tool {
 
 std::string GlyphText(std::string_view field) {
+  const std::string_view bytes = TrimTrailing(field);
   std::string text;
-  for (const char c : TrimTrailing(field)) {
+  text.reserve(bytes.size());
+  for (const char c : bytes) {
     const auto byte = static_cast<std::uint8_t>(c);
-    text += byte == 0 ? kZeroByteSymbol : Cp437Glyph(byte);
+    if (byte >= 0x20 && byte < 0x7F) {  // printable ASCII, most of a field, is its own glyph
+      text += c;
+    } else {
+      text += byte == 0 ? kZeroByteSymbol : Cp437Glyph(byte);
+    }
   }
   return text;
 }

@@ -9,6 +9,7 @@
 
 #include "tool/formats/field_text.hpp"
 #include "tool/formats/xml_input.hpp"
+#include "tool/formats/xml_output.hpp"
 
 namespace reelbox::tool {
 namespace {
@@ -187,7 +188,8 @@ class Writer : public RecordWriter {
 
   void Add(std::int64_t slot, const ItemRecord& record) override {
     const FieldTexts texts = GlyphTexts(record);
-    pugi::xml_node item = collection_.append_child("item");
+    item_doc_.reset();
+    pugi::xml_node item = item_doc_.append_child("item");
     item.append_attribute("id") = static_cast<long long>(slot);
     KeptFields kept;
     const auto keep_unless = [&](int field, bool back) {
@@ -212,6 +214,7 @@ class Writer : public RecordWriter {
     }
     keep_unless(2, ActorsComeBack(texts[2]));
     if (!kept.Empty()) item.append_child(kOwnField).text().set(kept.Text().c_str());
+    PrintElement(item, 1, items_text_);
     ++count_;
     max_slot_ = std::max(max_slot_, slot);
   }
@@ -219,7 +222,7 @@ class Writer : public RecordWriter {
   void Finish() override {
     items_.set_value(static_cast<long long>(count_));
     max_id_.text().set(static_cast<long long>(max_slot_));
-    doc_.save(out_, " ", pugi::format_default, pugi::encoding_utf8);
+    WriteAround(doc_, "collection", items_text_, out_);
   }
 
  private:
@@ -234,7 +237,9 @@ class Writer : public RecordWriter {
   }
 
   std::ostream& out_;
-  pugi::xml_document doc_;
+  pugi::xml_document doc_;       // the head: the collection, its counts and its user fields
+  pugi::xml_document item_doc_;  // the item being made
+  std::string items_text_;       // the items, printed
   pugi::xml_node collection_;
   pugi::xml_attribute items_;
   pugi::xml_node max_id_;

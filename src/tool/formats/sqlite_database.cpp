@@ -183,12 +183,16 @@ class Writer : public RecordWriter {
  public:
   explicit Writer(std::ostream& out) : out_(out) {
     sqlite3* opened = nullptr;
-    if (sqlite3_open_v2(":memory:", &opened, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
+    // In SQLite's memdb, whose pages are one buffer that is written out without a copy.
+    if (sqlite3_open_v2("file:reelbox-export?vfs=memdb", &opened,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
+                        nullptr) != SQLITE_OK) {
       sqlite3_close(opened);
       throw FormatError("cannot make a SQLite database in memory");
     }
     db_.reset(opened);
+    // The database lives in memory until it is written whole: it needs no journal.
+    Execute(db_.get(), "PRAGMA journal_mode = OFF; PRAGMA temp_store = MEMORY;");
     Execute(db_.get(),
             "CREATE TABLE records (\n"
             "  slot INTEGER PRIMARY KEY,\n"
@@ -233,14 +237,13 @@ class Writer : public RecordWriter {
             "COMMIT;\n"
             "CREATE INDEX records_title ON records (title);\n"
             "CREATE INDEX records_release_year ON records (release_year);\n"
-            "CREATE INDEX records_format ON records (format);\n"
-            "CREATE INDEX records_rating ON records (rating);\n"
+
             "CREATE INDEX records_value_cents ON records (value_cents);");
     sqlite3_int64 size = 0;
-    unsigned char* bytes = sqlite3_serialize(db_.get(), "main", &size, 0);
+    const unsigned char* bytes =
+        sqlite3_serialize(db_.get(), "main", &size, SQLITE_SERIALIZE_NOCOPY);
     if (bytes == nullptr) throw FormatError("cannot make the SQLite database (out of memory)");
     out_.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
-    sqlite3_free(bytes);
   }
 
  private:

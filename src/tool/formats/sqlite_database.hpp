@@ -3,7 +3,8 @@
 // SQLite databases of the records: the table records, with each record's slot, its six
 // fields as text (title, actors, release_year, format, rating, value) and the Value's amount
 // in cents (value_cents, NULL where the Value does not begin with a number), with indexes on
-// the title, the release year, the format, the rating and the amount.
+// the title, the release year and the amount (a Format or a Rating, of a few texts each,
+// is found as soon by reading the table).
 #include <memory>
 #include <ostream>
 #include <string>

@@ -8,6 +8,7 @@
 
 #include "tool/formats/field_text.hpp"
 #include "tool/formats/xml_input.hpp"
+#include "tool/formats/xml_output.hpp"
 #include "tool/formats/zip_archive.hpp"
 
 namespace reelbox::tool {
@@ -198,7 +199,8 @@ class Writer : public RecordWriter {
 
   void Add(std::int64_t slot, const ItemRecord& record) override {
     const FieldTexts texts = GlyphTexts(record);
-    pugi::xml_node entry = collection_.append_child("entry");
+    entry_doc_.reset();
+    pugi::xml_node entry = entry_doc_.append_child("entry");
     entry.append_attribute("id") = static_cast<long long>(slot);
     KeptFields kept;
     const auto keep_unless = [&](int field, bool back) {
@@ -220,17 +222,18 @@ class Writer : public RecordWriter {
     if (!texts[6].empty()) entry.append_child("pur_price").text().set(texts[6].c_str());
     keep_unless(6, !texts[6].starts_with(' '));
     if (!kept.Empty()) entry.append_child(kOwnField).text().set(kept.Text().c_str());
+    // Zipped, where no one reads it, an entry is one line: less to pack.
+    PrintElement(entry, 2, entries_, !zipped_);
   }
 
   void Finish() override {
     DefineFields();
-    std::ostringstream xml;
-    doc_.save(xml, " ", pugi::format_default, pugi::encoding_utf8);
-    if (zipped_) {
-      out_ << ZipArchiveOf(kTellicoMember, xml.view());
-    } else {
-      out_ << xml.view();
+    if (!zipped_) {
+      WriteAround(doc_, "collection", entries_, out_);
+      return;
     }
+    const auto [before, after] = PrintedAround(doc_, "collection");
+    out_ << ZipArchiveOf(kTellicoMember, {before, entries_, after});
   }
 
  private:
@@ -277,9 +280,11 @@ class Writer : public RecordWriter {
 
   std::ostream& out_;
   bool zipped_;
-  pugi::xml_document doc_;
+  pugi::xml_document doc_;  // the head: the collection and its fields
   pugi::xml_node collection_;
   pugi::xml_node fields_;
+  pugi::xml_document entry_doc_;  // the entry being made
+  std::string entries_;           // the entries, printed
   Choices media_{{"DVD", "VHS", "VCD", "DivX", "Blu-ray", "HD DVD"}};
   Choices certifications_{{"U (USA)", "G (USA)", "PG (USA)", "PG-13 (USA)", "R (USA)"}};
 };

@@ -104,6 +104,10 @@ std::string UnzippedMember(std::string_view archive_bytes, const char* name) {
 }
 
 std::string ZipArchiveOf(const char* name, std::string_view bytes) {
+  return ZipArchiveOf(name, std::vector<std::string_view>{bytes});
+}
+
+std::string ZipArchiveOf(const char* name, const std::vector<std::string_view>& pieces) {
   zip_error_t error;
   zip_error_init(&error);
   const Source target(zip_source_buffer_create(nullptr, 0, 0, &error));
@@ -114,7 +118,13 @@ std::string ZipArchiveOf(const char* name, std::string_view bytes) {
     zip_source_free(target.get());  // the hold taken above
     throw FormatError("cannot make a zip archive: " + ZipMessage(&error));
   }
-  zip_source_t* member = zip_source_buffer(archive.get(), bytes.data(), bytes.size(), 0);
+  std::vector<zip_buffer_fragment_t> fragments;
+  for (const std::string_view piece : pieces) {
+    fragments.push_back(
+        {reinterpret_cast<zip_uint8_t*>(const_cast<char*>(piece.data())), piece.size()});
+  }
+  zip_source_t* member =
+      zip_source_buffer_fragment(archive.get(), fragments.data(), fragments.size(), 0);
   const zip_int64_t index =
       member == nullptr ? -1 : zip_file_add(archive.get(), name, member, ZIP_FL_ENC_UTF_8);
   if (index < 0) {
@@ -122,7 +132,8 @@ std::string ZipArchiveOf(const char* name, std::string_view bytes) {
     throw FormatError("cannot make a zip archive: " +
                       ZipMessage(zip_error_code_zip(zip_get_error(archive.get()))));
   }
-  zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 0);
+  // The fastest level: the XML packs to a tenth of its size even so, in a third of the time.
+  zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
   if (zip_close(archive.get()) != 0) {
     throw FormatError("cannot make a zip archive: " +
                       ZipMessage(zip_error_code_zip(zip_get_error(archive.get()))));

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace reelbox::tool {
 
@@ -23,5 +24,7 @@ std::string UnzippedMember(std::string_view archive, const char* name);
 
 /// A zip archive that holds `bytes` as its one member `name`, deflated.
 std::string ZipArchiveOf(const char* name, std::string_view bytes);
+/// The same, for a member made of `pieces` one after the other.
+std::string ZipArchiveOf(const char* name, const std::vector<std::string_view>& pieces);
 
 }  // namespace reelbox::tool
