@@ -23,39 +23,42 @@ awk 'BEGIN {
 "$tool" import rows.csv VIDEO1.DAT > /dev/null
 
 now() { date +%s%N; }
-median() { sort -n | sed -n 3p; }
-# The median nanoseconds of five runs of a command, its output thrown away.
+# The nanoseconds of one run of a command, its output thrown away.
 timed() {
-  for _ in 1 2 3 4 5; do
-    local start end
-    start=$(now)
-    "$@" > /dev/null
-    end=$(now)
-    echo $((end - start))
-  done | median
+  local start end
+  start=$(now)
+  "$@" > /dev/null
+  end=$(now)
+  echo $((end - start))
 }
-export_to() { "$tool" export --format "$1" -o "$2" VIDEO1.DAT; }
-import_from() { rm -f IN.DAT IN.DAT-journal; "$tool" import "$1" IN.DAT; }
-
+export_to() { "$tool" export --format "$1" -o "out.$1" VIDEO1.DAT; }
+import_from() { rm -f IN.DAT IN.DAT-journal; "$tool" import "out.$1" IN.DAT; }
+median() { tr ' ' '\n' | sort -n | sed -n 3p; }
 ms() { awk -v n="$1" 'BEGIN { printf "%.1f", n / 1000000 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
+# Five rounds, each format in turn within a round, so that the load of the machine weighs
+# on all of them alike; the median of the five for each.
+formats=(csv json tellico tellico-xml gcstar sqlite)
+declare -A exports imports
+for _ in 1 2 3 4 5; do
+  for format in "${formats[@]}"; do
+    exports[$format]+="$(timed export_to "$format") "
+    [ "$format" = json ] || imports[$format]+="$(timed import_from "$format") "  # JSON is not read
+  done
+done
+
 printf '%-12s %10s %7s %10s %7s\n' format "export ms" "x CSV" "import ms" "x CSV"
-csv_export=0
-csv_import=0
-for format in csv json tellico tellico-xml gcstar sqlite; do
-  out="out.$format"
-  exported=$(timed export_to "$format" "$out")
-  if [ "$format" = json ]; then  # JSON is written, not read
+csv_export=$(echo "${exports[csv]}" | median)
+csv_import=$(echo "${imports[csv]}" | median)
+for format in "${formats[@]}"; do
+  exported=$(echo "${exports[$format]}" | median)
+  if [ "$format" = json ]; then
     printf '%-12s %10s %7s %10s %7s\n' "$format" "$(ms "$exported")" \
       "$(ratio "$exported" "$csv_export")" - -
     continue
   fi
-  imported=$(timed import_from "$out")
-  if [ "$format" = csv ]; then
-    csv_export=$exported
-    csv_import=$imported
-  fi
+  imported=$(echo "${imports[$format]}" | median)
   printf '%-12s %10s %7s %10s %7s\n' "$format" "$(ms "$exported")" \
     "$(ratio "$exported" "$csv_export")" "$(ms "$imported")" "$(ratio "$imported" "$csv_import")"
 done

@@ -188,8 +188,7 @@ class Writer : public RecordWriter {
 
   void Add(std::int64_t slot, const ItemRecord& record) override {
     const FieldTexts texts = GlyphTexts(record);
-    item_doc_.reset();
-    pugi::xml_node item = item_doc_.append_child("item");
+    pugi::xml_node item = item_doc_.New("item");
     item.append_attribute("id") = static_cast<long long>(slot);
     KeptFields kept;
     const auto keep_unless = [&](int field, bool back) {
@@ -237,9 +236,9 @@ class Writer : public RecordWriter {
   }
 
   std::ostream& out_;
-  pugi::xml_document doc_;       // the head: the collection, its counts and its user fields
-  pugi::xml_document item_doc_;  // the item being made
-  std::string items_text_;       // the items, printed
+  pugi::xml_document doc_;   // the head: the collection, its counts and its user fields
+  RecordElements item_doc_;  // the item being made
+  std::string items_text_;   // the items, printed
   pugi::xml_node collection_;
   pugi::xml_attribute items_;
   pugi::xml_node max_id_;

@@ -184,13 +184,23 @@ class Writer : public RecordWriter {
   explicit Writer(std::ostream& out) : out_(out) {
     sqlite3* opened = nullptr;
     // In SQLite's memdb, whose pages are one buffer that is written out without a copy.
-    if (sqlite3_open_v2("file:reelbox-export?vfs=memdb", &opened,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
-                        nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(
+            "file:reelbox-export?vfs=memdb", &opened,
+            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+            nullptr) != SQLITE_OK) {
       sqlite3_close(opened);
       throw FormatError("cannot make a SQLite database in memory");
     }
     db_.reset(opened);
+    // Room for the pages of a full data file from the start, so that the buffer is not
+    // copied as it grows (it still may, past that).
+    constexpr sqlite3_int64 kRoom = sqlite3_int64{16} << 20;
+    auto* room = static_cast<unsigned char*>(sqlite3_malloc64(kRoom));
+    if (room == nullptr || sqlite3_deserialize(db_.get(), "main", room, 0, kRoom,
+                                               SQLITE_DESERIALIZE_FREEONCLOSE |
+                                                   SQLITE_DESERIALIZE_RESIZEABLE) != SQLITE_OK) {
+      throw FormatError("cannot make a SQLite database in memory");
+    }
     // The database lives in memory until it is written whole: it needs no journal.
     Execute(db_.get(), "PRAGMA journal_mode = OFF; PRAGMA temp_store = MEMORY;");
     Execute(db_.get(),

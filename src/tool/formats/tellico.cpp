@@ -199,8 +199,7 @@ class Writer : public RecordWriter {
 
   void Add(std::int64_t slot, const ItemRecord& record) override {
     const FieldTexts texts = GlyphTexts(record);
-    entry_doc_.reset();
-    pugi::xml_node entry = entry_doc_.append_child("entry");
+    pugi::xml_node entry = entry_doc_.New("entry");
     entry.append_attribute("id") = static_cast<long long>(slot);
     KeptFields kept;
     const auto keep_unless = [&](int field, bool back) {
@@ -283,8 +282,8 @@ class Writer : public RecordWriter {
   pugi::xml_document doc_;  // the head: the collection and its fields
   pugi::xml_node collection_;
   pugi::xml_node fields_;
-  pugi::xml_document entry_doc_;  // the entry being made
-  std::string entries_;           // the entries, printed
+  RecordElements entry_doc_;  // the entry being made
+  std::string entries_;       // the entries, printed
   Choices media_{{"DVD", "VHS", "VCD", "DivX", "Blu-ray", "HD DVD"}};
   Choices certifications_{{"U (USA)", "G (USA)", "PG (USA)", "PG-13 (USA)", "R (USA)"}};
 };

@@ -17,6 +17,15 @@ class StringWriter : public pugi::xml_writer {
 
 }  // namespace
 
+pugi::xml_node RecordElements::New(const char* name) {
+  constexpr int kBetweenResets = 256;
+  if (++made_ == kBetweenResets) {
+    doc_.reset();
+    made_ = 0;
+  }
+  return doc_.append_child(name);
+}
+
 void PrintElement(const pugi::xml_node& node, unsigned depth, std::string& text, bool indented) {
   StringWriter writer(text);
   if (indented) {

@@ -14,6 +14,18 @@ namespace reelbox::tool {
 /// The indentation of every XML file written.
 inline constexpr char kXmlIndent[] = " ";
 
+/// Where the element of each record is made: a document emptied only once every few
+/// hundred records, which costs less than one made anew for each.
+class RecordElements {
+ public:
+  /// A new element of that name, empty, in a document of its own.
+  pugi::xml_node New(const char* name);
+
+ private:
+  pugi::xml_document doc_;
+  int made_ = 0;
+};
+
 /// Prints the element `node` (and what it holds) at the end of `text`, at `depth`, as the
 /// whole document would print it there; `indented`, one element a line, else all on one.
 void PrintElement(const pugi::xml_node& node, unsigned depth, std::string& text,
