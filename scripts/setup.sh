@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Installs what building and testing need on a Debian machine, when it is missing. The
-# browser that the tests of the catalogue's web page run in (chromium, with poppler-utils
-# to read the PDF it prints) is installed too where it can be; where it cannot, those tests
-# are skipped and say why, and everything else goes on.
+# Installs what building and testing need on a Debian machine, when it is missing. Two groups
+# of packages are installed where they can be; where one cannot, its tests are skipped and
+# say why, and everything else goes on: the browser that the tests of the catalogue's web page
+# run in (chromium, with poppler-utils to read the PDF it prints), and the X terminals that
+# the program is tried in (xterm, st and urxvt under Xvfb, driven by xdotool, pictured by
+# ImageMagick's import, in DejaVu Sans Mono), and the print server (CUPS) that printing is
+# tried with.
 set -euo pipefail
 
 # strace holds reelbox-data in the middle of its writes for the tests of an import stopped
@@ -15,6 +18,8 @@ packages=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev tmux clang l
 packages+=(pkg-config libpugixml-dev libzip-dev libsqlite3-dev libxml2-utils python3
   tellico-data)
 browser_packages=(chromium poppler-utils)
+x_terminal_packages=(xvfb xterm stterm rxvt-unicode xdotool x11-utils imagemagick fonts-dejavu-core)
+print_server_packages=(cups cups-client)
 
 missing_of() {
   for p in "$@"; do
@@ -23,11 +28,14 @@ missing_of() {
 }
 mapfile -t missing < <(missing_of "${packages[@]}")
 mapfile -t missing_browser < <(missing_of "${browser_packages[@]}")
-[ ${#missing[@]} -eq 0 ] && [ ${#missing_browser[@]} -eq 0 ] && exit 0
+mapfile -t missing_x_terminal < <(missing_of "${x_terminal_packages[@]}")
+mapfile -t missing_print_server < <(missing_of "${print_server_packages[@]}")
+[ ${#missing[@]} -eq 0 ] && [ ${#missing_browser[@]} -eq 0 ] && [ ${#missing_x_terminal[@]} -eq 0 ] &&
+  [ ${#missing_print_server[@]} -eq 0 ] && exit 0
 
-browser_skipped() {
-  echo "setup: could not install ${missing_browser[*]}: the tests in a browser will be skipped" >&2
-  exit 0
+# Says that a group could not be installed and which tests are skipped for it.
+skipped() {
+  echo "setup: could not install $1: $2 will be skipped" >&2
 }
 
 if [ "$(id -u)" -eq 0 ]; then
@@ -35,20 +43,37 @@ if [ "$(id -u)" -eq 0 ]; then
 elif command -v sudo >/dev/null 2>&1; then
   sudo=(sudo)
 elif [ ${#missing[@]} -eq 0 ]; then
-  browser_skipped
+  [ ${#missing_browser[@]} -eq 0 ] || skipped "${missing_browser[*]}" "the tests in a browser"
+  [ ${#missing_x_terminal[@]} -eq 0 ] ||
+    skipped "${missing_x_terminal[*]}" "the tests in X terminals"
+  [ ${#missing_print_server[@]} -eq 0 ] ||
+    skipped "${missing_print_server[*]}" "the tests with a real print server"
+  exit 0
 else
   echo "setup: cannot install ${missing[*]}: run as root or install them yourself" >&2
   exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
+updated=0
 if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
   "${sudo[@]}" apt-get update -q
+  updated=1
   "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
-if [ ${#missing_browser[@]} -gt 0 ]; then
-  echo "setup: installing ${missing_browser[*]}"
-  if [ ${#missing[@]} -eq 0 ]; then "${sudo[@]}" apt-get update -q || browser_skipped; fi
-  "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing_browser[@]}" ||
-    browser_skipped
-fi
+
+# Installs an optional group (its description, then its packages), or says what is skipped.
+install_optional() {
+  local tests="$1"
+  shift
+  [ $# -gt 0 ] || return 0
+  echo "setup: installing $*"
+  if [ $updated -eq 0 ]; then
+    "${sudo[@]}" apt-get update -q || { skipped "$*" "$tests"; return 0; }
+    updated=1
+  fi
+  "${sudo[@]}" apt-get install -y -q --no-install-recommends "$@" || skipped "$*" "$tests"
+}
+install_optional "the tests in a browser" "${missing_browser[@]}"
+install_optional "the tests in X terminals" "${missing_x_terminal[@]}"
+install_optional "the tests with a real print server" "${missing_print_server[@]}"

@@ -186,12 +186,14 @@ class Console : private PrinterWait {
   void PrinterWriteLine(std::string_view text = {});
   /// Moves the print head to the next 14-column zone, or a line end when it does not fit.
   void PrinterNextZone();
-  /// Hands what was printed so far on to the spooler (the end of a page).
+  /// Hands what was printed so far on to the spooler (the end of a page), and waits until
+  /// the spooler has taken it.
   void PrinterFlush();
-  /// Ends the print job: everything printed has reached the spooler when this returns.
-  /// While any printer output waits for the spooler for longer than `kPrinterNoticeAfter`,
-  /// row 25 says so and that Esc cancels the job (it then fails with 57).
-  void PrinterEndJob();
+  /// Ends the print job: everything printed has reached the spooler when this returns, and
+  /// what the spooler tells of the job comes back (nothing when no job was open). While any
+  /// printer output waits for the spooler for longer than `kPrinterNoticeAfter`, row 25 says
+  /// so and that Esc cancels the job (it then fails with 57).
+  JobTaken PrinterEndJob();
   const std::string& PrinterDevice() const { return printer_device_; }
 
   // --- Shell and directories --------------------------------------------------------------

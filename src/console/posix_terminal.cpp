@@ -69,6 +69,7 @@ struct EmergencyState {
   volatile sig_atomic_t wanted = 0;  // the program runs on the terminal (not in a shell)
   volatile sig_atomic_t lent = 0;    // lent to a shell: normal modes, still the alternate screen
   volatile sig_atomic_t shell = 0;   // the process id of the shell running on it, else 0
+  volatile sig_atomic_t child_group = 0;  // a child's process group that ends with us, else 0
   volatile sig_atomic_t resized = 0;
   volatile sig_atomic_t continued = 0;
 };
@@ -178,6 +179,28 @@ void EndShell() {
   TakeForeground();  // the shell may have handed it on while it ended
 }
 
+// Ends the child's process group noted to end with the program (a print spooler and what it
+// started), so that a job never finished cannot print later: SIGTERM, a moment to end, then
+// SIGKILL for whatever of it is left. Async-signal-safe.
+void EndChildGroup() {
+  constexpr int kGraceMs = 500;  // for the group to end by itself, and then to be reaped
+  const pid_t group = g_state.child_group;
+  if (group <= 0) return;
+  g_state.child_group = 0;
+  ::kill(-group, SIGTERM);
+  ::kill(-group, SIGCONT);
+  for (int waited = 0; waited < kGraceMs; waited += 10) {
+    siginfo_t ended{};
+    if (::waitid(P_PID, static_cast<id_t>(group), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+        ended.si_pid != 0) {
+      break;
+    }
+    ::poll(nullptr, 0, 10);
+  }
+  ::kill(-group, SIGKILL);
+  ReapedWithin(group, kGraceMs);
+}
+
 // Takes the terminal, but only in the foreground: a job continued in the background leaves
 // the terminal to the shell and takes it when it is brought to the foreground.
 void TakeAgain() {
@@ -201,6 +224,7 @@ void Reraise(int sig) {
 
 void OnFatalSignal(int sig) {
   EndShell();
+  EndChildGroup();
   if (g_state.lent) {
     // A shell had the terminal in its normal modes, but on the program's alternate screen.
     g_state.lent = 0;
@@ -782,5 +806,9 @@ void PosixTerminal::Resume() {
 ShellOnTerminal::ShellOnTerminal(pid_t shell) { g_state.shell = shell; }
 
 ShellOnTerminal::~ShellOnTerminal() { g_state.shell = 0; }
+
+void NoteChildGroup(pid_t group) noexcept { g_state.child_group = group; }
+
+void ForgetChildGroup() noexcept { g_state.child_group = 0; }
 
 }  // namespace reelbox

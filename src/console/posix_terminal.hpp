@@ -148,4 +148,12 @@ class ShellOnTerminal {
   ShellOnTerminal& operator=(const ShellOnTerminal&) = delete;
 };
 
+/// Notes the process group of a child (one at a time): a signal that ends the program ends
+/// that group too, SIGTERM and then SIGKILL, and reaps the child whose number it is. Safe to
+/// call with the ending signals blocked, so that no signal comes between a start and its note.
+void NoteChildGroup(pid_t group) noexcept;
+/// Forgets the child's process group noted, before the child is reaped (so that its number,
+/// once free, never names another group).
+void ForgetChildGroup() noexcept;
+
 }  // namespace reelbox

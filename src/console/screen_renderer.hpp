@@ -44,9 +44,9 @@ MonochromeLook MonochromeLookOf(std::uint8_t attr, bool filled);
 
 /// Keeps what the terminal shows and turns a new screen into the bytes that bring the
 /// terminal there: only changed cells, each drawn as its code page 437 glyph in UTF-8 (or, as
-/// the options say, as ASCII and line drawing, with reverse video and bold for colours), with
-/// the screen's top left cell at a given place of the window. Pure: the caller writes the
-/// bytes.
+/// the options say, as ASCII and line drawing, with reverse video and bold for colours), a full
+/// block as a blank in its colour (so it fills the cell whatever the font), with the screen's
+/// top left cell at a given place of the window. Pure: the caller writes the bytes.
 class ScreenRenderer {
  public:
   ScreenRenderer() : ScreenRenderer(RenderOptions{}) {}

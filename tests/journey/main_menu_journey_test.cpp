@@ -1,6 +1,9 @@
 // Journeys through the title screen, the main menu, the shell and the exit screen.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "tests/journey/journey.hpp"
 
 namespace reelbox::journey {
@@ -18,8 +21,9 @@ TEST_F(MainMenuJourney, TitleThenMenuOverTheFrame) {
   const Rows screen = tmux_->Screen();
   EXPECT_EQ(screen[0], "                          >>  R E E L - B O X  <<");
   EXPECT_EQ(screen[2].substr(0, 50), "Current file: VIDEO1.DAT     Current mode: MAIN   ");
-  EXPECT_EQ(screen[7], "                     ║             Main Menu              ║██");
-  EXPECT_EQ(screen[9], "                     ║  1  - ADD to Database              ║██");
+  // The shadow's full blocks are blanks in reverse video.
+  EXPECT_EQ(screen[7], "                     ║             Main Menu              ║");
+  EXPECT_EQ(screen[9], "                     ║  1  - ADD to Database              ║");
 
   const auto cells = tmux_->Cells();
   EXPECT_EQ(cells[0][0].back, 7);    // grey title bar
@@ -31,6 +35,15 @@ TEST_F(MainMenuJourney, TitleThenMenuOverTheFrame) {
   EXPECT_EQ(cells[10][30].back, 7);
   EXPECT_EQ(cells[6][21].back, 1);   // the frame stands on red
   EXPECT_EQ(cells[24][79].back, 7);  // row 25 grey to the last column
+  const std::pair<std::size_t, std::size_t> shadow[] = {{7, 59}, {18, 60}, {18, 23}};
+  for (const auto& [row, column] : shadow) {
+    SCOPED_TRACE("the shadow at row " + std::to_string(row + 1));
+    EXPECT_EQ(cells[row][column].glyph, " ");
+    EXPECT_TRUE(cells[row][column].reverse);
+    EXPECT_EQ(cells[row][column].fore, 0);  // black
+  }
+  EXPECT_FALSE(cells[18][22].reverse);  // and no further than its last cell
+  EXPECT_FALSE(cells[9][61].reverse);
   QuitFromMenu();
 }
 

@@ -262,16 +262,18 @@ TEST_F(TerminalsJourney, ALargerWindowShowsTheMenuCentredAndClicksFollowIt) {
   for (std::size_t r = 0; r < 7; ++r) EXPECT_EQ(seen[r], "") << "row " << r + 1;
   EXPECT_EQ(seen[7], std::string(20, ' ') + "                          >>  R E E L - B O X  <<");
   EXPECT_EQ(seen[14],
-            std::string(20, ' ') + "                     ║             Main Menu              ║██");
+            std::string(20, ' ') + "                     ║             Main Menu              ║");
   EXPECT_EQ(seen[16],
-            std::string(20, ' ') + "                     ║  1  - ADD to Database              ║██");
+            std::string(20, ' ') + "                     ║  1  - ADD to Database              ║");
   for (std::size_t r = 32; r < 40; ++r) EXPECT_EQ(seen[r], "") << "row " << r + 1;
   const Cells cells = tmux_->Cells();
   EXPECT_EQ(cells[7][20].back, 7);   // the title bar starts at column 21
   EXPECT_EQ(cells[7][19].back, -1);  // the space around is the terminal's own
   EXPECT_EQ(cells[7][100].back, -1);
-  EXPECT_EQ(cells[31][99].back, 7);  // the status line ends at column 100 of row 32
-  EXPECT_EQ(cells[16][50].back, 4);  // item 1 highlighted
+  EXPECT_EQ(cells[31][99].back, 7);    // the status line ends at column 100 of row 32
+  EXPECT_EQ(cells[16][50].back, 4);    // item 1 highlighted
+  EXPECT_TRUE(cells[16][80].reverse);  // the shadow, moved with it
+  EXPECT_EQ(cells[16][80].fore, 0);
 
   tmux_->Click(24, 50);  // "8  - QUIT", centred
   ASSERT_TRUE(tmux_->WaitForRow(18, "Quit?")) << tmux_->Dump();

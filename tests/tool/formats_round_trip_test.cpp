@@ -3,16 +3,17 @@
 // tools read (Tellico's DTD, the sqlite3 command and Python's sqlite3 module).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/child_process.hpp"
 #include "support/data_files.hpp"
 #include "support/temp_dir.hpp"
 #include "tool/format_records.hpp"
 #include "tool/formats/zip_archive.hpp"
 #include "tool/tool_fixtures.hpp"
-#include "tool/tool_process.hpp"
 
 namespace reelbox {
 namespace {
@@ -21,9 +22,7 @@ namespace fs = std::filesystem;
 using testing::HardRecords;
 using testing::ReadRecords;
 using testing::RecordBytes;
-using testing::RunTool;
 using testing::TempDir;
-using testing::ToolOutcome;
 using testing::Written;
 
 constexpr const char* kFormats[] = {"tellico", "tellico-xml", "gcstar", "sqlite"};
@@ -84,15 +83,16 @@ TEST(FormatRoundTrip, EachFormatIsFoundByItsContent) {
 
 /// Runs a program of the machine on a file, with a reason to skip when it is missing.
 struct ToolRun {
-  ToolOutcome outcome;
+  testing::ProgramRun outcome;
   std::string skipped;
 };
 
-ToolRun RunProgram(const std::string& program, const std::vector<std::string>& args) {
+ToolRun RunProgram(const std::string& program, std::vector<std::string> args) {
   if (testing::OnPath(program).empty()) {
     return {{}, program + " is not installed (scripts/setup.sh installs it)"};
   }
-  return {RunTool({.args = args, .program = program}), ""};
+  args.insert(args.begin(), program);
+  return {testing::RunLimited(args, std::chrono::seconds(30)), ""};
 }
 
 TEST(TellicoFiles, AreValidAgainstTellicosDtd) {

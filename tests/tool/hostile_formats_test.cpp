@@ -4,17 +4,18 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "console/text.hpp"
+#include "support/child_process.hpp"
 #include "support/data_files.hpp"
 #include "support/temp_dir.hpp"
 #include "tool/format_records.hpp"
 #include "tool/formats/zip_archive.hpp"
 #include "tool/tool_fixtures.hpp"
-#include "tool/tool_process.hpp"
 
 namespace reelbox {
 namespace {
@@ -146,9 +147,9 @@ TEST(HostileZip, AnEncryptedMemberIsRefused) {
   const TempDir dir;
   testing::WriteText(dir.path() / "tellico.xml", "<tellico/>");
   const fs::path zipped = dir.path() / "locked.tc";
-  const testing::ToolOutcome made = testing::RunTool(
-      {.args = {"-q", "-j", "-P", "secret", zipped.string(), (dir.path() / "tellico.xml").string()},
-       .program = "zip"});
+  const testing::ProgramRun made = testing::RunLimited(
+      {"zip", "-q", "-j", "-P", "secret", zipped.string(), (dir.path() / "tellico.xml").string()},
+      std::chrono::seconds(30));
   ASSERT_EQ(made.status, 0) << made.err;
   EXPECT_EQ(ReadRecords(testing::FileBytes(zipped), {}).problems,
             std::vector<std::string>{"tellico.xml is encrypted in the zip archive"});

@@ -10,9 +10,7 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <sstream>
 
 #include "tool/data_tool.hpp"
@@ -78,17 +76,6 @@ int StatusOf(int wait_status) {
 
 }  // namespace
 
-std::string OnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
-  std::string dir;
-  while (std::getline(dirs, dir, ':')) {
-    const std::filesystem::path candidate = std::filesystem::path(dir.empty() ? "." : dir) / name;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
-  }
-  return {};
-}
-
 ToolOutcome RunInProcess(const std::vector<std::string>& args) {
   std::ostringstream out;
   std::ostringstream err;
@@ -108,7 +95,7 @@ ToolOutcome RunTool(const ToolInvocation& run) {
   if (run.as_nobody) {
     argv = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
   }
-  argv.push_back(run.program.empty() ? std::string(REELBOX_DATA_BINARY) : run.program);
+  argv.push_back(REELBOX_DATA_BINARY);
   argv.insert(argv.end(), run.args.begin(), run.args.end());
   std::vector<char*> pointers;
   for (std::string& a : argv) pointers.push_back(a.data());

@@ -18,7 +18,6 @@ namespace reelbox::testing {
 /// One run of the program.
 struct ToolInvocation {
   std::vector<std::string> args = {};
-  std::string program = {};                               // empty: reelbox-data; else run this
   std::filesystem::path directory = {};                   // where it runs; empty: here
   std::optional<std::string> input = {};                  // standard input through a pipe
   std::optional<std::filesystem::path> input_file = {};   // standard input from this file
@@ -34,9 +33,6 @@ struct ToolOutcome {
   std::string out;
   std::string err;
 };
-
-/// The program of that name on the PATH, or empty.
-std::string OnPath(const std::string& name);
 
 /// reelbox-data run in this process (`DataToolMain`), with what it wrote.
 ToolOutcome RunInProcess(const std::vector<std::string>& args);
