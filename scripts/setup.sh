@@ -13,9 +13,10 @@ set -euo pipefail
 packages=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-dev dpkg-dev
   clang-format git lintian strace sqlite3 bc)
 # The libraries of the formats of other programs (XML, zip, SQLite), and the real tools that
-# the tests read the files written with. tellico-data, data alone, brings Tellico's DTD
-# (/usr/share/tellico/tellico.dtd) that the Tellico files written are validated against.
-packages+=(pkg-config libpugixml-dev libzip-dev libsqlite3-dev libxml2-utils python3
+# the tests read the files written with (zip makes an encrypted one). tellico-data, data
+# alone, brings Tellico's DTD (/usr/share/tellico/tellico.dtd) that the Tellico files
+# written are validated against.
+packages+=(pkg-config libpugixml-dev libzip-dev libsqlite3-dev libxml2-utils python3 zip
   tellico-data)
 browser_packages=(chromium poppler-utils)
 x_terminal_packages=(xvfb xterm stterm rxvt-unicode xdotool x11-utils imagemagick fonts-dejavu-core)
