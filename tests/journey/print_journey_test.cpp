@@ -238,16 +238,11 @@ TEST_F(PrintJourney, SpoolerThatFailsSaysWhyInTheBox) {
   ASSERT_TRUE(tmux_->WaitForRow(11, "Printer error, Please Check")) << tmux_->Dump();
   // Whole, wrapped at words and centred; the box grows by a row for it.
   EXPECT_TRUE(tmux_->WaitForRow(12, "lp: Error - LPDEST environment")) << tmux_->Dump();
+  // The box's shadow, two full blocks, is drawn as blanks in reverse video: no text.
   const std::vector<std::string> screen = tmux_->Screen();
-  EXPECT_EQ(screen[11],
-            "                   \u2502    lp: Error - LPDEST environment     "
-            "\u2502\u2588\u2588");
-  EXPECT_EQ(screen[12],
-            "                   \u2502  variable names default destination   "
-            "\u2502\u2588\u2588");
-  EXPECT_EQ(screen[13],
-            "                   \u2502         that does not exist.          "
-            "\u2502\u2588\u2588");
+  EXPECT_EQ(screen[11], "                   \u2502    lp: Error - LPDEST environment     \u2502");
+  EXPECT_EQ(screen[12], "                   \u2502  variable names default destination   \u2502");
+  EXPECT_EQ(screen[13], "                   \u2502         that does not exist.          \u2502");
   EXPECT_NE(screen[14].find("OK?"), std::string::npos) << tmux_->Dump();
   ASSERT_NO_FATAL_FAILURE(BackToTheMenu());
   QuitFromMenu();
