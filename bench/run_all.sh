@@ -21,6 +21,7 @@ echo
 bench/idle_cpu.sh "$dir/reelbox" 10 | tee -a "$log"
 bench/catalogue_page.sh "$dir/reelbox-data" | tee -a "$log"
 bench/data_tool_vs_sqlite.sh "$dir/reelbox-data" | tee -a "$log"
+bench/formats_beside_csv.sh "$dir/reelbox-data" | tee -a "$log"
 
 # The rows of the README's table from this run, to paste under its "Performance" heading.
 echo

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what building and testing need on a Debian machine, when it is missing. Two groups
+# Installs what building and testing need on a Debian machine, when it is missing; with
+# --build, only what building the two programs needs (the README's first command). Three groups
 # of packages are installed where they can be; where one cannot, its tests are skipped and
 # say why, and everything else goes on: the browser that the tests of the catalogue's web page
 # run in (chromium, with poppler-utils to read the PDF it prints), and the X terminals that
@@ -8,14 +9,31 @@
 # tried with.
 set -euo pipefail
 
+# The compiler and CMake, and the libraries of the formats of other programs that
+# reelbox-data reads and writes (XML, zip, SQLite).
+build_packages=(cmake make g++ pkg-config libpugixml-dev libzip-dev libsqlite3-dev)
+
 # strace holds reelbox-data in the middle of its writes for the tests of an import stopped
 # part way; sqlite3 and bc are for the benchmark of reelbox-data beside sqlite3.
-packages=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-dev dpkg-dev
-  clang-format git lintian strace sqlite3 bc)
+packages=("${build_packages[@]}" libgtest-dev libgmock-dev libbenchmark-dev tmux clang
+  libclang-rt-dev dpkg-dev clang-format git lintian strace sqlite3 bc)
+# The real tools that the tests read the files of other formats with (zip makes an encrypted
+# one). tellico-data, data alone, brings Tellico's DTD (/usr/share/tellico/tellico.dtd) that
+# the Tellico files written are validated against.
+packages+=(libxml2-utils python3 zip tellico-data)
 browser_packages=(chromium poppler-utils)
 # x11-utils holds luit too, which makes a terminal of ISO 8859-1 for a journey in tmux.
 x_terminal_packages=(xvfb xterm stterm rxvt-unicode xdotool x11-utils imagemagick fonts-dejavu-core)
 print_server_packages=(cups cups-client)
+if [ "${1:-}" = --build ]; then
+  packages=("${build_packages[@]}")
+  browser_packages=()
+  x_terminal_packages=()
+  print_server_packages=()
+elif [ $# -gt 0 ]; then
+  echo "usage: scripts/setup.sh [--build]" >&2
+  exit 2
+fi
 
 missing_of() {
   for p in "$@"; do
