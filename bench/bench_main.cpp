@@ -31,38 +31,26 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   void Finalize() override {
     ConsoleReporter::Finalize();
     std::printf(
-        "\nSummary (each line from one benchmark; --benchmark_filter=NAME runs it alone)\n");
+        "\nSummary, as rows of the README's table (--benchmark_filter=NAME runs one alone):\n"
+        "| figure | measured | against | reproduce |\n|---|---|---|---|\n");
     Search();
-    Step("Menu highlight move (one Down)", "BM_MenuHighlightMove", "BM_TerminalMenuHighlightMove");
-    Step("Message box opens (\"Quit?\")", "BM_MessageBoxOpen", "BM_TerminalMessageBoxOpen");
-    Step("Message box closes (N)", "BM_MessageBoxClose", "BM_TerminalMessageBoxClose");
-    Step("ADD form redraw (record stored)", "BM_AddFormRedraw", "BM_TerminalAddFormRedraw");
-    if (const auto r = Get("BM_FullRepaintMainMenu")) {
-      Line("Full repaint (main menu)",
-           Format("%.0f bytes, %.1f us to render", At(*r, "bytes"), At(*r, "time_us")),
-           "BM_FullRepaintMainMenu");
-    }
-    if (const auto r = Get("BM_IdleAtMainMenu")) {
-      Line("Idle at the main menu, 10 s",
-           Format("%.3f%% of one core (target at most 0.05%%), %.0f bytes sent",
-                  At(*r, "core_percent"), At(*r, "bytes_sent")),
-           "BM_IdleAtMainMenu");
-    }
+    Steps();
+    Idle();
     if (const auto r = Get("BM_StartUpToTitleScreen")) {
-      Line("Start-up to the title screen",
-           Format("%.0f ms to \" Press Any key... \" (first output after %.1f ms; the sliding bar "
-                  "takes 14 x 40 ms)",
-                  At(*r, "title_prompt_ms"), At(*r, "first_output_ms")),
-           "BM_StartUpToTitleScreen");
+      Row("start-up, exec to the title screen's \" Press Any key... \"",
+          Format("%.0f ms, of which 560 ms are the sliding bar's 14 steps of 40 ms; first output "
+                 "after %.0f ms",
+                 At(*r, "title_prompt_ms"), At(*r, "first_output_ms")),
+          "", Reproduce("BM_StartUpToTitleScreen"));
     }
     const auto full = Get("BM_PeakMemoryThroughSearch/32000");
     const auto empty = Get("BM_PeakMemoryThroughSearch/0");
     if (full && empty) {
-      Line("Peak memory through a search (VmHWM)",
-           Format("%.1f MiB with 32000 slots, %.1f MiB with an empty file",
-                  At(*full, "hwm_after_search_KiB") / 1024,
-                  At(*empty, "hwm_after_search_KiB") / 1024),
-           "BM_PeakMemoryThroughSearch");
+      Row("peak memory (VmHWM) of the program through a search of the 32000-slot file",
+          Format("%.1f MiB", At(*full, "hwm_after_search_KiB") / 1024),
+          Format("the same search of an empty file: %.1f MiB",
+                 At(*empty, "hwm_after_search_KiB") / 1024),
+          Reproduce("BM_PeakMemoryThroughSearch"));
     }
   }
 
@@ -99,39 +87,74 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     return buf;
   }
 
-  static void Line(const std::string& figure, const std::string& value, const std::string& name) {
-    std::printf("  %-40s %s  [%s]\n", figure.c_str(), value.c_str(), name.c_str());
+  /// One row of the README's table.
+  static void Row(const std::string& figure, const std::string& measured,
+                  const std::string& against, const std::string& reproduce) {
+    std::printf("| %s | %s | %s | %s |\n", figure.c_str(), measured.c_str(), against.c_str(),
+                reproduce.c_str());
+  }
+
+  static std::string Reproduce(const std::string& filter) {
+    return "`... --benchmark_filter=" + filter + "`";
   }
 
   void Search() const {
     const auto r = Get("BM_SearchFullFileNoMatch");
     if (!r) return;
-    Line("Search, 32000 slots, nothing matches",
-         Format("%.1f ms Enter to end of file; read through once %.1f ms (x%.2f, target at most "
-                "x1.5), grep -c %.1f ms (x%.2f)",
-                At(*r, "scan_ms"), At(*r, "read_ms"), At(*r, "scan_x_read"), At(*r, "grep_ms"),
-                At(*r, "scan_x_grep")),
-         "BM_SearchFullFileNoMatch");
-    Line("  ... to the final screen",
-         Format("%.1f ms (with the final tone of one tick, 55 ms)", At(*r, "final_ms")),
-         "BM_SearchFullFileNoMatch");
+    Row(Format("search of a 32000-slot file (%.1f MB) that matches nothing, Enter on the text to "
+               "the end-of-file line",
+               At(*r, "file_MB")),
+        Format("%.1f ms", At(*r, "scan_ms")),
+        Format("reading the file through once: %.1f ms (x%.2f; target: at most x1.5); `grep -c` "
+               "on it: %.0f ms (x%.2f)",
+               At(*r, "read_ms"), At(*r, "scan_x_read"), At(*r, "grep_ms"), At(*r, "scan_x_grep")),
+        "`build-bench/bench/reelbox_bench --benchmark_filter=BM_SearchFullFileNoMatch`");
+    Row("the same search, Enter to \"Press Any Key to return to main menu...\"",
+        Format("%.0f ms, of which 55 ms are the final tone of one tick", At(*r, "final_ms")), "",
+        "same");
   }
 
-  void Step(const std::string& figure, const std::string& headless,
-            const std::string& terminal) const {
-    const auto h = Get(headless);
-    if (h) {
-      Line(figure,
-           Format("%.0f bytes (full repaint %.0f, x%.0f smaller), %.1f us to draw", At(*h, "bytes"),
-                  At(*h, "full_repaint_bytes"), At(*h, "x_smaller"), At(*h, "time_us")),
-           headless);
+  /// A step of the program: the bytes and draw time on the scripted terminal, the time from
+  /// the key to the last byte on a pseudo-terminal (`wait` says what the program waits out
+  /// meanwhile), and a full repaint of the screen it leaves.
+  void Step(const std::string& figure, const std::string& name, const std::string& wait,
+            const std::string& reproduce) const {
+    const auto h = Get("BM_" + name);
+    const auto t = Get("BM_Terminal" + name);
+    if (!h || !t) return;
+    Row(figure,
+        Format("%.0f bytes; %.0f us to draw; %.1f ms key to last byte on a pseudo-terminal%s",
+               At(*h, "bytes"), At(*h, "time_us"), At(*t, "median_ms"), wait.c_str()),
+        Format("full repaint: %.0f bytes (x%.1f)", At(*h, "full_repaint_bytes"),
+               At(*h, "x_smaller")),
+        reproduce);
+  }
+
+  void Steps() const {
+    Step("menu highlight move (one Down)", "MenuHighlightMove", "", Reproduce("MenuHighlightMove"));
+    if (const auto r = Get("BM_FullRepaintMainMenu")) {
+      Row("full repaint of the main menu", Format("%.0f bytes", At(*r, "bytes")),
+          Format("%.0f us to render", At(*r, "time_us")), Reproduce("FullRepaintMainMenu"));
     }
-    if (const auto t = Get(terminal)) {
-      Line(h ? "  ... on a pseudo-terminal" : figure,
-           Format("%.2f ms key to last byte (max %.2f), %.0f bytes", At(*t, "median_ms"),
-                  At(*t, "max_ms"), At(*t, "bytes")),
-           terminal);
-    }
+    Step("message box opening (\"Quit?\"; the menu under it goes)", "MessageBoxOpen",
+         ", of which 55 ms are the box's tone", Reproduce("MessageBoxOpen"));
+    Step("message box closing (N; the menu comes back)", "MessageBoxClose",
+         ", of which 30 ms the [N]o button shows pushed in", Reproduce("MessageBoxClose"));
+    Step(
+        "ADD form redraw (Enter on Value: the record stored and flushed to the disk, the form "
+        "shown again)",
+        "AddFormRedraw",
+        ", of which 27 ms are the stored record's tone and most of the rest the flush to the "
+        "disk",
+        Reproduce("AddFormRedraw"));
+  }
+
+  void Idle() const {
+    const auto r = Get("BM_IdleAtMainMenu");
+    if (!r) return;
+    Row("processor time idle at the main menu, 10 s, on a pseudo-terminal",
+        Format("%.3f%% of one core, %.0f bytes sent", At(*r, "core_percent"), At(*r, "bytes_sent")),
+        "target: at most 0.05%", Reproduce("BM_IdleAtMainMenu"));
   }
 
   std::map<std::string, Figures> runs_;

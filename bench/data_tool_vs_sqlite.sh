@@ -3,7 +3,8 @@
 # a new data file, the journal and every flush to the disk included) against
 # `sqlite3 .import --csv` (into a new database, in its one transaction), each the median of
 # five runs, and the peak memory (the maximum resident set size, from /usr/bin/time) of
-# import, export, check and report --sort at 32000 records.
+# import, export, check and report --sort at 32000 records; then the same as rows of the
+# README's performance table.
 #   bench/data_tool_vs_sqlite.sh build-bench/reelbox-data
 set -euo pipefail
 tool="$(realpath "${1:-build-bench/reelbox-data}")"
@@ -32,16 +33,31 @@ median() { sort -g | sed -n 3p; }
 
 ours=$(for i in 1 2 3 4 5; do rm -f F.DAT; seconds "$tool" import rows.csv F.DAT; done | median)
 theirs=$(for i in 1 2 3 4 5; do rm -f t.db; seconds sqlite3 t.db ".import --csv rows.csv items"; done | median)
+ours_ms="$(echo "$ours * 1000" | bc -l)"
+theirs_ms="$(echo "$theirs * 1000" | bc -l)"
+ratio="$(echo "$ours / $theirs" | bc -l)"
 printf 'import of 32000 rows: %.1f ms; sqlite3 .import --csv: %.1f ms (x%.2f; target: at most x1.5)\n' \
-  "$(echo "$ours * 1000" | bc -l)" "$(echo "$theirs * 1000" | bc -l)" "$(echo "$ours / $theirs" | bc -l)"
+  "$ours_ms" "$theirs_ms" "$ratio"
 
 peak() { # the peak resident memory of a command, in MiB
   /usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -1 | awk '{ printf "%.1f", $1 / 1024 }'
 }
 rm -f F.DAT
+import_mib="$(peak "$tool" import rows.csv F.DAT)"
+export_mib="$(peak "$tool" export F.DAT)"
+check_mib="$(peak "$tool" check F.DAT)"
+report_mib="$(peak "$tool" report --sort Title F.DAT)"
+sqlite_mib="$(rm -f t.db; peak sqlite3 t.db '.import --csv rows.csv items')"
 echo "peak memory at 32000 records (target: under 12 MiB each):"
-echo "  import:        $(peak "$tool" import rows.csv F.DAT) MiB"
-echo "  export:        $(peak "$tool" export F.DAT) MiB"
-echo "  check:         $(peak "$tool" check F.DAT) MiB"
-echo "  report --sort: $(peak "$tool" report --sort Title F.DAT) MiB"
-echo "  sqlite3 .import --csv, for comparison: $(rm -f t.db; peak sqlite3 t.db '.import --csv rows.csv items') MiB"
+echo "  import:        $import_mib MiB"
+echo "  export:        $export_mib MiB"
+echo "  check:         $check_mib MiB"
+echo "  report --sort: $report_mib MiB"
+echo "  sqlite3 .import --csv, for comparison: $sqlite_mib MiB"
+
+# The same as rows of the README's performance table.
+printf '| `reelbox-data import` of 32000 rows into a new data file (the journal and every flush to the disk included) | %.0f ms (the median of 5) | `sqlite3 .import --csv` into a new database: %.0f ms (x%.2f; target: at most x1.5) | `bench/data_tool_vs_sqlite.sh build-bench/reelbox-data` |\n' \
+  "$ours_ms" "$theirs_ms" "$ratio"
+echo "| peak memory (maximum resident set) of \`reelbox-data\` at 32000 records |" \
+  "import $import_mib MiB, export $export_mib MiB, check $check_mib MiB, report --sort" \
+  "$report_mib MiB | target: under 12 MiB each; \`sqlite3 .import --csv\`: $sqlite_mib MiB | same |"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Processor time the program uses while the main menu waits for a key, in a real terminal
-# (tmux), over a number of seconds (default 10). Prints the share of one core.
+# (tmux), over a number of seconds (default 10). Prints the share of one core, and the same
+# as a row of the README's performance table.
 #   bench/idle_cpu.sh [build/reelbox] [seconds]
 set -euo pipefail
 program="$(realpath "${1:-build/reelbox}")"
@@ -33,5 +34,7 @@ fi
 before="$(used)"
 sleep "$seconds"
 after="$(used)"
-awk -v u=$((after - before)) -v hz="$per_second" -v s="$seconds" \
-  'BEGIN { printf "idle at the main menu in tmux: %.3f%% of one core over %d s (%.1f ms of processor time)\n", 100 * u / hz / s, s, 1000 * u / hz }'
+awk -v u=$((after - before)) -v hz="$per_second" -v s="$seconds" 'BEGIN {
+  printf "idle at the main menu in tmux: %.3f%% of one core over %d s (%.1f ms of processor time)\n", 100 * u / hz / s, s, 1000 * u / hz
+  printf "| processor time idle at the main menu, %d s, in tmux | %.3f%% of one core (%.1f ms of processor time) | target: at most 0.05%% | `bench/idle_cpu.sh build-bench/reelbox` |\n", s, 100 * u / hz / s, 1000 * u / hz
+}'

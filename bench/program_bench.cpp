@@ -225,7 +225,7 @@ void BM_TerminalMessageBoxOpen(benchmark::State& state) {
 }
 BENCHMARK(BM_TerminalMessageBoxOpen)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The [N]o button shows pushed in for 100 ms before the box closes.
+// The [N]o button shows pushed in for 30 ms before the box closes.
 void BM_TerminalMessageBoxClose(benchmark::State& state) {
   MeasureOnTerminal(state, "", "8\r", "n", "", "");
 }

@@ -2,6 +2,7 @@
 
 #include "console/platform_error.hpp"
 #include "widgets/message_box.hpp"
+#include "widgets/printer_notes.hpp"
 #include "widgets/work_area.hpp"
 
 namespace reelbox {
@@ -19,7 +20,7 @@ void PrintCurrentRecord(Console& con, const ProgramState& state) {
       con.PrinterWriteData(state.RecordBuffer.Field(i));
       con.PrinterWriteLine();
     }
-    con.PrinterEndJob();
+    ShowStoppedQueue(con, con.PrinterEndJob());
   } catch (const PlatformError& e) {
     if (IsPrinterError(e.number())) {
       ShowError(con, "Error! Printer not ready ", e.DeviceMessage());

@@ -9,6 +9,7 @@
 #include "reports/print_database.hpp"
 #include "store/create_file.hpp"
 #include "store/load_file.hpp"
+#include "store/named_file.hpp"
 #include "widgets/menu_box.hpp"
 #include "widgets/message_box.hpp"
 
@@ -79,13 +80,22 @@ void RunMainLoop(Console& con, ProgramState& state, DataFile& file) {
   }
 }
 
-void RunProgram(Console& console) {
+void RunProgram(Console& console, const std::optional<std::string>& named_file) {
   ShowTitleScreen(console);
   ProgramState state;
   state.StartDirectory = console.CurrentDirectory();
   state.StartDrive = "/";  // the root plays the part of the start-up drive
   console.SetCursor(false);
   DataFile file;
+  if (named_file) {
+    // The first screen, with the file named in the header, and a refusal over it.
+    const FileInUse before = NameDataFile(state, *named_file);
+    console.SetPages(0, 0);
+    DrawMainFrame(console, state);
+    WriteModeTag(console, "MAIN   ");
+    console.SetColour(std::nullopt, 0);
+    CheckNamedDataFile(console, state, file, before);
+  }
   RunMainLoop(console, state, file);
   ShowExitScreen(console);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "console/console.hpp"
 #include "store/data_file.hpp"
 #include "store/program_state.hpp"
@@ -13,7 +16,8 @@ namespace reelbox {
 void RunMainLoop(Console& con, ProgramState& state, DataFile& file);
 
 /// The whole program on a console: the title screen, the program-wide state, the main
-/// loop and the exit screen.
-void RunProgram(Console& console);
+/// loop and the exit screen. A `named_file` (from the command line) is put in use on the
+/// first screen, as if LOAD had chosen it, and refused there as LOAD would refuse it.
+void RunProgram(Console& console, const std::optional<std::string>& named_file = std::nullopt);
 
 }  // namespace reelbox

@@ -117,6 +117,10 @@ class Console : private PrinterWait {
   std::string ReadLine(std::string_view prompt);
   /// Waits `duration`; keys that come meanwhile wait to be read.
   void Delay(std::chrono::milliseconds duration);
+  /// Shows the screen and waits `duration` as `Delay` does, unless a key has come already:
+  /// then it only shows the screen, so that the keys of a held key (auto-repeat) never queue
+  /// up behind such waits. Whatever came stays to be read.
+  void DelayUnlessKeyWaiting(std::chrono::milliseconds duration);
 
   /// Arms a trap for `key`: the key is taken out of the input and `handler` runs at the next
   /// point where input is read or checked for; the interrupted code then goes on with the
@@ -186,12 +190,14 @@ class Console : private PrinterWait {
   void PrinterWriteLine(std::string_view text = {});
   /// Moves the print head to the next 14-column zone, or a line end when it does not fit.
   void PrinterNextZone();
-  /// Hands what was printed so far on to the spooler (the end of a page).
+  /// Hands what was printed so far on to the spooler (the end of a page), and waits until
+  /// the spooler has taken it.
   void PrinterFlush();
-  /// Ends the print job: everything printed has reached the spooler when this returns.
-  /// While any printer output waits for the spooler for longer than `kPrinterNoticeAfter`,
-  /// row 25 says so and that Esc cancels the job (it then fails with 57).
-  void PrinterEndJob();
+  /// Ends the print job: everything printed has reached the spooler when this returns, and
+  /// what the spooler tells of the job comes back (nothing when no job was open). While any
+  /// printer output waits for the spooler for longer than `kPrinterNoticeAfter`, row 25 says
+  /// so and that Esc cancels the job (it then fails with 57).
+  JobTaken PrinterEndJob();
   const std::string& PrinterDevice() const { return printer_device_; }
 
   // --- Shell and directories --------------------------------------------------------------

@@ -119,6 +119,13 @@ void Console::Delay(milliseconds duration) {
   last_wait_ = clock_.Now();
 }
 
+void Console::DelayUnlessKeyWaiting(milliseconds duration) {
+  Present();
+  Pump(milliseconds{0});  // takes in what has come, without waiting
+  if (keys_.empty()) terminal_.Sleep(duration);
+  last_wait_ = clock_.Now();
+}
+
 std::string Console::ReadLine(std::string_view prompt) {
   mouse_watched_ = false;
   WriteText(prompt);

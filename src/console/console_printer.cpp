@@ -1,6 +1,7 @@
 // The printer: text formatted as on screen and handed to the print spooler, and the notice
 // on row 25 while the spooler keeps the program waiting.
 #include <algorithm>
+#include <cstdio>
 
 #include "console/console.hpp"
 #include "console/platform_error.hpp"
@@ -9,6 +10,13 @@ namespace reelbox {
 
 using std::chrono::milliseconds;
 using std::chrono::nanoseconds;
+
+std::string printer_reason::NoAnswer(milliseconds limit) {
+  char text[48];
+  std::snprintf(text, sizeof text, "no answer in %g s",
+                std::chrono::duration<double>(limit).count());
+  return text;
+}
 
 /// Ends the printer's wait notice when a call of the printer port returns, however it returns.
 struct Console::PrinterCall {
@@ -119,11 +127,11 @@ void Console::PrinterFlush() {
   }
 }
 
-void Console::PrinterEndJob() {
-  if (!printer_open_) return;
+JobTaken Console::PrinterEndJob() {
+  if (!printer_open_) return {};
   const PrinterCall call{*this};
   printer_open_ = false;
-  printer_.Close();
+  return printer_.Close();
 }
 
 }  // namespace reelbox

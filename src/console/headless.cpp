@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <utility>
 
 #include "console/cp437.hpp"
 #include "console/input_decoder.hpp"
@@ -259,8 +260,13 @@ void CapturePrinter::StallAt(Step step) {
     if (!go_on || waited >= kSpoolerStallLimit) {
       open_ = false;
       ++abandoned_;
-      throw Failure(error::kDeviceIoError,
-                    go_on ? "the print spooler did not answer" : "the print job was cancelled");
+      // As the real spooler's: why it was given up, then what the spooler said, if anything.
+      std::string reason = go_on ? printer_reason::NoAnswer(kSpoolerStallLimit)
+                                 : std::string(printer_reason::kCancelled);
+      if (!said_.empty()) reason += "; " + std::exchange(said_, {});
+      throw PlatformError(
+          error::kDeviceIoError,
+          go_on ? "the print spooler did not answer" : "the print job was cancelled", reason);
     }
   }
 }
@@ -296,8 +302,8 @@ void CapturePrinter::Flush() {
   if (open_) StallAt(Step::kFlush);
 }
 
-void CapturePrinter::Close() {
-  if (!open_) return;
+JobTaken CapturePrinter::Close() {
+  if (!open_) return {};
   StallAt(Step::kClose);
   open_ = false;
   if (fail_close_ != 0) {
@@ -305,6 +311,7 @@ void CapturePrinter::Close() {
     fail_close_ = 0;
     throw Failure(error, "the print spooler did not take the job");
   }
+  return {std::exchange(stopped_queue_, {})};
 }
 
 }  // namespace reelbox

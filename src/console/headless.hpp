@@ -219,6 +219,8 @@ class CapturePrinter : public PrinterPort {
   }
   /// The end of the next job fails with `error`.
   void FailClose(int error) { fail_close_ = error; }
+  /// The spooler takes the next job into the stopped queue `name`, and says so.
+  void QueueStopped(std::string name) { stopped_queue_ = std::move(name); }
   /// The spooler says `text` on its error output: the next failure carries it.
   void Says(std::string text) { said_ = std::move(text); }
   /// Calls `look` after each step of a stall, with the time waited so far.
@@ -229,7 +231,7 @@ class CapturePrinter : public PrinterPort {
   void Open(const std::string& device) override;
   void Write(std::string_view bytes) override;
   void Flush() override;
-  void Close() override;
+  JobTaken Close() override;
 
  private:
   PlatformError Failure(int error, const std::string& detail);
@@ -240,6 +242,7 @@ class CapturePrinter : public PrinterPort {
   std::optional<Step> stall_step_;
   std::chrono::milliseconds stall_{};
   int fail_close_ = 0;
+  std::string stopped_queue_;
   std::string said_;
   int abandoned_ = 0;
   std::vector<std::string> jobs_;

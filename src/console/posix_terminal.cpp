@@ -23,6 +23,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "console/cp437.hpp"
 #include "console/fd_io.hpp"
 
 namespace reelbox {
@@ -69,6 +70,7 @@ struct EmergencyState {
   volatile sig_atomic_t wanted = 0;  // the program runs on the terminal (not in a shell)
   volatile sig_atomic_t lent = 0;    // lent to a shell: normal modes, still the alternate screen
   volatile sig_atomic_t shell = 0;   // the process id of the shell running on it, else 0
+  volatile sig_atomic_t child_group = 0;  // a child's process group that ends with us, else 0
   volatile sig_atomic_t resized = 0;
   volatile sig_atomic_t continued = 0;
 };
@@ -178,6 +180,28 @@ void EndShell() {
   TakeForeground();  // the shell may have handed it on while it ended
 }
 
+// Ends the child's process group noted to end with the program (a print spooler and what it
+// started), so that a job never finished cannot print later: SIGTERM, a moment to end, then
+// SIGKILL for whatever of it is left. Async-signal-safe.
+void EndChildGroup() {
+  constexpr int kGraceMs = 500;  // for the group to end by itself, and then to be reaped
+  const pid_t group = g_state.child_group;
+  if (group <= 0) return;
+  g_state.child_group = 0;
+  ::kill(-group, SIGTERM);
+  ::kill(-group, SIGCONT);
+  for (int waited = 0; waited < kGraceMs; waited += 10) {
+    siginfo_t ended{};
+    if (::waitid(P_PID, static_cast<id_t>(group), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+        ended.si_pid != 0) {
+      break;
+    }
+    ::poll(nullptr, 0, 10);
+  }
+  ::kill(-group, SIGKILL);
+  ReapedWithin(group, kGraceMs);
+}
+
 // Takes the terminal, but only in the foreground: a job continued in the background leaves
 // the terminal to the shell and takes it when it is brought to the foreground.
 void TakeAgain() {
@@ -201,6 +225,7 @@ void Reraise(int sig) {
 
 void OnFatalSignal(int sig) {
   EndShell();
+  EndChildGroup();
   if (g_state.lent) {
     // A shell had the terminal in its normal modes, but on the program's alternate screen.
     g_state.lent = 0;
@@ -262,8 +287,35 @@ constexpr int kEndingSignals[] = {
 #endif
 };
 
-// Every signal the terminal takes a handler for.
-constexpr std::size_t kHandledSignals = std::size(kEndingSignals) + 3;
+// The other signals whose default action ends the program. Each is taken only while it has
+// that default: one the program ignores (SIGPIPE, and SIGXFSZ, so that a write past the file
+// size limit fails and is reported) or that other code handles does not end it.
+constexpr int kEndingByDefault[] = {
+    SIGUSR1,   SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPIPE, SIGSYS, SIGTRAP,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+
+// At most how many signals the terminal takes a handler for: those above, the realtime
+// signals, SIGTSTP, SIGCONT and SIGWINCH.
+std::size_t HandledSignalsAtMost() {
+  return std::size(kEndingSignals) + std::size(kEndingByDefault) +
+         static_cast<std::size_t>(SIGRTMAX - SIGRTMIN + 1) + 3;
+}
+
+// Whether `sig` is at its default action (neither ignored nor handled).
+bool AtDefault(int sig) {
+  struct sigaction now {};
+  return ::sigaction(sig, nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) == 0 &&
+         now.sa_handler == SIG_DFL;
+}
 
 // Sets the handler of `sig`; true when it was set, the one it replaced then in `replaced`.
 bool Install(int sig, void (*handler)(int), int flags, struct sigaction* replaced = nullptr) {
@@ -427,6 +479,17 @@ HighByteCharacters HighByteCharactersOf(const char* charset) {
   return high;
 }
 
+CharsetBytes GlyphBytesOf(const HighByteCharacters& high) {
+  CharsetBytes bytes{};
+  for (std::size_t b = 0xA0; b <= 0xFF; ++b) {
+    const char32_t character = high[b - 0x80];
+    if (character < 0x80) continue;  // no character, or one of ASCII, which goes as it is
+    const std::optional<std::uint8_t> glyph = UnicodeToCp437(character);
+    if (glyph && bytes[*glyph] == 0) bytes[*glyph] = static_cast<std::uint8_t>(b);
+  }
+  return bytes;
+}
+
 TerminalOptions TerminalOptionsFromEnvironment() {
   TerminalOptions options;
   const char* no_colour = std::getenv("NO_COLOR");
@@ -435,6 +498,7 @@ TerminalOptions TerminalOptionsFromEnvironment() {
   if (!IsUtf8(charset)) {
     options.render.glyphs = GlyphSet::kAsciiLineDrawing;
     options.input_charset = HighByteCharactersOf(charset.c_str());
+    options.render.charset = GlyphBytesOf(*options.input_charset);
   }
   return options;
 }
@@ -474,7 +538,7 @@ PosixTerminal::PosixTerminal(int in_fd, int out_fd, const TerminalOptions& optio
   }
   wake_read_ = std::move(wake.read_end);
   wake_write_ = std::move(wake.write_end);
-  replaced_.reserve(kHandledSignals);
+  replaced_.reserve(HandledSignalsAtMost());
   g_instance = true;
   g_state.in_fd = in_;
   g_state.out_fd = out_;
@@ -519,6 +583,12 @@ void PosixTerminal::TakeSignals() {
     if (Install(sig, handler, flags, &replaced.action)) replaced_.push_back(replaced);
   };
   for (int sig : kEndingSignals) take(sig, OnFatalSignal, 0);
+  for (int sig : kEndingByDefault) {
+    if (AtDefault(sig)) take(sig, OnFatalSignal, 0);
+  }
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) {
+    if (AtDefault(sig)) take(sig, OnFatalSignal, 0);
+  }
   take(SIGTSTP, OnStopSignal, SA_RESTART);
   take(SIGCONT, OnContinue, SA_RESTART);
   take(SIGWINCH, OnResize, SA_RESTART);
@@ -782,5 +852,9 @@ void PosixTerminal::Resume() {
 ShellOnTerminal::ShellOnTerminal(pid_t shell) { g_state.shell = shell; }
 
 ShellOnTerminal::~ShellOnTerminal() { g_state.shell = 0; }
+
+void NoteChildGroup(pid_t group) noexcept { g_state.child_group = group; }
+
+void ForgetChildGroup() noexcept { g_state.child_group = 0; }
 
 }  // namespace reelbox

@@ -34,14 +34,21 @@ struct TerminalOptions {
 };
 
 /// What the environment asks for. A locale (LC_ALL, LC_CTYPE, LANG) whose character set is
-/// not UTF-8 gets ASCII and the line-drawing set, and keys read in that character set;
-/// NO_COLOR set and not empty gets no colours. The program's own locale stays "C".
+/// not UTF-8 gets the glyphs that set holds in its own bytes, ASCII and the line-drawing set
+/// for the others, and keys read in that character set; NO_COLOR set and not empty gets no
+/// colours. The program's own locale stays "C".
 TerminalOptions TerminalOptionsFromEnvironment();
 
 /// The characters of the bytes 128..255 in the character set `charset` (as iconv names it),
 /// 0 where a byte is no character by itself (in a set of several bytes a character, or one
 /// that iconv does not know, none is).
 HighByteCharacters HighByteCharactersOf(const char* charset);
+
+/// The bytes of the code page 437 glyphs in a character set of one byte a character whose
+/// bytes 128..255 are the characters `high`: for each glyph beyond ASCII that one of the
+/// bytes 160..255 stands for, that byte. Bytes 128..159 are never given: many terminals take
+/// them for control codes.
+CharsetBytes GlyphBytesOf(const HighByteCharacters& high);
 
 /// Whether a compiled terminfo entry (its file's bytes) gives the sequence that places the
 /// cursor (cursor_address); nothing when the bytes are no entry.
@@ -62,7 +69,9 @@ bool PlacesTheCursor(const char* term,
 /// The real terminal on POSIX: raw input, the alternate screen, button-event mouse reporting
 /// with SGR coordinates, code page 437 drawn as UTF-8 and only changed cells sent. The
 /// terminal is given back in its normal state on destruction and, through an
-/// async-signal-safe path, on SIGINT, SIGTERM, SIGHUP, SIGQUIT and fatal signals; SIGTSTP and
+/// async-signal-safe path, on SIGINT, SIGTERM, SIGHUP, SIGQUIT, fatal signals and every other
+/// signal whose default action ends the program (SIGUSR1, SIGALRM, SIGXCPU, the realtime
+/// signals, ...) while it has that default; the program then ends by that signal. SIGTSTP and
 /// SIGCONT give it back and take it again with a full redraw, as does a window resize.
 /// In the background (a job the shell has not brought to the foreground) it neither draws
 /// nor reads; it takes the terminal again, redrawn whole, once it holds the foreground. While
@@ -147,5 +156,13 @@ class ShellOnTerminal {
   ShellOnTerminal(const ShellOnTerminal&) = delete;
   ShellOnTerminal& operator=(const ShellOnTerminal&) = delete;
 };
+
+/// Notes the process group of a child (one at a time): a signal that ends the program ends
+/// that group too, SIGTERM and then SIGKILL, and reaps the child whose number it is. Safe to
+/// call with the ending signals blocked, so that no signal comes between a start and its note.
+void NoteChildGroup(pid_t group) noexcept;
+/// Forgets the child's process group noted, before the child is reaped (so that its number,
+/// once free, never names another group).
+void ForgetChildGroup() noexcept;
 
 }  // namespace reelbox

@@ -103,8 +103,10 @@ ScreenRenderer::ScreenRenderer(RenderOptions options) : options_(options) {
     const bool filled = i % 2 == 1;
     Style& style = styles_[i];
     if (options_.colours) {
-      // Line drawing has no full block: a blank in reverse video shows the foreground instead.
-      style.sgr = attr | (filled && options_.glyphs != GlyphSet::kUtf8 ? kFilled : 0);
+      // A full block is a blank in reverse video: the foreground fills the whole cell, where
+      // line drawing has no block and where a font's block glyph is shorter than the cell.
+      style.sgr = attr | (filled ? kFilled : 0);
+      style.blank = filled;
       continue;
     }
     const MonochromeLook look = MonochromeLookOf(attr, filled);
@@ -122,6 +124,9 @@ ScreenRenderer::Drawn ScreenRenderer::DrawnOf(Cell cell) const {
     drawn.bytes = " ";
   } else if (options_.glyphs == GlyphSet::kUtf8) {
     drawn.bytes = Cp437Glyph(cell.ch);
+  } else if (options_.charset[cell.ch] != 0) {
+    // The terminal's own set has the glyph.
+    drawn.bytes = std::string_view(reinterpret_cast<const char*>(&options_.charset[cell.ch]), 1);
   } else {
     const AsciiGlyph& glyph = AsciiGlyphs()[cell.ch];
     drawn.bytes = std::string_view(&glyph.byte, 1);

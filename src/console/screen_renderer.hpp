@@ -19,10 +19,17 @@ enum class GlyphSet : std::uint8_t {
   kAsciiLineDrawing,  // ASCII, with the terminal's line-drawing set for frames and blocks
 };
 
+/// For each code page 437 byte, the byte of its glyph in a terminal's own character set of one
+/// byte a character (ISO 8859-1, KOI8-R, ...), or 0 where that set lacks the glyph.
+using CharsetBytes = std::array<std::uint8_t, 256>;
+
 /// How a terminal is drawn on.
 struct RenderOptions {
   GlyphSet glyphs = GlyphSet::kUtf8;
   bool colours = true;  // SGR colours; without them, reverse video and bold (`MonochromeLook`)
+  /// With `kAsciiLineDrawing`: the glyphs that the terminal's own character set holds, sent
+  /// as its bytes; the others get their ASCII or line-drawing stand-ins (all 0: every one).
+  CharsetBytes charset{};
   friend bool operator==(const RenderOptions&, const RenderOptions&) = default;
 };
 
@@ -44,9 +51,10 @@ MonochromeLook MonochromeLookOf(std::uint8_t attr, bool filled);
 
 /// Keeps what the terminal shows and turns a new screen into the bytes that bring the
 /// terminal there: only changed cells, each drawn as its code page 437 glyph in UTF-8 (or, as
-/// the options say, as ASCII and line drawing, with reverse video and bold for colours), with
-/// the screen's top left cell at a given place of the window. Pure: the caller writes the
-/// bytes.
+/// the options say, in the terminal's own character set where it holds the glyph and as
+/// ASCII and line drawing elsewhere, with reverse video and bold for colours), a full block
+/// as a blank in its colour (so it fills the cell whatever the font), with the screen's top
+/// left cell at a given place of the window. Pure: the caller writes the bytes.
 class ScreenRenderer {
  public:
   ScreenRenderer() : ScreenRenderer(RenderOptions{}) {}

@@ -4,6 +4,7 @@
 #include "reports/catalogue.hpp"
 #include "store/file_operations.hpp"
 #include "widgets/message_box.hpp"
+#include "widgets/printer_notes.hpp"
 #include "widgets/work_area.hpp"
 
 namespace reelbox {
@@ -68,10 +69,8 @@ void ShowPrintError(Console& con, const PlatformError& e) {
     return;
   }
   if (IsPrinterError(e.number())) {
-    // White on red, with what the spooler said on the row below.
-    MessageLines lines = OneLine("Printer error, Please Check");
-    lines[3] = DeviceMessageLine(e.DeviceMessage());
-    MessageBox(con, {.lines = lines, .fore = 15, .back = 4, .buttons = Buttons::kOk});
+    // White on red, with what the spooler said on the rows below.
+    ShowWrapped(con, "Printer error, Please Check", e.DeviceMessage(), 15, 4);
     return;
   }
   switch (e.number()) {
@@ -102,7 +101,7 @@ void PrintDatabase(Console& con, ProgramState& state, DataFile& file) {
   try {
     PrintCatalogue(con, state, file);
     // A spooler that refuses the job is a printer error like any other.
-    con.PrinterEndJob();
+    ShowStoppedQueue(con, con.PrinterEndJob());
   } catch (const PlatformError& e) {
     // What was printed before the failure still goes to the spooler; nothing more is printed.
     CloseDataFileQuietly(file);

@@ -1,5 +1,6 @@
 #include "widgets/message_box.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -10,11 +11,14 @@
 namespace reelbox {
 namespace {
 
-// A button pressed from the keyboard stays pushed in this long, so that the press is seen.
-constexpr std::chrono::milliseconds kPressPause{100};
+// A button pressed from the keyboard stays pushed in this long, so that the press is seen:
+// no longer than the time between two keys of a held key (auto-repeat sends some 30 a
+// second), and not at all when the next key has come already, so that a held key stops
+// as soon as it is let go.
+constexpr std::chrono::milliseconds kPressPause{30};
 
 // The widest line that, centred, stays inside the frame of columns 20 and 60.
-constexpr std::size_t kDeviceMessageWidth = 38;
+constexpr std::size_t kBoxTextWidth = 38;
 
 // Raised and pushed-in looks of the message box's buttons.
 constexpr int kRaisedFace = 8, kRaisedText = 7, kRaisedShadow = 8;
@@ -70,7 +74,7 @@ void PushButton(Console& con, const ButtonLook& look) {
   if (look.wait_release) {
     while (con.MouseStatus().left) con.AwaitInput();
   } else {
-    con.Delay(kPressPause);
+    con.DelayUnlessKeyWaiting(kPressPause);
   }
 }
 
@@ -186,7 +190,7 @@ Answer ShowMessage(Console& con, const std::string& text, int fore, int back, Bu
   return MessageBox(con, {.lines = OneLine(text), .fore = fore, .back = back, .buttons = buttons});
 }
 
-std::string DeviceMessageLine(std::string_view said) {
+std::string DeviceMessageText(std::string_view said) {
   said = said.substr(0, said.find('\n'));
   std::string line;
   std::size_t pos = 0;
@@ -202,15 +206,57 @@ std::string DeviceMessageLine(std::string_view said) {
     const std::optional<std::uint8_t> byte = UnicodeToCp437(ch);
     line += byte ? static_cast<char>(*byte) : '?';
   }
-  line = std::string(Trim(line));
-  if (line.size() > kDeviceMessageWidth) line.resize(kDeviceMessageWidth);
-  return line;
+  return std::string(Trim(line));
+}
+
+std::vector<std::string> WrapToBox(std::string_view text) {
+  if (text.size() <= kBoxTextWidth) {
+    if (text.empty()) return {};
+    return {std::string(text)};
+  }
+  std::vector<std::string> rows;
+  std::string row;
+  for (std::string_view rest = text; !rest.empty();) {
+    const std::size_t blank = rest.find(' ');
+    std::string_view word = rest.substr(0, blank);
+    rest.remove_prefix(std::min(rest.size(), word.size() + 1));
+    while (!word.empty()) {
+      if (!row.empty() && row.size() + 1 + word.size() <= kBoxTextWidth) {
+        row += ' ';
+      } else if (!row.empty()) {
+        rows.push_back(std::move(row));
+        row.clear();
+      }
+      const std::string_view piece = word.substr(0, kBoxTextWidth - row.size());
+      row += piece;
+      word.remove_prefix(piece.size());
+    }
+  }
+  if (!row.empty()) rows.push_back(std::move(row));
+  return rows;
+}
+
+void ShowWrapped(Console& con, std::string_view text, std::string_view device_said, int fore,
+                 int back) {
+  std::vector<std::string> rows = WrapToBox(text);
+  for (std::string& row : WrapToBox(DeviceMessageText(device_said))) rows.push_back(row);
+  // Lines 2 to 10 hold the text; the button row comes after the last of them.
+  constexpr std::size_t kFirst = 2, kRows = 10 - kFirst + 1;
+  if (rows.size() > kRows) {
+    rows.resize(kRows);
+    std::string& last = rows.back();
+    last = std::string(TrimTrailing(last.substr(0, kBoxTextWidth - 3))) + "...";
+  }
+  MessageLines lines{};
+  for (std::size_t k = 0; k < rows.size(); ++k) lines[kFirst + k] = rows[k];
+  MessageBoxOptions options{.lines = lines, .fore = fore, .back = back, .buttons = Buttons::kOk};
+  const int last_line = static_cast<int>(kFirst + rows.size()) - 1;
+  options.bottom = std::max(options.bottom, options.top + last_line);
+  MessageBox(con, options);
 }
 
 void ShowError(Console& con, const std::string& text, std::string_view device_said) {
-  MessageLines lines = OneLine(text);
-  lines[3] = DeviceMessageLine(device_said);
-  MessageBox(con, {.lines = lines, .fore = 14, .back = 4, .buttons = Buttons::kOk});
+  ShowWrapped(con, text, device_said, 14, 4);
 }
 
 }  // namespace reelbox

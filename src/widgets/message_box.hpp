@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.hpp"
 
@@ -47,7 +48,7 @@ struct ButtonLook {
   /// one column to the right without a shadow).
   bool pressed = false;
   /// Pushed in, the button then waits until the left button is up, or else for a short
-  /// pause.
+  /// pause (none when the next key has come already).
   bool wait_release = false;
 };
 
@@ -68,14 +69,27 @@ MessageLines OneLine(const std::string& text);
 /// The usual one-line message in the box of rows 10 to 14.
 Answer ShowMessage(Console& con, const std::string& text, int fore, int back, Buttons buttons);
 
-/// What a failing device said, made fit for a row of the message box: its first line turned
-/// from UTF-8 into code page 437 ("?" for what the code page lacks), without control
-/// characters or outer blanks, cut to the 38 columns the box has inside.
-std::string DeviceMessageLine(std::string_view said);
+/// What a failing device (or a program it asked) said, made fit for the message box: its
+/// first line turned from UTF-8 into code page 437 ("?" for what the code page lacks),
+/// without control characters or outer blanks.
+std::string DeviceMessageText(std::string_view said);
+
+/// `text` as rows of the message box: wrapped at words into the 38 columns that, centred,
+/// stay inside the frame, a word longer than that cut across rows. A text that fits one row
+/// is that row as it is, blanks and all; an empty text is no row.
+std::vector<std::string> WrapToBox(std::string_view text);
+
+/// A message with one "OK?" button in the colours given: `text` from the box's second inner
+/// row on and, below it, what the failing device said (`DeviceMessageText`), each wrapped by
+/// `WrapToBox` and centred row by row. The box has its rows 10 to 14 while they fit, and
+/// grows downward for more, to the ten lines a box shows (a text longer still ends in
+/// "...").
+void ShowWrapped(Console& con, std::string_view text, std::string_view device_said, int fore,
+                 int back);
 
 /// An error, yellow on red with one "OK?" button in the box of rows 10 to 14: `text` on the
-/// second inner row and what the failing device said (`DeviceMessageLine`), if anything, on
-/// the row below.
+/// second inner row and what the failing device said, if anything, on the rows below, as
+/// `ShowWrapped` shows them.
 void ShowError(Console& con, const std::string& text, std::string_view device_said = {});
 
 }  // namespace reelbox

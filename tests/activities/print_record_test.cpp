@@ -137,16 +137,17 @@ TEST(PrintRecordKey, SpoolerThatHangsIsSlowOrFails) {
   };
   const Case cases[] = {
       {"hangs, then Esc ends the job", HangsAt(Step::kClose),
-       PressesAfter(milliseconds(2000), keys::kEsc), "", milliseconds(2000), "nq"},
-      {"hangs for 30 seconds without progress", HangsAt(Step::kClose), DoesNothing, "",
-       milliseconds(30000), "nq"},
+       PressesAfter(milliseconds(2000), keys::kEsc), "cancelled", milliseconds(2000), "nq"},
+      {"hangs for 30 seconds without progress", HangsAt(Step::kClose), DoesNothing,
+       "no answer in 30 s", milliseconds(30000), "nq"},
       {"slow: 5 seconds, then it takes the job; keys meanwhile wait for the browser",
        SlowAt(Step::kClose, milliseconds(5000)), TypesAfter(milliseconds(2000), "n"), nullptr,
        milliseconds(4950), "q"},
       {"an Esc before the notice is not a cancel", SlowAt(Step::kClose, milliseconds(3000)),
        PressesAfter(milliseconds(500), keys::kEsc), nullptr, milliseconds(2950), "nq"},
-      {"fails, saying why", FailsSaying("lp: Error - no default destination available."),
-       DoesNothing, "lp: Error - no default destination ava", milliseconds(0), "nq"},
+      {"fails, saying why (wrapped at words)",
+       FailsSaying("lp: Error - no default destination available."), DoesNothing,
+       "lp: Error - no default destination", milliseconds(0), "nq"},
   };
   const std::string status = "                         [F10] to print current record";
   for (const Case& c : cases) {
@@ -197,6 +198,54 @@ TEST(PrintRecordKey, SpoolerThatHangsIsSlowOrFails) {
       EXPECT_EQ(p.h.printer.Abandoned(), 0);
       EXPECT_EQ(p.h.printer.Jobs()[0].size(), 4u + 6 * 78);  // the whole record
     }
+  }
+}
+
+TEST(PrintRecordKey, AJobTakenIntoAStoppedQueueIsSaidSo) {
+  struct Case {
+    const char* name;
+    std::string queue;               // the stopped queue the spooler tells of
+    std::vector<std::string> lines;  // rows 11 on inside the box; none: no box
+  };
+  const Case cases[] = {
+      {"a queue that runs: nothing said", "", {}},
+      {"a stopped queue",
+       "office",
+       {"The printer office is stopped; the job", "waits in its queue", ""}},
+      {"a name in UTF-8 with control characters",
+       "caf\xC3\xA9\x1b[2J\x07",
+       {"The printer caf\x82[2J is stopped; the", "job waits in its queue", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramHarness p;
+    testing::WriteDataFile("VIDEO1.DAT", {Titled("Alien"), Titled("Heat")});
+    p.h.printer.QueueStopped(c.queue);
+    p.terminal().Type("\r\r").Settle().Press(keys::kF10);
+    if (!c.lines.empty()) {
+      p.terminal().Then([&] {
+        for (std::size_t k = 0; k < c.lines.size(); ++k) {
+          const int row = 11 + static_cast<int>(k);
+          SCOPED_TRACE(row);
+          EXPECT_EQ(testing::BoxLine(p.Visible(), row).value_or("(no box)"), c.lines[k]);
+        }
+        // Yellow on cyan, with one OK button: the job is not lost, it waits.
+        EXPECT_EQ(p.Visible()[CellIndex(11, 30)].attr, MakeAttr(14, 3));
+        EXPECT_NE(p.Screen(14, 14).find("OK?"), std::string::npos);
+        EXPECT_EQ(p.Screen(14, 14).find("[N]o"), std::string::npos);
+      });
+      p.terminal().Press(keys::kEnter);
+    }
+    p.terminal().Then([&] {
+      // The browser waits on with the record printed.
+      EXPECT_EQ(p.Screen(8, 8).substr(0, 19), "Record Number :  1 ");
+      EXPECT_EQ(p.Screen(11, 12).find("printer"), std::string::npos);
+    });
+    p.terminal().Type("nq");
+    RunSearch(p);
+    EXPECT_TRUE(p.terminal().ScriptUsedUp());
+    ASSERT_EQ(p.h.printer.Jobs().size(), 1u);
+    EXPECT_EQ(p.h.printer.Jobs()[0].size(), 4u + 6 * 78);  // the whole record
   }
 }
 

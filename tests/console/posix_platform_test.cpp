@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,218 +23,28 @@
 #include "console/fd_io.hpp"
 #include "console/platform_error.hpp"
 #include "console/posix_terminal.hpp"
+#include "console/pty_program.hpp"
 #include "console/unique_fd.hpp"
-#include "support/errors.hpp"
 #include "support/scoped_env.hpp"
+#include "support/stand_ins.hpp"
 #include "support/temp_dir.hpp"
 #include "support/terminal_bytes.hpp"
 
 namespace reelbox {
 namespace {
 
-using testing::ErrorOf;
+using testing::PtyProgram;
 using testing::ScopedEnv;
 using testing::TempDir;
+using testing::WriteScript;
 
 namespace fs = std::filesystem;
-
-void WriteScript(const fs::path& path, const std::string& body) {
-  std::ofstream(path) << "#!/bin/sh\n" << body;
-  fs::permissions(path, fs::perms::owner_all);
-}
 
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-TEST(SpoolerPrinter, JobReachesTheSpoolerWhenItEnds) {
-  TempDir dir;
-  WriteScript(dir.path() / "lp",
-              "cat > \"" + (dir.path() / "job").string() + "\"\necho request id is 1\n");
-  ScopedEnv path("PATH", dir.path().string() + ":/usr/bin:/bin");
-  SpoolerPrinter printer;
-  printer.Open("LPT1");
-  printer.Write("line one\r\n");
-  printer.Write("\f");
-  printer.Close();
-  EXPECT_EQ(ReadAll(dir.path() / "job"), "line one\r\n\f");
-}
-
-TEST(SpoolerPrinter, LprServesWhenLpIsMissing) {
-  TempDir dir;
-  WriteScript(dir.path() / "lpr", "/bin/cat > \"" + (dir.path() / "job").string() + "\"\n");
-  ScopedEnv path("PATH", dir.path().string());
-  SpoolerPrinter printer;
-  printer.Open("LPT1");
-  printer.Write("x");
-  printer.Close();
-  EXPECT_EQ(ReadAll(dir.path() / "job"), "x");
-}
-
-TEST(SpoolerPrinter, NoSpoolerIsDeviceUnavailable) {
-  TempDir dir;
-  ScopedEnv path("PATH", dir.path().string());
-  SpoolerPrinter printer;
-  EXPECT_EQ(ErrorOf([&] { printer.Open("LPT1"); }), error::kDeviceUnavailable);
-}
-
-TEST(SpoolerPrinter, SpoolerThatFailsIsADeviceError) {
-  TempDir dir;
-  WriteScript(dir.path() / "lp", "cat > /dev/null\nexit 1\n");
-  ScopedEnv path("PATH", dir.path().string() + ":/usr/bin:/bin");
-  SpoolerPrinter printer;
-  printer.Open("LPT1");
-  printer.Write("x");
-  EXPECT_EQ(ErrorOf([&] { printer.Close(); }), error::kDeviceIoError);
-}
-
-TEST(SpoolerPrinter, SpoolerThatGoesAwayIsADeviceError) {
-  TempDir dir;
-  WriteScript(dir.path() / "lp", "exit 0\n");
-  ScopedEnv path("PATH", dir.path().string());
-  std::signal(SIGPIPE, SIG_IGN);
-  SpoolerPrinter printer;
-  printer.Open("LPT1");
-  ::usleep(100000);
-  const int error = ErrorOf([&] {
-    printer.Write(std::string(64 * 1024, 'x'));
-    printer.Flush();
-  });
-  EXPECT_EQ(error, error::kDeviceIoError);
-}
-
-/// Answers the spooler's questions while it waits: goes on until `cancel_after` (a day, by
-/// default), and keeps what it was asked.
-class StubWait : public PrinterWait {
- public:
-  explicit StubWait(std::chrono::milliseconds cancel_after = std::chrono::hours(24))
-      : cancel_after_(cancel_after) {}
-  bool GoOn(std::chrono::nanoseconds waited) override {
-    asked.push_back(waited);
-    return waited < cancel_after_;
-  }
-  std::vector<std::chrono::nanoseconds> asked;
-
- private:
-  std::chrono::milliseconds cancel_after_;
-};
-
-double ProcessorSeconds() {
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-TEST(SpoolerPrinter, SpoolersThatHangAreSlowOrFail) {
-  using std::chrono::milliseconds;
-  std::signal(SIGPIPE, SIG_IGN);  // as the program does
-  struct Case {
-    const char* name;
-    std::string script;         // the stand-in spooler; $DIR is its directory
-    std::size_t bytes;          // printed in the job (a full pipe holds 64 KiB)
-    milliseconds cancel_after;  // when the program cancels
-    int error;                  // what ending the job gives
-    const char* said;           // its DeviceMessage
-    bool printed;               // the job's bytes reached the spooler's file
-    milliseconds least, most;   // how long ending the job took
-  };
-  const milliseconds never = std::chrono::hours(24);
-  // The spooler itself hangs, as a spooler stuck on its scheduler does.
-  const std::string keep_pid = "echo $$ > \"$DIR/pid\"\n";
-  const std::string hang = "exec sleep 60\n";
-  const Case cases[] = {
-      {"takes the job, then hangs: the program cancels it", keep_pid + "cat > /dev/null\n" + hang,
-       100, milliseconds(400), error::kDeviceIoError, "", false, milliseconds(400),
-       milliseconds(3000)},
-      {"takes the job, then hangs: given up after the stall limit",
-       keep_pid + "cat > /dev/null\necho 'lp: waiting for the scheduler' >&2\n" + hang, 100, never,
-       error::kDeviceIoError, "lp: waiting for the scheduler", false, milliseconds(600),
-       milliseconds(3000)},
-      {"never reads: the full pipe is given up after the stall limit", keep_pid + hang, 200 * 1024,
-       never, error::kDeviceIoError, "", false, milliseconds(600), milliseconds(3000)},
-      {"slow to start reading, then takes it all", "sleep 0.4\ncat > \"$DIR/job\"\n", 200 * 1024,
-       never, 0, "", true, milliseconds(400), milliseconds(3000)},
-      {"slow to end after taking it all", "cat > \"$DIR/job\"\nsleep 0.4\n", 100, never, 0, "",
-       true, milliseconds(400), milliseconds(3000)},
-      {"fails, saying why on its error output",
-       "cat > /dev/null\necho >&2\necho 'lp: Error - no default destination available.' "
-       ">&2\necho 'second line' >&2\nexit 1\n",
-       100, never, error::kDeviceIoError, "lp: Error - no default destination available.", false,
-       milliseconds(0), milliseconds(3000)},
-      {"fails without reading, saying why", "echo 'lp: no such printer' >&2\nexit 1\n", 200 * 1024,
-       never, error::kDeviceIoError, "lp: no such printer", false, milliseconds(0),
-       milliseconds(3000)},
-      {"says a lot on its error output and takes the job",
-       "head -c 300000 /dev/zero | tr '\\000' x >&2\ncat > \"$DIR/job\"\n", 200 * 1024, never, 0,
-       "", true, milliseconds(0), milliseconds(3000)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempDir dir;
-    WriteScript(dir.path() / "lp", "DIR='" + dir.path().string() + "'\n" + c.script);
-    ScopedEnv path("PATH", dir.path().string() + ":/usr/bin:/bin");
-    StubWait wait(c.cancel_after);
-    SpoolerPrinter printer(milliseconds(600));
-    printer.SetWait(&wait);
-    const std::string job(c.bytes, 'x');
-    printer.Open("LPT1");
-    const auto start = std::chrono::steady_clock::now();
-    const double processor_before = ProcessorSeconds();
-    int error = 0;
-    std::string said;
-    try {
-      printer.Write(job);
-      printer.Close();
-    } catch (const PlatformError& e) {
-      error = e.number();
-      said = e.DeviceMessage();
-    }
-    const auto took = std::chrono::steady_clock::now() - start;
-    const double processor = ProcessorSeconds() - processor_before;
-    EXPECT_EQ(error, c.error);
-    EXPECT_EQ(said, c.said);
-    EXPECT_EQ(ReadAll(dir.path() / "job") == job, c.printed);
-    EXPECT_GE(took, c.least);
-    EXPECT_LE(took, c.most);
-    // Waiting sleeps in the kernel: no busy loop.
-    EXPECT_LT(processor, 0.2 + 0.2 * std::chrono::duration<double>(took).count());
-    // The spooler has ended and was reaped.
-    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
-    EXPECT_EQ(errno, ECHILD);
-    if (fs::exists(dir.path() / "pid")) {
-      EXPECT_FALSE(fs::exists("/proc/" + std::to_string(std::stoi(ReadAll(dir.path() / "pid")))));
-    }
-    // While it waited, the program was asked about every 50 ms with the time this wait (for
-    // room in the pipe, or for the end) has lasted.
-    if (took >= milliseconds(400)) {
-      ASSERT_GE(wait.asked.size(), 4u);
-      for (std::size_t i = 1; i < wait.asked.size(); ++i) {
-        if (wait.asked[i] >= wait.asked[i - 1]) {
-          EXPECT_LE(wait.asked[i] - wait.asked[i - 1], milliseconds(250));
-        }
-      }
-      EXPECT_GE(*std::max_element(wait.asked.begin(), wait.asked.end()), milliseconds(300));
-    }
-  }
-}
-
-TEST(SpoolerPrinter, NoWaitOnAQuickSpooler) {
-  TempDir dir;
-  WriteScript(dir.path() / "lp", "cat > \"" + (dir.path() / "job").string() + "\"\n");
-  ScopedEnv path("PATH", dir.path().string() + ":/usr/bin:/bin");
-  StubWait wait;
-  SpoolerPrinter printer;
-  printer.SetWait(&wait);
-  printer.Open("LPT1");
-  printer.Write("line\r\n");
-  printer.Close();
-  EXPECT_EQ(ReadAll(dir.path() / "job"), "line\r\n");
-  // The end of a quick job may take one slice; it never shows as a long wait.
-  for (const auto waited : wait.asked) EXPECT_LT(waited, std::chrono::milliseconds(500));
 }
 
 TEST(PosixShell, MissingShellReturns) {
@@ -266,15 +75,6 @@ TEST(PosixShell, RunsTheShellAndWaitsForIt) {
   EXPECT_TRUE(fs::exists(dir.path() / "ran"));
 }
 
-TEST(FindOnPath, SearchesEachDirectory) {
-  TempDir dir;
-  fs::create_directory(dir.path() / "a");
-  WriteScript(dir.path() / "a" / "tool", "");
-  ScopedEnv path("PATH", (dir.path() / "none").string() + ":" + (dir.path() / "a").string());
-  EXPECT_EQ(FindOnPath("tool"), (dir.path() / "a" / "tool").string());
-  EXPECT_EQ(FindOnPath("other"), "");
-}
-
 // --- The program on the command line and in a terminal ----------------------------------
 
 struct Result {
@@ -303,10 +103,16 @@ TEST(ProgramCommandLine, Cases) {
   };
   const Case cases[] = {
       {{}, 1, "must be a terminal"},
-      {{"--help"}, 0, "usage: reelbox"},
+      {{"--help"}, 0, "usage: reelbox [--help | --version | [--] FILE]"},
       {{"--version"}, 0, "reelbox 1.2"},
       {{"--bogus"}, 2, "unknown argument '--bogus'"},
-      {{"VIDEO1.DAT"}, 2, "usage: reelbox"},
+      {{"-x"}, 2, "unknown argument '-x'"},
+      // A data file named: the program would start with it, on a terminal.
+      {{"VIDEO1.DAT"}, 1, "must be a terminal"},
+      {{"--", "-x.dat"}, 1, "must be a terminal"},
+      {{"--"}, 1, "must be a terminal"},
+      {{"A.DAT", "B.DAT"}, 2, "one FILE only, not also 'B.DAT'"},
+      {{"--", "A.DAT", "B.DAT"}, 2, "one FILE only, not also 'B.DAT'"},
       {{"--help", "extra"}, 2, "usage: reelbox"},
       {{"--version", "extra"}, 2, "usage: reelbox"},
       {{"--help", "--version"}, 2, "usage: reelbox"},
@@ -321,99 +127,6 @@ TEST(ProgramCommandLine, Cases) {
     EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
   }
 }
-
-/// Settings of the environment for a program: a value, or none to unset the variable.
-using Environment = std::vector<std::pair<const char*, std::optional<std::string>>>;
-
-/// The program on a pseudo-terminal of 80 x 25, started in a directory (in an xterm with a
-/// UTF-8 locale and colours, unless `environment` says otherwise); the test reads all it
-/// writes and types keys.
-class PtyProgram {
- public:
-  explicit PtyProgram(const fs::path& directory, const Environment& environment = {}) {
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    int master = -1;
-    child_ = ::forkpty(&master, nullptr, nullptr, &size);
-    master_.reset(master);
-    if (child_ == 0) {
-      if (::chdir(directory.c_str()) != 0) ::_exit(126);
-      ::setenv("TERM", "xterm-256color", 1);
-      ::setenv("LANG", "C.UTF-8", 1);
-      for (const char* name : {"LC_ALL", "LC_CTYPE", "NO_COLOR"}) ::unsetenv(name);
-      for (const auto& [name, value] : environment) {
-        if (value) {
-          ::setenv(name, value->c_str(), 1);
-        } else {
-          ::unsetenv(name);
-        }
-      }
-      ::execl(REELBOX_BINARY, REELBOX_BINARY, static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-  }
-  ~PtyProgram() {
-    if (child_ > 0 && Wait() == -1) {
-      ::kill(child_, SIGKILL);
-      ::waitpid(child_, nullptr, 0);
-    }
-  }
-  /// Reads until `text` has come (since the start), or 20 seconds have passed.
-  bool ReadUntil(const std::string& text) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (seen_.find(text, mark_) == std::string::npos &&
-           std::chrono::steady_clock::now() < deadline) {
-      pollfd fd{master_.get(), POLLIN, 0};
-      if (::poll(&fd, 1, 100) > 0) {
-        char buf[4096];
-        const ssize_t n = ::read(master_.get(), buf, sizeof buf);
-        if (n <= 0) break;
-        seen_.append(buf, static_cast<std::size_t>(n));
-      }
-    }
-    const std::size_t at = seen_.find(text, mark_);
-    if (at == std::string::npos) return false;
-    mark_ = at + text.size();
-    return true;
-  }
-  /// Reads until nothing more comes for a moment: the program waits for a key again. (Only
-  /// changed cells are sent, so a text on screen need not come in one piece.)
-  void Settle() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-      pollfd fd{master_.get(), POLLIN, 0};
-      if (::poll(&fd, 1, 300) <= 0) return;
-      char buf[4096];
-      const ssize_t n = ::read(master_.get(), buf, sizeof buf);
-      if (n <= 0) return;
-      seen_.append(buf, static_cast<std::size_t>(n));
-    }
-  }
-  void Send(const std::string& keys) { ASSERT_EQ(WriteAll(master_.get(), keys).error, 0); }
-  /// The exit status, after up to 10 seconds; -1 when it did not end.
-  int Wait() {
-    int status = 0;
-    for (int i = 0; i < 200; ++i) {
-      const pid_t done = ::waitpid(child_, &status, WNOHANG);
-      if (done == child_) {
-        child_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      ::usleep(50000);
-    }
-    return -1;
-  }
-  const std::string& Seen() const { return seen_; }
-  pid_t Pid() const { return child_; }
-  int master() const { return master_.get(); }
-
- private:
-  pid_t child_ = -1;
-  UniqueFd master_;
-  std::string seen_;
-  std::size_t mark_ = 0;
-};
 
 TEST(ProgramInATerminal, RunsFromTitleToExitAndGivesTheTerminalBack) {
   TempDir dir;

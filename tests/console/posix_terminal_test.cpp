@@ -23,6 +23,7 @@
 #include <thread>
 
 #include "console/console.hpp"
+#include "console/cp437.hpp"
 #include "console/fd_io.hpp"
 #include "console/posix_platform.hpp"
 #include "console/unique_fd.hpp"
@@ -702,6 +703,58 @@ TEST(TerminalKinds, TheCharactersOfSetsOfOneByteACharacter) {
   }
 }
 
+TEST(TerminalKinds, TheGlyphsASetHoldsGoInItsOwnBytes) {
+  struct Case {
+    const char* charset;
+    unsigned glyph;  // a code page 437 byte
+    unsigned byte;   // its byte in the set, 0 for a stand-in
+  };
+  const Case cases[] = {
+      {"ISO-8859-1", 0x82, 0xE9},   // é
+      {"ISO-8859-1", 0x87, 0xE7},   // ç
+      {"ISO-8859-1", 0xE1, 0xDF},   // ß
+      {"ISO-8859-1", 0x9C, 0xA3},   // £
+      {"ISO-8859-1", 0x15, 0xA7},   // § (the glyph of a control code)
+      {"ISO-8859-1", 0x14, 0xB6},   // ¶
+      {"ISO-8859-1", 0xF1, 0xB1},   // ±
+      {"ISO-8859-1", 0xAB, 0xBD},   // ½
+      {"ISO-8859-1", 0xFF, 0xA0},   // the no-break space
+      {"ISO-8859-1", 0xCD, 0},      // ═: line drawing
+      {"ISO-8859-1", 0xE0, 0},      // α: a stand-in
+      {"ISO-8859-1", 'A', 0},       // ASCII goes as it is
+      {"ISO-8859-1", 0, 0},         // a blank
+      {"ISO-8859-15", 0x82, 0xE9},  // é
+      {"ISO-8859-15", 0xAB, 0},     // ½: the byte is œ there
+      {"KOI8-R", 0xCD, 0xA0},       // ═
+      {"KOI8-R", 0xBA, 0xA1},       // ║
+      {"KOI8-R", 0xC9, 0xA5},       // ╔
+      {"KOI8-R", 0xC4, 0},          // ─ is byte 128 there, a control code to many terminals
+      {"KOI8-R", 0xF8, 0},          // ° is byte 156
+      {"KOI8-R", 0x82, 0},          // é
+      {"CP1252", 0x82, 0xE9},       // é
+      {"CP1252", 0x07, 0},          // • is byte 149
+      {"ANSI_X3.4-1968", 0x82, 0},  // é
+      {"NO-SUCH-CHARACTER-SET", 0x82, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.charset) + " " + std::to_string(c.glyph));
+    EXPECT_EQ(GlyphBytesOf(HighByteCharactersOf(c.charset))[c.glyph], c.byte);
+  }
+  // Whatever the set, no byte 128..159 is sent, and each byte given reads back as its glyph.
+  for (const char* charset : {"ISO-8859-1", "ISO-8859-15", "KOI8-R", "CP1252", "ISO-8859-5"}) {
+    SCOPED_TRACE(charset);
+    const HighByteCharacters high = HighByteCharactersOf(charset);
+    const CharsetBytes bytes = GlyphBytesOf(high);
+    for (std::size_t glyph = 0; glyph < bytes.size(); ++glyph) {
+      if (bytes[glyph] == 0) continue;
+      SCOPED_TRACE(glyph);
+      EXPECT_GE(bytes[glyph], 0xA0);
+      EXPECT_EQ(static_cast<std::uint32_t>(high[bytes[glyph] - 0x80u]),
+                static_cast<std::uint32_t>(Cp437ToUnicode(static_cast<std::uint8_t>(glyph))));
+    }
+  }
+}
+
 TEST(TerminalKinds, TheEnvironmentChoosesGlyphsColoursAndTheCharacterSetOfKeys) {
   using testing::ScopedEnv;
   using Value = std::optional<std::string>;
@@ -742,6 +795,8 @@ TEST(TerminalKinds, TheEnvironmentChoosesGlyphsColoursAndTheCharacterSetOfKeys) 
       EXPECT_EQ(static_cast<std::uint32_t>((*options.input_charset)[0xE9 - 0x80]),
                 static_cast<std::uint32_t>(c.e_acute));
     }
+    // é is drawn in the set's own byte where the set has it.
+    EXPECT_EQ(options.render.charset[0x82], c.e_acute == U'\u00E9' ? 0xE9 : 0);
     // The program's own locale is left as it was: numbers and file name patterns keep their
     // rules whatever the user's locale.
     EXPECT_EQ(std::setlocale(LC_ALL, nullptr), locale_before);
@@ -764,6 +819,44 @@ TEST(TerminalKinds, AnInstalledIso88591LocaleIsReadThroughTheLocale) {
   EXPECT_EQ(options.render.glyphs, GlyphSet::kAsciiLineDrawing);
   ASSERT_TRUE(options.input_charset.has_value());
   EXPECT_EQ(static_cast<std::uint32_t>((*options.input_charset)[0xE9 - 0x80]), 0xE9u);
+  EXPECT_EQ(options.render.charset[0x82], 0xE9);
+}
+
+TEST(PosixTerminal, ALocaleOfOneByteACharacterGetsItsOwnLettersBothWays) {
+  using Value = std::optional<std::string>;
+  testing::ScopedEnv lc_all("LC_ALL", Value());
+  testing::ScopedEnv lc_ctype("LC_CTYPE", Value());
+  testing::ScopedEnv lang("LANG", std::string("fr_FR.ISO-8859-1"));
+  Pty pty;
+  PosixTerminal terminal(pty.slave(), pty.slave(), TerminalOptionsFromEnvironment());
+  // "Amélie ç ß £ §" in a frame, then glyphs the set lacks (α, ≈).
+  const std::string text = "Am\x82lie \x87 \xE1 \x9C \x15 \xE0\xF7";
+  CellGrid cells;
+  cells.fill(Cell{' ', 0x07});
+  cells[CellIndex(2, 1)] = Cell{201, 0x07};
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    cells[CellIndex(2, 2 + static_cast<int>(i))] = Cell{static_cast<std::uint8_t>(text[i]), 0x07};
+  }
+  cells[CellIndex(2, 2 + static_cast<int>(text.size()))] = Cell{187, 0x07};
+  terminal.Show(cells, CursorState{});
+  const std::string shown = pty.Drain();
+  EXPECT_NE(shown.find("\x1b(0l\x1b(BAm\xE9lie \xE7 \xDF \xA3 \xA7 a~\x1b(0k"), std::string::npos)
+      << shown;
+  const auto control = std::find_if(shown.begin(), shown.end(), [](char c) {
+    return static_cast<unsigned char>(c) >= 0x80 && static_cast<unsigned char>(c) < 0xA0;
+  });
+  EXPECT_EQ(control, shown.end()) << "a control code of 8 bits at " << control - shown.begin();
+
+  // Typed, the same bytes are those letters; a letter code page 437 lacks (Þ) is refused.
+  pty.Send("\xE9\xDF\xA7\xDE");
+  std::vector<InputEvent> events;
+  for (int i = 0; i < 10 && events.size() < 4; ++i) {
+    const std::vector<InputEvent> more = ReadFor(terminal, milliseconds(100));
+    events.insert(events.end(), more.begin(), more.end());
+  }
+  EXPECT_EQ(events, (std::vector<InputEvent>{
+                        InputEvent::OfKey(Key::Glyph(0x82)), InputEvent::OfKey(Key::Glyph(0xE1)),
+                        InputEvent::OfKey(Key::Glyph(0x15)), InputEvent::Refused()}));
 }
 
 TEST(PosixTerminal, ALargerWindowShowsTheScreenCentredAndPointerPositionsFollow) {

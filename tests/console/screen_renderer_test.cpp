@@ -131,7 +131,8 @@ TEST(ColourMapping, PcColoursBecomeSgrColours) {
   }
 }
 
-// --- Terminals of ASCII and line drawing, terminals without colours, larger windows ---------
+// --- Full blocks, terminals of ASCII and line drawing, terminals without colours, larger
+// windows ---------------------------------------------------------------------------------
 
 const RenderOptions kAscii{.glyphs = GlyphSet::kAsciiLineDrawing};
 const RenderOptions kNoColours{.colours = false};
@@ -150,6 +151,67 @@ std::string OneCell(const RenderOptions& options, Cell cell) {
   const std::string move = "\x1b[12;40H";
   EXPECT_EQ(out.rfind(move, 0), 0u) << out;
   return out.substr(move.size());
+}
+
+TEST(FullBlocks, AFullBlockIsABlankInReverseVideoInItsColour) {
+  // A font's block glyph can be shorter than the cell and leave stripes of the background
+  // between rows; a blank in reverse video fills the cell in every font. The half blocks of
+  // a button's shadow and the shades stay glyphs.
+  struct Case {
+    const char* name;
+    int byte;
+    int fore;
+    int back;
+    const char* utf8;   // the cell's colours and glyph on a terminal of UTF-8
+    const char* ascii;  // ... of ASCII and line drawing
+  };
+  const Case cases[] = {
+      {"a shadow on a box's face", 219, 0, 3, "\x1b[0;7;30;46m ", "\x1b[0;7;30;46m "},
+      {"a bright block", 219, 15, 4, "\x1b[0;7;97;41m ", "\x1b[0;7;97;41m "},
+      {"a raised button's face", 219, 8, 7, "\x1b[0;7;90;47m ", "\x1b[0;7;90;47m "},
+      {"a blinking block", 219, 23, 1, "\x1b[0;5;7;37;44m ", "\x1b[0;5;7;37;44m "},
+      {"the upper half of a button's shadow", 223, 8, 3, "\x1b[0;90;46m\xE2\x96\x80",
+       "\x1b[0;90;46m\x1b(0a"},
+      {"its lower half", 220, 8, 3, "\x1b[0;90;46m\xE2\x96\x84", "\x1b[0;90;46m\x1b(0a"},
+      {"a dark shade", 178, 0, 7, "\x1b[0;30;47m\xE2\x96\x93", "\x1b[0;30;47m\x1b(0a"},
+      {"a letter", 'A', 0, 3, "\x1b[0;30;46mA", "\x1b[0;30;46mA"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Cell cell{static_cast<std::uint8_t>(c.byte), MakeAttr(c.fore, c.back)};
+    EXPECT_EQ(OneCell(RenderOptions{}, cell), c.utf8);
+    EXPECT_EQ(OneCell(kAscii, cell), c.ascii);
+  }
+}
+
+TEST(FullBlocks, TheReverseVideoOfABlockStaysInItsCell) {
+  // A letter, a block and a letter in one colour: the letters after the block are drawn
+  // without reverse video.
+  const std::uint8_t white_on_blue = MakeAttr(15, 1);
+  CellGrid grid = Filled(Cell{' ', white_on_blue});
+  ScreenRenderer renderer;
+  std::string out;
+  renderer.Render(grid, CursorState{}, out);
+  grid[CellIndex(5, 10)] = Cell{'a', white_on_blue};
+  grid[CellIndex(5, 11)] = Cell{219, white_on_blue};
+  grid[CellIndex(5, 12)] = Cell{'b', white_on_blue};
+  out.clear();
+  renderer.Render(grid, CursorState{}, out);
+  EXPECT_EQ(out, "\x1b[5;10Ha\x1b[0;7;97;44m \x1b[0;97;44mb");
+
+  // Letters changed on either side of the block: the block is jumped, never written over as
+  // a blank in the letters' colours.
+  grid[CellIndex(5, 10)].ch = 'c';
+  grid[CellIndex(5, 12)].ch = 'd';
+  out.clear();
+  renderer.Render(grid, CursorState{}, out);
+  EXPECT_EQ(out, "\x1b[5;10Hc\x1b[5;12Hd");
+
+  // Blocks side by side share one change of colours.
+  for (int c = 20; c < 24; ++c) grid[CellIndex(6, c)] = Cell{219, MakeAttr(0, 1)};
+  out.clear();
+  renderer.Render(grid, CursorState{}, out);
+  EXPECT_EQ(out, "\x1b[6;20H\x1b[0;7;30;44m    ");
 }
 
 TEST(AsciiRendering, GlyphsBecomeAsciiAndTheLineDrawingSet) {
@@ -223,6 +285,51 @@ TEST(AsciiRendering, ARepaintSaysWhichCharacterSetIsInForce) {
   out.clear();
   renderer.Render(grid, CursorState{}, out);
   EXPECT_NE(out.find("\x1b(0"), std::string::npos);
+}
+
+TEST(AsciiRendering, GlyphsTheTerminalsOwnSetHoldsGoInItsBytes) {
+  // é and ½ as ISO 8859-1 has them, ═ as KOI8-R has it; a full block given a byte as well.
+  RenderOptions options = kAscii;
+  options.charset[0x82] = 0xE9;
+  options.charset[0xAB] = 0xBD;
+  options.charset[0xCD] = 0xA0;
+  options.charset[0xDB] = 0xFE;
+  RenderOptions monochrome = options;
+  monochrome.colours = false;
+  struct Case {
+    const char* name;
+    const RenderOptions& options;
+    Cell cell;
+    std::string bytes;  // after the move to the cell
+  };
+  const Case cases[] = {
+      {"é", options, Cell{0x82, 0x4E}, SgrFor(0x4E) + "\xE9"},
+      {"½", options, Cell{0xAB, 0x4E}, SgrFor(0x4E) + "\xBD"},
+      {"═", options, Cell{0xCD, 0x4E}, SgrFor(0x4E) + "\xA0"},
+      {"─, which the set lacks, from the line-drawing set", options, Cell{0xC4, 0x4E},
+       SgrFor(0x4E) + "\x1b(0q"},
+      {"α, which the set lacks, as its stand-in", options, Cell{0xE0, 0x4E}, SgrFor(0x4E) + "a"},
+      {"a full block stays a blank in reverse video", options, Cell{0xDB, MakeAttr(15, 4)},
+       "\x1b[0;7;97;41m "},
+      {"é without colours", monochrome, Cell{0x82, 0x07}, "\x1b[0m\xE9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(OneCell(c.options, c.cell), c.bytes);
+  }
+
+  // A row mixing them: the set's own bytes go with ASCII in force, never the line drawing.
+  CellGrid row = Filled(Cell{' ', 0x07});
+  const std::uint8_t glyphs[] = {201, 0xCD, 0x82, 'A', 0xC4, 187};
+  for (int c = 0; c < 6; ++c) row[CellIndex(3, 10 + c)] = Cell{glyphs[c], 0x07};
+  ScreenRenderer renderer(options);
+  std::string out;
+  renderer.Render(Filled(Cell{' ', 0x07}), CursorState{}, out);
+  out.clear();
+  renderer.Render(row, CursorState{}, out);
+  EXPECT_EQ(out,
+            "\x1b[3;10H\x1b(0l\x1b(B\xA0\xE9"
+            "A\x1b(0qk");
 }
 
 TEST(MonochromeRendering, NoColourParameterIsEverSent) {

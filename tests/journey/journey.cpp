@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <utility>
 
 namespace reelbox::journey {
 
@@ -31,11 +32,13 @@ bool ProcessEnded(const fs::path& pid_file) {
   return false;
 }
 
-std::string Journey::StandInSpooler(const std::string& body) {
+std::string Journey::StandInSpooler(const std::string& body, const std::string& lpstat) {
   const fs::path bin = dir_ / "spooler";
-  fs::create_directory(bin);
-  std::ofstream(bin / "lp") << "#!/bin/sh\n" << body << "\n";
-  fs::permissions(bin / "lp", fs::perms::owner_all);
+  fs::create_directories(bin);
+  for (const auto& [name, script] : {std::pair{"lp", body}, std::pair{"lpstat", lpstat}}) {
+    std::ofstream(bin / name) << "#!/bin/sh\n" << script << "\n";
+    fs::permissions(bin / name, fs::perms::owner_all);
+  }
   return "PATH='" + bin.string() + "':$PATH";
 }
 

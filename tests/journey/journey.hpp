@@ -40,9 +40,11 @@ class Journey : public ::testing::Test {
   /// Chooses QUIT, waits for the exit screen and for the shell afterwards (with the status
   /// line, unless `status` is -1).
   void QuitFromMenu(int status = 0);
-  /// A stand-in print spooler `lp` that runs the shell commands `body`; gives the PATH
-  /// setting for `Start` that puts it first.
-  std::string StandInSpooler(const std::string& body);
+  /// A stand-in print spooler `lp` that runs the shell commands `body`, with a stand-in
+  /// `lpstat` that runs `lpstat` (by default one that knows of no printer, so that a print
+  /// server this machine may run stays out of the journey); gives the PATH setting for
+  /// `Start` that puts them first.
+  std::string StandInSpooler(const std::string& body, const std::string& lpstat = "exit 1");
   /// The program has ended and the pane is a plain shell again: normal screen, cursor
   /// shown, line wrapping on, no mouse reporting. A status of -1 is not looked for.
   void ExpectTerminalGivenBack(int status = 0);

@@ -89,9 +89,20 @@ TEST_F(SignalsJourney, EndingSignalsGiveTheTerminalBackAndKeepTheRecords) {
     const char* place;
   };
   const Case cases[] = {
-      {SIGTERM, "the ADD form"},      {SIGHUP, "the ADD form"},      {SIGINT, "the ADD form"},
-      {SIGTERM, "a search browsing"}, {SIGHUP, "a search browsing"}, {SIGINT, "a search browsing"},
-      {SIGTERM, "a message box"},     {SIGHUP, "a message box"},     {SIGINT, "a message box"},
+      {SIGTERM, "the ADD form"},
+      {SIGHUP, "the ADD form"},
+      {SIGINT, "the ADD form"},
+      {SIGTERM, "a search browsing"},
+      {SIGHUP, "a search browsing"},
+      {SIGINT, "a search browsing"},
+      {SIGTERM, "a message box"},
+      {SIGHUP, "a message box"},
+      {SIGINT, "a message box"},
+      // Signals the program does nothing else with: their default action ends it all the same.
+      {SIGUSR1, "a message box"},
+      {SIGALRM, "the ADD form"},
+      {SIGXCPU, "a search browsing"},
+      {SIGPWR, "a message box"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(strsignal(c.signal)) + " at " + c.place);
@@ -112,6 +123,27 @@ TEST_F(SignalsJourney, EndingSignalsGiveTheTerminalBackAndKeepTheRecords) {
       EXPECT_EQ(kept, kAlien + kHeat);
     }
   }
+}
+
+TEST_F(SignalsJourney, AFileSizeLimitInAddIsReportedAsAFullDiskAndTheProgramGoesOn) {
+  std::ofstream(dir_ / "VIDEO1.DAT", std::ios::binary) << kAlien << kHeat;  // 720 bytes
+  // Files of at most 1024 bytes (two blocks of 512): a third record does not fit.
+  tmux_->Run("/bin/sh -c 'ulimit -f 2; \"" + ProgramPath() + "\"; echo status=$?'");
+  ASSERT_TRUE(tmux_->WaitForText("Press Any key...")) << tmux_->Dump();
+  tmux_->Keys({"Space"});
+  ASSERT_TRUE(tmux_->WaitForText("8  - QUIT")) << tmux_->Dump();
+  tmux_->Keys({"1", "Enter"});
+  ASSERT_TRUE(tmux_->WaitForRow(9, "Title         :")) << tmux_->Dump();
+  for (const char* field : {"Ran", "Tatsuya Nakadai", "1985", "DVD", "R", "7"}) {
+    tmux_->Type(field);
+    tmux_->Keys({"Enter"});
+  }
+  ASSERT_TRUE(tmux_->WaitForText("Insufficient Drive Space")) << tmux_->Dump();
+  // No part of the record stayed behind.
+  EXPECT_EQ(FileBytes(dir_ / "VIDEO1.DAT"), kAlien + kHeat);
+  tmux_->Keys({"Enter"});
+  ASSERT_TRUE(tmux_->WaitForText("8  - QUIT")) << tmux_->Dump();
+  QuitFromMenu();
 }
 
 TEST_F(SignalsJourney, SuspendedAndContinuedTheScreenComesBack) {

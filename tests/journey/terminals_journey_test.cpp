@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <string>
@@ -174,33 +176,46 @@ TEST_F(TerminalsJourney, TheCLocaleGetsAsciiAndTheLineDrawingSet) {
                                << bytes.size();
 }
 
-TEST_F(TerminalsJourney, ALocaleOfOneByteACharacterIsReadInItsOwnBytes) {
-  // ISO 8859-1, whether or not the locale is installed: its name tells the character set.
-  RecordOutput();
-  StartToMenu({"LANG=fr_FR.ISO-8859-1"});
+TEST_F(TerminalsJourney, ALocaleOfOneByteACharacterShowsAndReadsItsOwnLetters) {
+  // A terminal of ISO 8859-1, as `xterm -en ISO-8859-1` makes one: luit stands between the
+  // program and the pane, turning its bytes into the pane's UTF-8 and the keys typed into
+  // ISO 8859-1. The locale's name tells the character set, installed or not.
+  if (std::system("command -v luit >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "luit is not installed (Debian: x11-utils, which scripts/setup.sh "
+                    "installs): it makes a terminal of ISO 8859-1 of the pane";
+  }
+  // "Amélie ç ß £ ±" and an α, which ISO 8859-1 lacks.
+  std::ofstream(dir_ / "VIDEO1.DAT", std::ios::binary) << SlotBytes(
+      {"Am\x82lie \x87 \xE1 \x9C \xF1\xE0", "Audrey Tautou", "2001", "DVD", "PG", "9"});
+  StartToMenu({"LANG=fr_FR.ISO-8859-1 luit -encoding ISO-8859-1 --"});
   tmux_->Keys({"1", "Enter"});
   ASSERT_TRUE(tmux_->WaitForRow(9, "Title         :")) << tmux_->Dump();
-  // "Café §" as the terminal sends it, one byte a character; then a byte that is no
-  // character of code page 437 (the Icelandic thorn), refused.
-  tmux_->SendBytes("Caf\xE9 \xA7\xDE!");
-  ASSERT_TRUE(tmux_->WaitForRow(9, "Title         : Cafe S!")) << tmux_->Dump();
+  // "Café §" typed, then a letter that code page 437 lacks (the Icelandic thorn), refused.
+  tmux_->Type("Café §Þ!");
+  ASSERT_TRUE(tmux_->WaitForRow(9, "Title         : Café §!")) << tmux_->Dump();
   tmux_->Keys({"Enter"});
   ASSERT_TRUE(tmux_->WaitForRow(10, "Actors        :")) << tmux_->Dump();
   for (int k = 0; k < 5; ++k) tmux_->Keys({"Enter"});
-  ASSERT_TRUE(tmux_->WaitForText(" 1  Records")) << tmux_->Dump();
+  ASSERT_TRUE(tmux_->WaitForText(" 2  Records")) << tmux_->Dump();
   tmux_->Keys({"Enter"});
   ASSERT_TRUE(tmux_->WaitForText("Quit Adding? (Y/n)")) << tmux_->Dump();
   tmux_->Keys({"y"});
   ASSERT_TRUE(tmux_->WaitForText("8  - QUIT")) << tmux_->Dump();
   // é and § are kept as code page 437 holds them.
-  const std::string slot = FileBytes(dir_ / "VIDEO1.DAT");
-  ASSERT_EQ(slot.size(), 360u);
-  EXPECT_EQ(slot.substr(0, 60), Padded("Caf\x82 \x15!"));
+  const std::string file = FileBytes(dir_ / "VIDEO1.DAT");
+  ASSERT_EQ(file.size(), 720u);
+  EXPECT_EQ(file.substr(360, 60), Padded("Caf\x82 \x15!"));
+
+  // Browsed, each record shows the letters the set has, and a stand-in for the α.
+  tmux_->Keys({"2", "Enter"});
+  ASSERT_TRUE(tmux_->WaitForText("Search Menu")) << tmux_->Dump();
+  tmux_->Keys({"Enter", "Enter"});
+  ASSERT_TRUE(tmux_->WaitForRow(10, "Title        :  Amélie ç ß £ ±a")) << tmux_->Dump();
+  tmux_->Keys({"n"});
+  ASSERT_TRUE(tmux_->WaitForRow(10, "Title        :  Café §!")) << tmux_->Dump();
+  tmux_->Keys({"q"});
+  ASSERT_TRUE(tmux_->WaitForText("8  - QUIT")) << tmux_->Dump();
   QuitFromMenu();
-  const std::string bytes = Recorded("status=0");
-  const auto high = std::find_if(bytes.begin(), bytes.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) > 127; });
-  EXPECT_EQ(high, bytes.end()) << "a byte above 127 at " << (high - bytes.begin());
 }
 
 TEST_F(TerminalsJourney, NoColorGetsReverseVideoAndBoldAndNoColourSequence) {
@@ -262,16 +277,18 @@ TEST_F(TerminalsJourney, ALargerWindowShowsTheMenuCentredAndClicksFollowIt) {
   for (std::size_t r = 0; r < 7; ++r) EXPECT_EQ(seen[r], "") << "row " << r + 1;
   EXPECT_EQ(seen[7], std::string(20, ' ') + "                          >>  R E E L - B O X  <<");
   EXPECT_EQ(seen[14],
-            std::string(20, ' ') + "                     ║             Main Menu              ║██");
+            std::string(20, ' ') + "                     ║             Main Menu              ║");
   EXPECT_EQ(seen[16],
-            std::string(20, ' ') + "                     ║  1  - ADD to Database              ║██");
+            std::string(20, ' ') + "                     ║  1  - ADD to Database              ║");
   for (std::size_t r = 32; r < 40; ++r) EXPECT_EQ(seen[r], "") << "row " << r + 1;
   const Cells cells = tmux_->Cells();
   EXPECT_EQ(cells[7][20].back, 7);   // the title bar starts at column 21
   EXPECT_EQ(cells[7][19].back, -1);  // the space around is the terminal's own
   EXPECT_EQ(cells[7][100].back, -1);
-  EXPECT_EQ(cells[31][99].back, 7);  // the status line ends at column 100 of row 32
-  EXPECT_EQ(cells[16][50].back, 4);  // item 1 highlighted
+  EXPECT_EQ(cells[31][99].back, 7);    // the status line ends at column 100 of row 32
+  EXPECT_EQ(cells[16][50].back, 4);    // item 1 highlighted
+  EXPECT_TRUE(cells[16][80].reverse);  // the shadow, moved with it
+  EXPECT_EQ(cells[16][80].fore, 0);
 
   tmux_->Click(24, 50);  // "8  - QUIT", centred
   ASSERT_TRUE(tmux_->WaitForRow(18, "Quit?")) << tmux_->Dump();

@@ -227,6 +227,47 @@ TEST(PrintDatabase, PagePromptAfterThePageIsHandedOn) {
   EXPECT_EQ(p.h.printer.Jobs().size(), 1u);
 }
 
+TEST(PrintDatabase, AJobTakenIntoAStoppedQueueIsSaidSo) {
+  struct Case {
+    const char* name;
+    std::string answers;  // to the question, and to the page prompt
+    bool printed;         // a job was handed to the spooler
+  };
+  const Case cases[] = {
+      {"the whole catalogue", "yy", true},
+      {"N at the page prompt: the pages printed wait too", "yn", true},
+      {"N at the question: nothing printed, nothing said", "n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramHarness p;
+    testing::WriteNumberedFile("VIDEO1.DAT", 8);
+    p.h.printer.QueueStopped("office");
+    p.terminal().Type(c.answers);
+    int boxes = 0;
+    if (c.printed) {
+      p.terminal().Then([&] {
+        ++boxes;
+        EXPECT_EQ(p.Screen(9, 14),
+                  Rows({"                   ┌───────────────────────────────────────┐",
+                        "                   │                                       │██",
+                        "                   │The printer office is stopped; the job │██",
+                        "                   │          waits in its queue           │██",
+                        "                   │                                       │██",
+                        "                   │                ◄ OK? ►▄               │██"}));
+        EXPECT_EQ(p.Visible()[CellIndex(11, 30)].attr, MakeAttr(14, 3));
+      });
+      p.terminal().Press(keys::kEnter);
+    }
+    RunPrint(p);
+    EXPECT_TRUE(p.terminal().ScriptUsedUp());
+    EXPECT_EQ(boxes, c.printed ? 1 : 0);
+    EXPECT_EQ(p.h.printer.Jobs().size(), c.printed ? 1u : 0u);
+    EXPECT_FALSE(p.h.printer.JobOpen());
+    EXPECT_FALSE(p.file.IsOpen());
+  }
+}
+
 TEST(PrintDatabase, ErrorsShowTheirMessageAndGoBackToTheMenu) {
   struct Case {
     std::string name;
@@ -325,12 +366,14 @@ TEST(PrintDatabase, SpoolerThatHangsIsSlowOrFails) {
   };
   const Case cases[] = {
       {"hangs at the end, then Esc ends the job", Step::kClose, HangsAt(Step::kClose),
-       PressesAfter(milliseconds(1500), keys::kEsc), "", milliseconds(1500), true},
+       PressesAfter(milliseconds(1500), keys::kEsc), "cancelled", milliseconds(1500), true},
       {"hangs handing on the first page, then Esc: no page prompt, nothing more printed",
-       Step::kFlush, HangsAt(Step::kFlush), PressesAfter(milliseconds(3000), keys::kEsc), "",
-       milliseconds(3000), false},
+       Step::kFlush, HangsAt(Step::kFlush), PressesAfter(milliseconds(3000), keys::kEsc),
+       "cancelled", milliseconds(3000), false},
+      {"hangs handing on the first page for 30 seconds: no page prompt", Step::kFlush,
+       HangsAt(Step::kFlush), DoesNothing, "no answer in 30 s", milliseconds(30000), false},
       {"hangs at the end for 30 seconds without progress", Step::kClose, HangsAt(Step::kClose),
-       DoesNothing, "", milliseconds(30000), true},
+       DoesNothing, "no answer in 30 s", milliseconds(30000), true},
       {"slow: 5 seconds for the first page, then it goes on", Step::kFlush,
        SlowAt(Step::kFlush, milliseconds(5000)), DoesNothing, nullptr, milliseconds(4950), true},
       {"fails at the end, saying why (in UTF-8, with control bytes)", Step::kClose,

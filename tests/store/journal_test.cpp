@@ -20,6 +20,7 @@
 #include "console/platform_error.hpp"
 #include "store/data_file.hpp"
 #include "store/load_file.hpp"
+#include "store/named_file.hpp"
 #include "support/data_files.hpp"
 #include "support/program_harness.hpp"
 #include "support/temp_dir.hpp"
@@ -220,6 +221,21 @@ TEST(Journal, REELBOXSaysOnceThatAnImportWasUndone) {
   EXPECT_EQ(FileBytes("VIDEO1.DAT"), before);
   // The next open finds nothing to put back, and says nothing (a box would wait for a key).
   CheckDataFile(p.console(), p.state, p.file, "VIDEO1.DAT", "VIDEO1.DAT");
+  p.Finish();
+}
+
+TEST(Journal, AFileNamedOnTheCommandLineSaysItOnTheFirstScreen) {
+  testing::ProgramHarness p;
+  testing::WriteNumberedFile("F.DAT", 4);
+  const std::string before = FileBytes("F.DAT");
+  StopPartWay("F.DAT", TypicalWrites);
+  testing::BoxMessage seen;
+  p.AnswerMessage(seen);
+  const FileInUse previous = NameDataFile(p.state, "F.DAT");
+  CheckNamedDataFile(p.console(), p.state, p.file, previous);
+  EXPECT_EQ(seen.text, "An unfinished import was undone:");
+  EXPECT_EQ(FileBytes("F.DAT"), before);
+  EXPECT_EQ(p.state.CurrentFile, "F.DAT");  // and the file is in use
   p.Finish();
 }
 

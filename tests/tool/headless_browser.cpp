@@ -1,14 +1,10 @@
 #include "tool/headless_browser.hpp"
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,41 +18,8 @@ namespace reelbox::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 constexpr auto kBrowserLimit = std::chrono::seconds(30);
-
-/// The program of that name on the PATH, or empty.
-std::string OnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
-  std::string dir;
-  while (std::getline(dirs, dir, ':')) {
-    const fs::path candidate = fs::path(dir.empty() ? "." : dir) / name;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
-  }
-  return {};
-}
-
-/// Reads what is there on `fd` into `into`; false once it has ended.
-bool ReadSome(int fd, std::string& into) {
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n > 0) {
-      into.append(buffer, static_cast<std::size_t>(n));
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
-  }
-}
-
-int StatusOf(int wait_status) {
-  if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
-  if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);
-  return -1;
-}
 
 }  // namespace
 
@@ -75,103 +38,6 @@ void EndProcessesNaming(const std::string& mark) {
     text << cmdline.rdbuf();
     if (text.str().find(mark) != std::string::npos) ::kill(static_cast<pid_t>(pid), SIGKILL);
   }
-}
-
-ProgramRun RunLimited(const std::vector<std::string>& argv, std::chrono::milliseconds limit) {
-  ProgramRun run;
-  int out_pipe[2];
-  int err_pipe[2];
-  if (::pipe2(out_pipe, O_CLOEXEC) != 0) {
-    run.err = std::string("pipe: ") + std::strerror(errno);
-    return run;
-  }
-  if (::pipe2(err_pipe, O_CLOEXEC) != 0) {
-    run.err = std::string("pipe: ") + std::strerror(errno);
-    ::close(out_pipe[0]);
-    ::close(out_pipe[1]);
-    return run;
-  }
-  std::vector<std::string> args = argv;
-  std::vector<char*> pointers;
-  for (std::string& a : args) pointers.push_back(a.data());
-  pointers.push_back(nullptr);
-
-  const pid_t child = ::fork();
-  if (child == 0) {
-    // In the child: only calls that are safe after a fork, then the program.
-    ::setpgid(0, 0);
-    const int nothing = ::open("/dev/null", O_RDONLY);
-    if (nothing < 0 || ::dup2(nothing, 0) < 0 || ::dup2(out_pipe[1], 1) < 0 ||
-        ::dup2(err_pipe[1], 2) < 0) {
-      ::_exit(126);
-    }
-    ::signal(SIGPIPE, SIG_DFL);
-    ::execvp(pointers[0], pointers.data());
-    ::_exit(127);
-  }
-  ::close(out_pipe[1]);
-  ::close(err_pipe[1]);
-  if (child < 0) {
-    run.err = std::string("fork: ") + std::strerror(errno);
-    ::close(out_pipe[0]);
-    ::close(err_pipe[0]);
-    return run;
-  }
-  ::setpgid(child, child);  // here too, so that the group is there before it is killed
-  ::fcntl(out_pipe[0], F_SETFL, O_NONBLOCK);
-  ::fcntl(err_pipe[0], F_SETFL, O_NONBLOCK);
-
-  const auto deadline = Clock::now() + limit;
-  bool out_open = true;
-  bool err_open = true;
-  bool ended = false;
-  Clock::time_point ended_at;
-  for (;;) {
-    pollfd watch[2] = {{out_open ? out_pipe[0] : -1, POLLIN, 0},
-                       {err_open ? err_pipe[0] : -1, POLLIN, 0}};
-    ::poll(watch, 2, 50);
-    if (out_open) out_open = ReadSome(out_pipe[0], run.out);
-    if (err_open) err_open = ReadSome(err_pipe[0], run.err);
-    if (!ended) {
-      // Whether it has ended, without reaping it: its id stays its group's until then.
-      siginfo_t info{};
-      if (::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-          info.si_pid == child) {
-        ended = true;
-        ended_at = Clock::now();
-      }
-    }
-    // Done when it has ended and its outputs are closed, or a while after it ended when a
-    // helper of it keeps them open.
-    if (ended && ((!out_open && !err_open) || Clock::now() - ended_at > std::chrono::seconds(2))) {
-      break;
-    }
-    if (Clock::now() >= deadline) {
-      run.timed_out = true;
-      break;
-    }
-  }
-  // Whatever it left running, and the program itself when its time is up.
-  ::kill(-child, SIGKILL);
-  const auto drained_by = Clock::now() + std::chrono::seconds(2);
-  while ((out_open || err_open) && Clock::now() < drained_by) {
-    pollfd watch[2] = {{out_open ? out_pipe[0] : -1, POLLIN, 0},
-                       {err_open ? err_pipe[0] : -1, POLLIN, 0}};
-    ::poll(watch, 2, 50);
-    if (out_open) out_open = ReadSome(out_pipe[0], run.out);
-    if (err_open) err_open = ReadSome(err_pipe[0], run.err);
-  }
-  ::close(out_pipe[0]);
-  ::close(err_pipe[0]);
-  int wait_status = 0;
-  while (::waitpid(child, &wait_status, 0) < 0 && errno == EINTR) {
-  }
-  run.status = StatusOf(wait_status);
-  if (run.timed_out) {
-    run.err += "\n[the program did not end within " + std::to_string(limit.count()) +
-               " ms and was killed]";
-  }
-  return run;
 }
 
 std::string ChromiumProgram() {

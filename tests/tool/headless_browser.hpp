@@ -8,22 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "support/child_process.hpp"
+
 namespace reelbox::testing {
-
-/// What a run of a program gave: its exit status (128 + the signal's number when a signal
-/// ended it, -1 when it could not be run) and what it wrote; `timed_out` when it was
-/// killed at its time limit.
-struct ProgramRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-  bool timed_out = false;
-};
-
-/// Runs a program (found on the PATH) in a process group of its own, with standard input
-/// from /dev/null, for at most `limit`; then every process of the group is killed, and the
-/// program reaped, whether it ended or not.
-ProgramRun RunLimited(const std::vector<std::string>& argv, std::chrono::milliseconds limit);
 
 /// The browser the tests use: the setting REELBOX_CHROMIUM, else chromium (or
 /// chromium-browser) on the PATH; empty when there is none.

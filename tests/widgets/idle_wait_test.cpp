@@ -161,14 +161,23 @@ TEST(IdleWaits, TimedWaitsKeepTheirTimes) {
          waited = p.h.clock.Now();
        },
        milliseconds(4000)},
-      {"a button answered from the keyboard shows pushed in for 100 ms",
+      {"a button answered from the keyboard shows pushed in for 30 ms",
        [](ProgramHarness& p, std::chrono::nanoseconds& waited) {
          std::chrono::nanoseconds open{};
          p.terminal().Then([&] { open = p.h.clock.Now(); }).Type("y");
          RunYesNo(p.console());
          waited = p.h.clock.Now() - open;
        },
-       milliseconds(100)},
+       milliseconds(30)},
+      {"... and not at all when the next key has come already",
+       [](ProgramHarness& p, std::chrono::nanoseconds& waited) {
+         std::chrono::nanoseconds open{};
+         p.terminal().Then([&] { open = p.h.clock.Now(); }).Type("yk");
+         p.LeavesKeysOnPurpose();  // the next key stays to be read
+         RunYesNo(p.console());
+         waited = p.h.clock.Now() - open;
+       },
+       milliseconds(0)},
       {"the message box's tone of one tick before its wait",
        [](ProgramHarness& p, std::chrono::nanoseconds& waited) {
          p.terminal().Then([&] { waited = p.h.clock.Now(); }).Type("y");

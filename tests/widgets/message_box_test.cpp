@@ -291,11 +291,11 @@ TEST(PushButton, RaisedAndPushedIn) {
   EXPECT_EQ(con.CellAt(0, 18, 5).attr, MakeAttr(0, 1));
 }
 
-TEST(DeviceMessageLine, FitsWhatTheDeviceSaidIntoARowOfTheBox) {
+TEST(DeviceMessageText, MakesWhatTheDeviceSaidFitForTheBox) {
   struct Case {
     const char* name;
     std::string said;
-    std::string line;
+    std::string text;
   };
   const Case cases[] = {
       {"as it is", "lp: Error - no default destination", "lp: Error - no default destination"},
@@ -305,29 +305,120 @@ TEST(DeviceMessageLine, FitsWhatTheDeviceSaidIntoARowOfTheBox) {
       {"UTF-8 in code page 437", "J\xC3\xBCrgen \xE2\x96\xA0 \xE2\x98\xBA", "J\x81rgen \xFE \x01"},
       {"what the code page lacks, and bytes that are not UTF-8",
        "\xE2\x80\x9cq\xE2\x80\x9d \xFF\xC3", "?q? ??"},
-      {"cut to the 38 columns inside the frame", std::string(50, 'x'), std::string(38, 'x')},
+      {"longer than a row of the box: kept whole", std::string(50, 'x'), std::string(50, 'x')},
       {"nothing said", "", ""},
       {"only blanks and controls", " \t\x1b\r\n", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(DeviceMessageLine(c.said), c.line);
+    EXPECT_EQ(DeviceMessageText(c.said), c.text);
   }
 }
 
-TEST(ShowError, PutsWhatTheDeviceSaidOnTheRowBelow) {
+TEST(WrapToBox, WrapsAtWordsIntoTheColumnsInsideTheFrame) {
+  using Rows = std::vector<std::string>;
+  struct Case {
+    const char* name;
+    std::string text;
+    Rows rows;
+  };
+  const Case cases[] = {
+      {"nothing", "", {}},
+      {"one row as it is, its trailing blank too",
+       "Error! Printer not ready ",
+       {"Error! Printer not ready "}},
+      {"exactly 38 columns", std::string(38, 'a'), {std::string(38, 'a')}},
+      {"at words",
+       "lp: Error - LPDEST environment variable names default destination that does not exist.",
+       {"lp: Error - LPDEST environment", "variable names default destination",
+        "that does not exist."}},
+      {"a word that fills a row exactly", std::string(38, 'a') + " b", {std::string(38, 'a'), "b"}},
+      {"a word longer than a row is cut across rows",
+       "ab " + std::string(50, 'x') + " cd",
+       {"ab", std::string(38, 'x'), std::string(12, 'x') + " cd"}},
+      {"blanks in a row count once between words",
+       "The printer  test is stopped;   the job waits",
+       {"The printer test is stopped; the job", "waits"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(WrapToBox(c.text), c.rows);
+  }
+}
+
+TEST(ShowError, PutsWhatTheDeviceSaidOnTheRowsBelowAndGrowsTheBoxForIt) {
+  struct Case {
+    const char* name;
+    std::string said;
+    std::vector<std::string> lines;  // rows 10 on, inside the frame, down to the button row
+    int bottom;                      // the button row
+  };
+  std::string many_words = "word";
+  for (int k = 1; k < 70; ++k) many_words += " word";
+  const std::string seven_words = "word word word word word word word";
+  const Case cases[] = {
+      {"nothing said: the usual box", "", {"", "Printer error, Please Check", "", ""}, 14},
+      {"one row",
+       "lp: no such printer",
+       {"", "Printer error, Please Check", "lp: no such printer", ""},
+       14},
+      {"two rows fill the box's free rows",
+       "lp: Error - LPDEST environment variable names",
+       {"", "Printer error, Please Check", "lp: Error - LPDEST environment", "variable names"},
+       14},
+      {"three rows: the box grows by one",
+       "lp: Error - LPDEST environment variable names default destination that does not exist.",
+       {"", "Printer error, Please Check", "lp: Error - LPDEST environment",
+        "variable names default destination", "that does not exist."},
+       15},
+      {"more than the box shows ends in ...",
+       many_words,
+       {"", "Printer error, Please Check", seven_words, seven_words, seven_words, seven_words,
+        seven_words, seven_words, seven_words, seven_words + "..."},
+       20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramHarness p;
+    PlainScreen(p.console());
+    p.terminal().Then([&] {
+      for (std::size_t k = 0; k < c.lines.size(); ++k) {
+        const int row = 10 + static_cast<int>(k);
+        SCOPED_TRACE(row);
+        EXPECT_EQ(testing::BoxLine(p.Visible(), row).value_or("(no box)"), c.lines[k]);
+      }
+      EXPECT_NE(p.Screen(c.bottom, c.bottom).find("OK?"), std::string::npos);
+      // The frame closes under the button row, the button's shadow on it.
+      EXPECT_EQ(p.Screen(c.bottom + 1, c.bottom + 1),
+                "                   └─────────────────▀▀▀▀▀▀▀───────────────┘██");
+      // Yellow on red, the colours of every error, on every row of the box.
+      for (int row = 10; row < c.bottom; ++row) {
+        EXPECT_EQ(ColourText(p.Visible(), kLegend, row, row).substr(19, 41), std::string(41, 'R'));
+      }
+    });
+    p.terminal().Press(keys::kEnter);
+    ShowError(p.console(), "Printer error, Please Check", c.said);
+    EXPECT_TRUE(p.terminal().ScriptUsedUp());
+    // The box is gone, and the screen under it is as it was.
+    EXPECT_EQ(p.Screen(9, 22), Rows(std::vector<std::string>(14, "")));
+  }
+}
+
+TEST(ShowError, CentresEachRowOfWhatTheDeviceSaid) {
   ProgramHarness p;
   PlainScreen(p.console());
   p.terminal().Then([&] {
-    EXPECT_EQ(p.Screen(11, 12),
-              Rows({"                   │     Printer error, Please Check       │██",
-                    "                   │" + std::string(38, 'x') + " │██"}));
-    // Yellow on red, the colours of every error.
-    EXPECT_EQ(ColourText(p.Visible(), kLegend, 12, 12).substr(19, 41), std::string(41, 'R'));
+    EXPECT_EQ(p.Screen(11, 15),
+              Rows({"                   │       Error! Printer not ready        │██",
+                    "                   │    lp: Error - LPDEST environment     │██",
+                    "                   │  variable names default destination   │██",
+                    "                   │         that does not exist.          │██",
+                    "                   │                ◄ OK? ►▄               │██"}));
   });
   p.terminal().Press(keys::kEnter);
-  const PlatformError failure(error::kDeviceIoError, "spooler", std::string(50, 'x'));
-  ShowError(p.console(), "Printer error, Please Check", failure.DeviceMessage());
+  ShowError(p.console(), "Error! Printer not ready ",
+            "lp: Error - LPDEST environment variable names default destination that does not "
+            "exist.\nlp: second line");
   EXPECT_TRUE(p.terminal().ScriptUsedUp());
 }
 
