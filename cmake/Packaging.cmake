@@ -56,7 +56,8 @@ find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libpugixml1v5, libzip4, libsqlite3-0")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libpugixml1v5, libzip4, libsqlite3-0,
+                                    libssl3")
 endif()
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups-client")
 # Two runs of cpack on one commit give the same bytes: every file in the package carries the
