@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The catalogue's web page of a file of 32000 records in headless Chromium: how long
 # reelbox-data takes to write it, how long the browser takes to open it (from the start of
-# loading to the table laid out, its script run), and how long a click on a column head
-# takes to sort it (from the click to the table laid out again), for five clicks; then the
-# same as a row of the README's performance table.
+# loading to the table laid out, its script run), how long a click on a column head
+# takes to sort it (from the click to the table laid out again), for five clicks, and how
+# long the browser takes to print it to PDF (--print-to-pdf, Letter, from its start to the
+# PDF written): plain, as it prints for a printer, and tagged with the document's structure
+# for assistive technology, as "Save as PDF" makes it; then the same as rows of the
+# README's performance table.
 #   bench/catalogue_page.sh [build-bench/reelbox-data] [records]
 set -euo pipefail
 tool="$(realpath "${1:-build-bench/reelbox-data}")"
@@ -79,3 +82,34 @@ echo "| the web page of a $records-record file (\`report --format html\`, $size 
   "opened, from the start of loading to the table laid out and its script run, in" \
   "$(seconds "$opened") s; written by \`reelbox-data\` in $(seconds "$written_ms") s" \
   "| target: within a second | \`bench/catalogue_page.sh build-bench/reelbox-data\` |"
+
+# The page without the measuring script, printed; each run with a fresh profile. Sets
+# printed_ms and printed_what (the PDF's size and pages), or says that it failed.
+"$tool" report --format html --date 12-23-2026 "$dir/VIDEO1.DAT" >"$dir/page.html"
+print_once() {
+  local name="$1"
+  shift
+  rm -rf "$dir/profile"
+  local start
+  start="$(date +%s%N)"
+  if ! timeout 300 "$browser" "${options[@]}" --no-pdf-header-footer "$@" \
+    --print-to-pdf="$dir/$name.pdf" "file://$dir/page.html" >/dev/null 2>&1 ||
+    [ ! -s "$dir/$name.pdf" ]; then
+    echo "catalogue page: the browser could not print it ($name)" >&2
+    exit 1
+  fi
+  printed_ms=$((($(date +%s%N) - start) / 1000000))
+  local pages=""
+  command -v pdfinfo >/dev/null && pages=", $(pdfinfo "$dir/$name.pdf" | awk '/^Pages:/ { print $2 }') pages"
+  printed_what="$(du -m "$dir/$name.pdf" | cut -f1) MB$pages"
+}
+print_once plain --disable-pdf-tagging
+plain_ms="$printed_ms"
+plain_what="$printed_what"
+print_once tagged
+echo "catalogue page of $records records printed to PDF: in $plain_ms ms ($plain_what);" \
+  "tagged, in $printed_ms ms ($printed_what)"
+echo "| the same page printed to PDF by headless Chromium (\`--print-to-pdf\`, Letter), from the" \
+  "browser's start to the PDF written | $(seconds "$plain_ms") s ($plain_what); tagged with" \
+  "the document's structure for assistive technology, as \"Save as PDF\" makes it:" \
+  "$(seconds "$printed_ms") s ($printed_what) | | \`bench/catalogue_page.sh build-bench/reelbox-data\` |"

@@ -4,7 +4,7 @@
 # then the processor time the program uses while idle at the main menu in tmux, then the
 # times of the catalogue's web page of 32000 records in headless Chromium; and at the end the
 # README's table of them, row for row, to paste.
-#   bench/run_all.sh                                   # everything, about a minute
+#   bench/run_all.sh                                   # everything, about two minutes
 #   bench/run_all.sh --benchmark_filter=BM_Search      # one benchmark (and the tmux figure)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,6 +21,7 @@ echo
 bench/idle_cpu.sh "$dir/reelbox" 10 | tee -a "$log"
 bench/catalogue_page.sh "$dir/reelbox-data" | tee -a "$log"
 bench/data_tool_vs_sqlite.sh "$dir/reelbox-data" | tee -a "$log"
+bench/formats_beside_csv.sh "$dir/reelbox-data" | tee -a "$log"
 
 # The rows of the README's table from this run, to paste under its "Performance" heading.
 echo

@@ -24,7 +24,10 @@ foreach(source IN ITEMS man/reelbox.1 man/reelbox-data.1 "${packaging_dir}/chang
 endforeach()
 add_custom_target(reelbox_gzipped_docs ALL DEPENDS ${gzipped_docs})
 
-install(TARGETS reelbox reelbox-data RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS reelbox RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET reelbox-data)
+  install(TARGETS reelbox-data RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 install(FILES "${packaging_dir}/reelbox.1.gz" "${packaging_dir}/reelbox-data.1.gz"
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES packaging/copyright "${packaging_dir}/changelog.Debian.gz"
@@ -53,7 +56,8 @@ find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libpugixml1v5, libzip4, libsqlite3-0,
+                                    libssl3")
 endif()
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups-client")
 # Two runs of cpack on one commit give the same bytes: every file in the package carries the

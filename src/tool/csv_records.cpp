@@ -12,6 +12,7 @@
 
 #include "console/fd_io.hpp"
 #include "tool/data_input.hpp"
+#include "tool/formats/csv_columns.hpp"
 #include "tool/record_view.hpp"
 #include "tool/shown_text.hpp"
 
@@ -109,22 +110,28 @@ int CaptionField(std::string_view name) {
   return first == std::string_view::npos ? 0 : FieldNamed(name.substr(first, last - first + 1));
 }
 
-CsvRecords::CsvRecords(const std::string& path, const CsvOptions& options)
-    : name_(FileShown(path)), options_(options) {
+UniqueFd OpenRereadable(const std::string& path) {
+  const std::string name = FileShown(path);
   UniqueFd fd(path == "-" ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3)
                           : ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
-  if (!fd) throw ReadFailure("cannot read " + name_ + ": " + std::strerror(errno));
+  if (!fd) throw ReadFailure("cannot read " + name + ": " + std::strerror(errno));
   struct stat about {};
   if (::fstat(fd.get(), &about) != 0 || !S_ISREG(about.st_mode)) {
-    if (S_ISDIR(about.st_mode)) throw ReadFailure("cannot read " + name_ + ": Is a directory");
+    if (S_ISDIR(about.st_mode)) throw ReadFailure("cannot read " + name + ": Is a directory");
     std::string why;
     fd = KeptStream(fd.get(), why);
-    if (!fd) throw ReadFailure("cannot read " + name_ + ": " + why);
+    if (!fd) throw ReadFailure("cannot read " + name + ": " + why);
   } else if (about.st_size > static_cast<off_t>(kLargestCsv)) {
-    throw ReadFailure("cannot read " + name_ +
-                      ": more than 256 MiB, more than any data file takes");
+    throw ReadFailure("cannot read " + name + ": more than 256 MiB, more than any data file takes");
   }
-  fd_ = std::move(fd);
+  return fd;
+}
+
+CsvRecords::CsvRecords(const std::string& path, const CsvOptions& options)
+    : CsvRecords(OpenRereadable(path), path, options) {}
+
+CsvRecords::CsvRecords(UniqueFd fd, const std::string& path, const CsvOptions& options)
+    : name_(FileShown(path)), options_(options), fd_(std::move(fd)) {
   Start();
 }
 
@@ -142,7 +149,8 @@ void CsvRecords::Start() {
     delimiter_ = *options_.delimiter;
   } else {
     // Of comma, semicolon and tab, the one that splits the header row into the most
-    // captions (then the most columns; a comma when none does better).
+    // captions or columns of an export (then the most columns; a comma when none does
+    // better).
     std::size_t most_captions = 0;
     std::size_t most_columns = 0;
     delimiter_ = ',';
@@ -153,7 +161,7 @@ void CsvRecords::Start() {
       std::string error;
       header.Next(names, line, error);
       const auto captions = static_cast<std::size_t>(std::count_if(
-          names.begin(), names.end(), [](const std::string& n) { return CaptionField(n) != 0; }));
+          names.begin(), names.end(), [](const std::string& n) { return IsKnownColumn(n); }));
       if (captions > most_captions || (captions == most_captions && names.size() > most_columns)) {
         delimiter_ = delimiter;
         most_captions = captions;

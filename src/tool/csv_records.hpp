@@ -31,6 +31,8 @@ class CsvRecords : public RecordReader {
  public:
   /// Opens the file; throws `ReadFailure` when it cannot be read.
   CsvRecords(const std::string& path, const CsvOptions& options);
+  /// Reads the file `path` that `fd`, from `OpenRereadable`, holds open.
+  CsvRecords(UniqueFd fd, const std::string& path, const CsvOptions& options);
   ~CsvRecords() override;
 
   const std::vector<std::string>& Columns() const override { return columns_; }
@@ -57,6 +59,11 @@ class CsvRecords : public RecordReader {
   std::string problem_;
   bool stopped_ = false;
 };
+
+/// The file (standard input for "-") opened to be read from its start as often as needed:
+/// a stream (a pipe, a terminal) is kept first in an unnamed temporary file. Throws
+/// `ReadFailure` when it cannot be read, or holds more than 256 MiB.
+UniqueFd OpenRereadable(const std::string& path);
 
 /// The field (1 to 6) whose caption a column's name is, as the options take a caption: in
 /// any case, with blanks or tabs around it and a blank, '-' or '_' between words; 0 for none.

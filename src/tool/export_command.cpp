@@ -1,7 +1,7 @@
-#include <charconv>
-#include <cmath>
-#include <cstdint>
+#include <memory>
+#include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,9 +12,11 @@
 #include "text/text.hpp"
 #include "tool/command_line.hpp"
 #include "tool/commands.hpp"
-#include "tool/csv.hpp"
 #include "tool/data_input.hpp"
+#include "tool/formats/output_format.hpp"
+#include "tool/output_file.hpp"
 #include "tool/record_view.hpp"
+#include "tool/shown_text.hpp"
 
 namespace reelbox::tool {
 namespace {
@@ -22,21 +24,26 @@ namespace {
 constexpr char kExportUsage[] =
     "usage: reelbox-data export [OPTIONS] FILE\n"
     "\n"
-    "Writes every record of FILE that is not removed, in slot order, to standard output in\n"
-    "UTF-8, with the trailing blanks of each field removed: as CSV (RFC 4180, a header row of\n"
-    "the captions; the default) or as a JSON array of objects keyed by caption, with the slot\n"
-    "number and, beside the Value, its amount as a number. Every byte of a field is written\n"
-    "as its code page 437 glyph, a zero byte as \xE2\x90\x80, so that import --verbatim takes the\n"
-    "records back byte for byte. FILE - is standard input.\n"
+    "Writes every record of FILE that is not removed, in slot order, to standard output (or\n"
+    "to OUTPUT), in UTF-8, with the trailing blanks of each field removed: as CSV (RFC 4180, a\n"
+    "header row of the captions; the default), as a JSON array of objects keyed by caption,\n"
+    "with the slot number and, beside the Value, its amount as a number, or in the format of\n"
+    "another program: a Tellico video collection (zipped as a .tc file, or bare XML), a\n"
+    "GCstar film collection, a SQLite database. Every byte of a field is written as its code\n"
+    "page 437 glyph, a zero byte as \xE2\x90\x80, so that import (--verbatim) takes the records\n"
+    "back byte for byte. FILE - is standard input.\n"
     "\n"
-    "  --format csv|json      the form of the output (csv)\n"
+    "  --format F             the form of the output: csv (the default), json, tellico,\n"
+    "                         tellico-xml, gcstar or sqlite; tellico and sqlite need -o\n"
+    "  -o OUTPUT              writes to OUTPUT, put in its place only once it is whole\n"
+    "                         (-o - is standard output)\n"
     "  --sort FIELD           records in the order of a field: stable, letters in any case,\n"
     "                         the Value by its amount, the Release Year by number\n"
     "  --where FIELD=TEXT     only records whose FIELD holds TEXT, letters in any case, as\n"
     "                         SEARCH finds them; FIELD any for any field; given more than\n"
     "                         once, all must hold\n"
     "  --fields LIST          only these fields, in this order: captions and commas, as\n"
-    "                         Title,Value\n"
+    "                         Title,Value (CSV and JSON only)\n"
     "  --bom                  a byte order mark first, for spreadsheets (CSV only)\n"
     "  --spreadsheet-safe     a ' before every field that begins with =, +, - or @, so that\n"
     "                         a spreadsheet takes none for a formula (CSV only)\n"
@@ -70,7 +77,10 @@ std::vector<int> FieldList(const std::string& list, std::string& refusal) {
 }
 
 std::string CheckFormat(const std::string& format) {
-  return format == "csv" || format == "json" ? "" : "the format is csv or json";
+  for (const std::string_view name : kOutputFormats) {
+    if (format == name) return {};
+  }
+  return "the format is csv, json, tellico, tellico-xml, gcstar or sqlite";
 }
 
 std::string CheckFieldList(const std::string& list) {
@@ -84,6 +94,7 @@ const CommandSyntax kExportSyntax{
     .usage = kExportUsage,
     .options =
         {{.name = "--format", .takes_value = true, .joined_value = true},
+         {.name = "-o", .takes_value = true},
          kSortOption,
          kWhereOption,
          {.name = "--fields", .takes_value = true, .joined_value = true, .check = CheckFieldList},
@@ -91,40 +102,49 @@ const CommandSyntax kExportSyntax{
          {.name = "--spreadsheet-safe"}},
 };
 
-/// A field as export writes it: its trailing blanks removed, every byte as its glyph and a
-/// zero byte, which the code page draws as a blank, as the symbol for it (U+2400), so that
-/// no byte is taken for another.
-std::string ExportedText(std::string_view field) {
-  std::string text;
-  for (const char c : TrimTrailing(field)) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    text += byte == 0 ? std::string_view("\xE2\x90\x80") : Cp437Glyph(byte);
+/// What an export writes, as its command line asks.
+struct ExportPlan {
+  std::string format;
+  TextOptions text;
+  RecordView view;
+  std::optional<std::string> output;  // -o OUTPUT; none: standard output
+};
+
+/// The plan of the command line; a usage refusal in `refusal` when it is refused.
+ExportPlan PlanOf(const CommandLine& parsed, std::string& refusal) {
+  ExportPlan plan;
+  plan.format = parsed.Value("--format", "csv");
+  plan.text.bom = parsed.Has("--bom");
+  plan.text.spreadsheet_safe = parsed.Has("--spreadsheet-safe");
+  if (const std::string wrong = CheckFormat(plan.format); !wrong.empty()) {
+    refusal = wrong;
+  } else if (plan.format != "csv" && (plan.text.bom || plan.text.spreadsheet_safe)) {
+    refusal = std::string(plan.text.bom ? "--bom" : "--spreadsheet-safe") + " is for CSV, not " +
+              (plan.format == "json" ? "JSON" : plan.format);
+  } else if (!IsTextFormat(plan.format) && parsed.Has("--fields")) {
+    refusal = "--fields is for CSV and JSON: " + plan.format + " holds every field";
+  } else if (WritesBinary(plan.format) && !parsed.Has("-o")) {
+    refusal = "--format " + plan.format +
+              " writes no text: name the file with -o OUTPUT (or -o - "
+              "for standard output)";
   }
-  return text;
+  if (parsed.Has("--fields")) plan.text.fields = FieldList(parsed.Value("--fields", ""), refusal);
+  if (parsed.Has("-o") && parsed.Value("-o", "-") != "-") plan.output = parsed.Value("-o", "");
+  plan.view = ViewAskedFor(parsed);
+  return plan;
 }
 
-/// A field begins with a character that a spreadsheet takes as the start of a formula.
-bool LooksLikeAFormula(std::string_view text) {
-  return !text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@');
-}
-
-std::string JsonString(std::string_view utf8) {
-  std::string out = "\"";
-  for (char c : utf8) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;  // glyphs of code page 437 are never control characters
-  }
-  out += '"';
-  return out;
-}
-
-/// An amount as a JSON number, as short as it can be and still read back the same; null
-/// for one too large for any number.
-std::string JsonNumber(double amount) {
-  if (!std::isfinite(amount)) return "null";
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, amount);
-  return std::string(text, result.ptr);
+/// Writes the records that the view shows, read slot by slot from `file`, with the writer
+/// of the plan's format; false when the output failed on the way.
+bool WriteRecords(DataFile& file, const ExportPlan& plan, std::ostream& sink) {
+  const std::unique_ptr<RecordWriter> writer = FormatWriter(plan.format, sink, plan.text);
+  plan.view.ForEach(file, [&](std::int64_t slot, const ItemRecord& record) {
+    writer->Add(slot, record);
+    return static_cast<bool>(sink);  // output that fails ends the export at once
+  });
+  if (!sink) return false;
+  writer->Finish();
+  return static_cast<bool>(sink);
 }
 
 }  // namespace
@@ -132,58 +152,34 @@ std::string JsonNumber(double amount) {
 int ExportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   const CommandLine parsed = ParseCommandLine(kExportSyntax, args, out, err);
   if (parsed.finished) return *parsed.finished;
-  const std::string format = parsed.Value("--format", "csv");
   const std::string& path = parsed.files.front();
-  if (!CheckFormat(format).empty()) return UsageError(kExportSyntax, CheckFormat(format), err);
-  const bool bom = parsed.Has("--bom");
-  const bool spreadsheet_safe = parsed.Has("--spreadsheet-safe");
-  if (format == "json" && (bom || spreadsheet_safe)) {
-    return UsageError(kExportSyntax,
-                      std::string(bom ? "--bom" : "--spreadsheet-safe") + " is for CSV, not JSON",
-                      err);
-  }
-  std::vector<int> fields = {1, 2, 3, 4, 5, 6};
-  if (parsed.Has("--fields")) {
-    std::string refusal;
-    fields = FieldList(parsed.Value("--fields", ""), refusal);
-  }
-  const RecordView view = ViewAskedFor(parsed);
+  std::string refusal;
+  const ExportPlan plan = PlanOf(parsed, refusal);
+  if (!refusal.empty()) return UsageError(kExportSyntax, refusal, err);
 
+  // The output file is refused before anything is read when it is FILE itself.
+  std::optional<OutputFile> output;
+  if (plan.output) {
+    if (const std::string why = OutputFile::Refusal(*plan.output, path); !why.empty()) {
+      err << "reelbox-data export: " << why << "\n";
+      return kFailed;
+    }
+    output.emplace(*plan.output);
+  }
   DataFile file;
   OpenToRead(file, path, err);
-  if (format == "csv") {
-    std::vector<std::string> row;
-    for (const int i : fields) row.emplace_back(kFieldCaptions[static_cast<std::size_t>(i)]);
-    if (bom) out << "\xEF\xBB\xBF";
-    out << CsvLine(row);
-    view.ForEach(file, [&](std::int64_t, const ItemRecord& record) {
-      row.clear();
-      for (const int i : fields) {
-        std::string text = ExportedText(record.Field(i));
-        if (spreadsheet_safe && LooksLikeAFormula(text)) text.insert(0, "'");
-        row.push_back(std::move(text));
-      }
-      out << CsvLine(row);
-      return static_cast<bool>(out);  // output that fails ends the export at once
-    });
-    return kOk;
-  }
-  out << "[";
-  std::int64_t written = 0;
-  view.ForEach(file, [&](std::int64_t slot, const ItemRecord& record) {
-    out << (written == 0 ? "\n" : ",\n") << "  {\"slot\": " << slot;
-    for (const int i : fields) {
-      out << ", " << JsonString(kFieldCaptions[static_cast<std::size_t>(i)]) << ": "
-          << JsonString(ExportedText(record.Field(i)));
-      if (i == kFieldCount) {
-        out << ", \"amount\": " << JsonNumber(AmountOf(TrimTrailing(record.Field(i))));
-      }
+  try {
+    if (!WriteRecords(file, plan, output ? output->Stream() : out)) {
+      // Standard output lost is told by the caller; a file is told here.
+      if (!output) return kOk;
+      err << "reelbox-data export: " << FileShown(*plan.output) << " could not be written\n";
+      return kFailed;
     }
-    out << "}";
-    ++written;
-    return static_cast<bool>(out);
-  });
-  out << (written == 0 ? "]\n" : "\n]\n");
+  } catch (const FormatError& failure) {
+    err << "reelbox-data export: " << Shown(failure.what()) << "\n";
+    return kFailed;
+  }
+  if (output) output->Commit();
   return kOk;
 }
 

@@ -5,91 +5,24 @@
 #include <set>
 
 #include "store/data_file.hpp"
-#include "text/cp437.hpp"
 #include "text/text.hpp"
 #include "tool/csv_records.hpp"
+#include "tool/formats/field_text.hpp"
 #include "tool/shown_text.hpp"
 
 namespace reelbox::tool {
 namespace {
 
-constexpr std::size_t kLongestValue = 7;
-constexpr char kZeroByteMark[] = "\xE2\x90\x80";  // U+2400, as export writes a zero byte
-constexpr char kVerbatimTakesIt[] = " (--verbatim takes it as it is)";
-constexpr char kRemovedMark[] = "\xE2\x96\xA0";  // the glyph of the mark of a removed record
-
 std::string CaptionOf(int field) {
   return std::string(kFieldCaptions[static_cast<std::size_t>(field)]);
 }
 
-/// The field in code page 437, or the rule of adding records that it breaks (with
-/// `verbatim`, only what no slot can hold or what export never writes).
-std::string FieldProblem(int index, const std::string& utf8, bool verbatim, std::string& cp437) {
-  const std::string caption = CaptionOf(index);
-  cp437.clear();
-  for (std::size_t pos = 0; pos < utf8.size();) {
-    const auto lead = static_cast<std::uint8_t>(utf8[pos]);
-    if (lead >= 0x20 && lead < 0x7F) {  // printable ASCII, most of a field, is itself
-      cp437 += static_cast<char>(lead);
-      ++pos;
-      continue;
-    }
-    const std::size_t start = pos;
-    const std::optional<char32_t> character = DecodeUtf8(utf8, pos);
-    if (!character) return caption + " is not UTF-8";
-    const auto shown = [&] { return Shown(std::string_view(utf8).substr(start, pos - start)); };
-    // A control character in the file is refused; a glyph ("§", "☺") is the character it
-    // draws, as when it is typed in REELBOX.
-    if (*character < 0x20 || *character == 0x7F) {
-      return caption + " holds a control character (" + shown() + ")";
-    }
-    if (*character == 0x2400) {
-      if (!verbatim)
-        return caption + " holds " + kZeroByteMark + ", a zero byte" + kVerbatimTakesIt;
-      cp437 += '\0';
-      continue;
-    }
-    const std::optional<std::uint8_t> byte = UnicodeToCp437(*character);
-    if (!byte) return caption + " holds a character that code page 437 lacks: " + shown();
-    cp437 += static_cast<char>(*byte);
-  }
-  if (cp437.size() > kFieldWidth) return caption + " is longer than 60 characters";
-  if (index == 1 && !cp437.empty() && static_cast<std::uint8_t>(cp437[0]) == EmptyMarker) {
-    return caption + " begins with " + kRemovedMark + ", the mark of a removed record";
-  }
-  if (verbatim) return {};
-  if (cp437.find('"') != std::string::npos)
-    return caption + " holds a double quote" + kVerbatimTakesIt;
-  if (index == kFieldCount && TrimTrailing(cp437).size() > kLongestValue) {
-    return caption + " is longer than 7 characters" + kVerbatimTakesIt;
-  }
-  if (index == 1 && TrimTrailing(cp437).empty()) return caption + " is blank" + kVerbatimTakesIt;
-  if (index == 1 && TitleLooksRemoved(cp437)) {
-    return caption + " begins with " + kRemovedMark + ", the mark of a removed record" +
-           kVerbatimTakesIt;
-  }
-  return {};
-}
-
-/// The record as it will be stored, or the rule that one of its fields breaks.
-std::string CheckRecord(const FieldValues& values, const CheckRules& rules, ItemRecord& record) {
-  std::string cp437;
-  for (int i = 1; i <= kFieldCount; ++i) {
-    const std::string why =
-        FieldProblem(i, values[static_cast<std::size_t>(i)], rules.verbatim, cp437);
-    if (!why.empty()) return why;
-    record.SetField(i, cp437);
-  }
-  return {};
-}
-
-}  // namespace
-
-ColumnMap MapColumns(const RecordReader& reader, bool skip_unknown,
-                     std::vector<std::string>& refusals, std::ostream& notes) {
+/// The map of columns named by the captions; refusals for a caption given twice and, unless
+/// they are let be, for the columns that name none.
+ColumnMap CaptionMap(const std::vector<std::string>& names, const MapOptions& options,
+                     const std::string& where, std::vector<std::string>& refusals,
+                     std::ostream& notes) {
   ColumnMap map;
-  const std::vector<std::string>& names = reader.Columns();
-  const std::string where = reader.ColumnsPlace() + ": ";
   for (const std::string& name : names) {
     const int field = CaptionField(name);
     const auto& seen = map.field_of_column;
@@ -98,21 +31,16 @@ ColumnMap MapColumns(const RecordReader& reader, bool skip_unknown,
     }
     map.field_of_column.push_back(field);
   }
-  if (std::all_of(map.field_of_column.begin(), map.field_of_column.end(),
-                  [](int f) { return f == 0; })) {
-    refusals.assign(1, where +
-                           "missing header row: the first row names the columns (Title, Actors, "
-                           "Release Year, Format, Rating, Value)");
-    map.field_of_column.clear();
-    return map;
-  }
+  map.by_captions = std::any_of(map.field_of_column.begin(), map.field_of_column.end(),
+                                [](int f) { return f != 0; });
+  if (!map.by_captions) return map;
   std::set<std::string> skipped;
   for (std::size_t c = 0; c < names.size(); ++c) {
-    if (map.field_of_column[c] != 0) continue;
+    if (map.field_of_column[c] != 0 || !options.maps.empty()) continue;
     const std::string column = names[c].empty()
                                    ? "column " + std::to_string(c + 1) + ", which has no caption"
                                    : "unknown column '" + Shown(names[c]) + "'";
-    if (!skip_unknown) {
+    if (!options.skip_unknown) {
       refusals.push_back(where + column + " (--skip-unknown-columns leaves it out)");
     } else if (skipped.insert(names[c]).second) {
       notes << where << "skipping " << column << "\n";
@@ -121,9 +49,97 @@ ColumnMap MapColumns(const RecordReader& reader, bool skip_unknown,
   return map;
 }
 
-PassResult ReadMapAndCheck(RecordReader& reader, const ColumnMap& map, const CheckRules& rules,
-                           const std::function<void(const ItemRecord&)>& take,
-                           const std::function<void(const std::string&)>& tell) {
+/// Gives the column of each --map its field, which no other column fills then.
+void ApplyMaps(ColumnMap& map, const MapOptions& options, const std::string& where,
+               std::vector<std::string>& refusals) {
+  for (const std::string& option : options.maps) {
+    const auto [field, column] = OptionField(option);
+    const std::optional<std::size_t> found = ColumnNamed(map.names, column);
+    if (!found) {
+      std::string names;
+      for (const std::string& name : map.names) {
+        names += (names.empty() ? "'" : ", '") + Shown(name) + "'";
+      }
+      refusals.push_back(where + "--map " + Shown(option) + ": the header row has no column '" +
+                         Shown(column) + "' (its columns: " + names + ")");
+      continue;
+    }
+    std::replace(map.field_of_column.begin(), map.field_of_column.end(), field, 0);
+    map.field_of_column[*found] = field;
+    map.suffix[*found].clear();
+  }
+}
+
+}  // namespace
+
+ColumnMap MapColumns(const RecordReader& reader, const MapOptions& options,
+                     std::vector<std::string>& refusals, std::ostream& notes) {
+  const std::vector<std::string>& names = reader.Columns();
+  const std::string where = reader.ColumnsPlace() + ": ";
+  ColumnMap map;
+  const std::optional<ExportColumns> known = reader.Kind().empty() ? ExportOf(names) : std::nullopt;
+  if (known) {
+    map.field_of_column = known->field_of;
+    map.suffix = known->suffix;
+    map.kind = known->kind;
+  } else {
+    map = CaptionMap(names, options, where, refusals, notes);
+    map.suffix.assign(names.size(), "");
+    if (!map.by_captions && options.maps.empty()) {
+      refusals.assign(1, where +
+                             "missing header row: the first row names the columns (Title, "
+                             "Actors, Release Year, Format, Rating, Value), or --map "
+                             "FIELD=COLUMN names them");
+      map.field_of_column.clear();
+      return map;
+    }
+    if (!map.by_captions) map.kind = "a CSV file of the columns that --map names";
+  }
+  map.names = names;
+  if (!reader.Kind().empty() && !options.maps.empty()) {
+    refusals.push_back(where + "--map names the columns of a CSV file, and this is " +
+                       reader.Kind());
+  } else {
+    ApplyMaps(map, options, where, refusals);
+  }
+  map.sets = FieldsSet(options.sets);
+  for (int field = 1; field <= kFieldCount; ++field) {
+    if (map.sets[static_cast<std::size_t>(field)]) {
+      std::replace(map.field_of_column.begin(), map.field_of_column.end(), field, 0);
+    }
+  }
+  return map;
+}
+
+namespace {
+
+/// The record as it will be stored, or the rule that one of its fields breaks; each field
+/// cut to fit is told to `note`.
+std::string CheckRecord(const FieldValues& values, const FieldRules& rules, ItemRecord& record,
+                        const std::string& where,
+                        const std::function<void(const std::string&)>& note) {
+  for (int i = 1; i <= kFieldCount; ++i) {
+    const CheckedField checked = CheckField(i, values[static_cast<std::size_t>(i)], rules);
+    if (!checked.problem.empty()) return checked.problem;
+    if (checked.cut && note) note(where + CaptionOf(i) + " cut to fit (--truncate)");
+    record.SetField(i, checked.cp437);
+  }
+  return {};
+}
+
+void CountForeign(const ForeignFields& from, ForeignFields& into) {
+  for (const ForeignFields::Field& field : from.Fields()) {
+    for (std::int64_t n = 0; n < field.records; ++n) into.Count(field.name);
+  }
+}
+
+}  // namespace
+
+PassResult ReadMapAndCheck(
+    RecordReader& reader, const ColumnMap& map, const FieldRules& rules,
+    const std::function<void(const ItemRecord&, const std::string& place)>& take,
+    const std::function<void(const std::string&)>& tell,
+    const std::function<void(const std::string&)>& note) {
   PassResult result;
   SourceRecord source;
   FieldValues values;
@@ -143,20 +159,54 @@ PassResult ReadMapAndCheck(RecordReader& reader, const ColumnMap& map, const Che
       ++result.refused;
       continue;
     }
-    for (std::string& value : values) value.clear();
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      values[i] = map.sets[i] ? *map.sets[i] : std::string();
+    }
     for (std::size_t c = 0; c < columns; ++c) {
       const int field = map.field_of_column[c];
-      if (field != 0) values[static_cast<std::size_t>(field)] = std::move(source.values[c]);
+      if (field == 0) {
+        if (!source.values[c].empty()) result.foreign.Count(map.names[c]);
+        continue;
+      }
+      std::string& value = values[static_cast<std::size_t>(field)];
+      value = std::move(source.values[c]);
+      if (!value.empty()) value += map.suffix[c];
     }
-    if (const std::string why = CheckRecord(values, rules, record); !why.empty()) {
+    if (const std::string why = CheckRecord(values, rules, record, where, note); !why.empty()) {
       tell(where + why);
       ++result.refused;
       continue;
     }
     ++result.records;
-    take(record);
+    take(record, source.place);
   }
+  if (const ForeignFields* foreign = reader.Foreign()) CountForeign(*foreign, result.foreign);
   return result;
+}
+
+Duplicates FindDuplicates(RecordReader& reader, const ColumnMap& map, const FieldRules& rules,
+                          DuplicateTitles& held, bool skip,
+                          const std::function<void(const std::string&)>& tell) {
+  Duplicates found;
+  reader.Rewind();
+  ReadMapAndCheck(
+      reader, map, rules,
+      [&](const ItemRecord& record, const std::string& place) {
+        const std::string* holder = held.Holder(record);
+        found.left_out.push_back(holder != nullptr && skip);
+        if (holder == nullptr) {
+          held.Hold(record, place);
+          ++found.kept;
+          return;
+        }
+        ++found.named;
+        if (!skip) ++found.kept;
+        tell(place + ": a duplicate of " + *holder + ": \"" + GlyphText(Trim(record.Field(1))) +
+             "\" (" + GlyphText(Trim(record.Field(3))) + ")" +
+             (skip ? ", left out" : ", added all the same (--skip-duplicates leaves it out)"));
+      },
+      [](const std::string&) {});
+  return found;
 }
 
 std::int64_t SlotChoice::SlotOf(std::int64_t n) const {

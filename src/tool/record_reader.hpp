@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "tool/formats/foreign_fields.hpp"
+
 namespace reelbox::tool {
 
 /// A record as the reader of an import gives it: one value a column, in UTF-8, and where
@@ -42,6 +44,15 @@ class RecordReader {
   virtual bool Next(SourceRecord& record) = 0;
   /// Goes back to the first record, for the pass that writes what the first pass checked.
   virtual void Rewind() = 0;
+  /// What the file was found to be, as the summary says it ("a Tellico video collection");
+  /// empty for a file that its columns tell (CSV).
+  virtual std::string Kind() const { return {}; }
+  /// The fields of the records read since the last `Rewind` that no column stands for (the
+  /// director of a Tellico entry), each with the number of records that held it.
+  virtual const ForeignFields* Foreign() const { return nullptr; }
+  /// Whether the file's values keep their double quotes, as the files of other programs
+  /// do; a CSV file of the captions follows the rules of adding records, which refuse them.
+  virtual bool KeepsQuotes() const { return false; }
 };
 
 }  // namespace reelbox::tool

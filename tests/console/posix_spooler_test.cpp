@@ -240,9 +240,10 @@ TEST(SpoolerPrinter, SpoolersThatHangAreSlowOrFail) {
     SpoolerPrinter printer(milliseconds(600));
     printer.SetWait(&wait);
     const std::string job(c.bytes, 'x');
-    printer.Open("LPT1");
+    // Timed from before the spooler starts: its own pauses begin when it does.
     const auto start = std::chrono::steady_clock::now();
     const double processor_before = ProcessorSeconds();
+    printer.Open("LPT1");
     int error = 0;
     std::string said;
     try {

@@ -30,9 +30,13 @@ trap 'rm -rf "$work"' EXIT
 clone="$work/reelbox"
 git -c advice.detachedHead=false clone -q "$source_dir" "$clone"
 
-# The README's first command builds the two programs alone, not the tests, and starts the
-# program in a directory of its own, so that no record lands in the checkout.
+# The README's first command installs what building needs (scripts/setup.sh --build), builds
+# the two programs alone, not the tests, and starts the program in a directory of its own, so that no record lands in the checkout.
 first="$(awk '/^```sh/ { getline; print; exit }' "$clone/README.md")"
+case "$first" in
+  "scripts/setup.sh --build && cmake "*) ;;
+  *) fail "the README's first command does not install what building needs first: $first" ;;
+esac
 case "$first" in
   *"cmake --build build "*"--target reelbox reelbox-data && "*) ;;
   *) fail "the README's first command does not build the targets reelbox and reelbox-data alone: $first" ;;

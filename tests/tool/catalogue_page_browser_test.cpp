@@ -1,18 +1,25 @@
 // The catalogue's web page in a real browser (headless Chromium): the rows it shows, their
 // order after #sort=... in the address and after clicks on the column heads, that its
-// script ran through without an error and that no field ran as markup, and the PDF it
-// prints, page by page with the head of the table on each.
+// script ran through without an error and that no field ran as markup; the PDF it prints,
+// page by page with the head of the table on each, a page of 32000 records too, and a long
+// chart going on between two bars; every field readable and axe-core content at 1280 and
+// at 375 px.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "support/data_files.hpp"
 #include "support/temp_dir.hpp"
+#include "tool/devtools_page.hpp"
 #include "tool/headless_browser.hpp"
-#include "tool/sha256.hpp"
+#include "tool/page_in_browser.hpp"
 #include "tool/tool_fixtures.hpp"
 #include "tool/tool_process.hpp"
 
@@ -21,34 +28,20 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::MakeRecord;
+using testing::PdfPageCount;
 using testing::ProgramRun;
 using testing::RunChromium;
 using testing::RunInProcess;
 using testing::TempWorkDir;
 using testing::ToolOutcome;
 using testing::ViewsCollection;
+using testing::WritePage;
 
 #define SKIP_WITHOUT_BROWSER()                                         \
   do {                                                                 \
     const std::string why = testing::WhyNoBrowser();                   \
     if (!why.empty()) GTEST_SKIP() << "not run in a browser: " << why; \
   } while (false)
-
-/// Writes the page of a data file into `page`, with `extra` (the body of a script of the
-/// test) after it, that script's hash added to the page's policy so that it may run.
-void WritePage(const std::vector<std::string>& args, const fs::path& page,
-               const std::string& extra = "") {
-  const ToolOutcome r = RunInProcess(args);
-  ASSERT_EQ(r.status, 0) << r.err;
-  std::string html = r.out;
-  if (!extra.empty()) {
-    const std::size_t policy = html.find("script-src ");
-    ASSERT_NE(policy, std::string::npos);
-    html.insert(policy + 11, "'sha256-" + tool::Sha256Base64(extra) + "' ");
-    html += "<script>" + extra + "</script>\n";
-  }
-  std::ofstream(page, std::ios::binary | std::ios::trunc) << html;
-}
 
 /// The text of the first cell of each row of the records' table, as the browser's document
 /// holds them.
@@ -245,13 +238,6 @@ TEST(CataloguePageInABrowser, ThePrintedPagesEachBeginWithTheHeadOfTheTable) {
   }
 }
 
-/// The number of pages of a PDF, as poppler's pdfinfo tells it; 0 when it cannot.
-int PdfPageCount(const fs::path& pdf) {
-  const ProgramRun run = testing::RunLimited({"pdfinfo", pdf.string()}, std::chrono::seconds(30));
-  const std::size_t at = run.out.find("Pages:");
-  return at == std::string::npos ? 0 : std::stoi(run.out.substr(at + 6));
-}
-
 TEST(CataloguePageInABrowser, APrintedPageHoldsFortyRowsAtLeastAndBreaksNoWord) {
   SKIP_WITHOUT_BROWSER();
   const std::string why = testing::WhyNoPdfReader();
@@ -286,6 +272,190 @@ TEST(CataloguePageInABrowser, APrintedPageHoldsFortyRowsAtLeastAndBreaksNoWord) 
     }
   }
   EXPECT_EQ(laserdiscs, kRecords / 4);
+}
+
+TEST(CataloguePageInABrowser, APageOf32000RecordsPrintsWhole) {
+  SKIP_WITHOUT_BROWSER();
+  const std::string why = testing::WhyNoPdfReader();
+  if (!why.empty()) GTEST_SKIP() << "not printed in a browser: " << why;
+  TempWorkDir dir;
+  const char* formats[] = {"LaserDisc", "Blu-ray", "VHS", "DVD"};
+  constexpr int kRecords = 32000;
+  std::vector<ItemRecord> records;
+  for (int n = 0; n < kRecords; ++n) {
+    records.push_back(
+        MakeRecord({"Film " + std::to_string(n), "Someone Famous", std::to_string(1950 + n % 70),
+                    formats[n % 4], "PG-13", "12.50"}));
+  }
+  testing::WriteDataFile("F.DAT", records);
+  WritePage({"report", "--format", "html", "F.DAT"}, "page.html");
+  std::string not_started;
+  const auto browser = testing::DevToolsPage::Start(1280, 900, not_started);
+  ASSERT_NE(browser, nullptr) << not_started;
+  ASSERT_EQ(browser->Open(testing::FileUrl("page.html"), std::chrono::seconds(60)).failure, "");
+  // Printed as for a printer, without the PDF's tags for screen readers: those cost
+  // Chromium three times the rest on so long a table (bench/catalogue_page.sh measures both;
+  // the print of 1200 records above is tagged).
+  const fs::path pdf = dir.path() / "page.pdf";
+  const testing::DevToolsAnswer printed =
+      browser->PrintToPdf(pdf, testing::Paper::kA4, false, std::chrono::seconds(150));
+  ASSERT_EQ(printed.failure, "");
+  EXPECT_EQ(browser->Errors(), std::vector<std::string>{});
+
+  const std::vector<testing::PrintedPage> pages = testing::PrintedPages(pdf);
+  ASSERT_EQ(static_cast<int>(pages.size()), PdfPageCount(pdf));
+  ASSERT_GT(pages.size(), 1u);
+  int rows = 0;
+  std::set<long> format_columns;  // where the Formats of the rows begin, on every page
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    SCOPED_TRACE("page " + std::to_string(p + 1));
+    const testing::PrintedPage& page = pages[p];
+    // The head on every page, above the rows, each caption where it is on the first page.
+    ASSERT_GE(page.head_top, 0) << "no head";
+    for (const char* caption :
+         {"Title", "Actors", "Release", "Format", "Rating", "Value", "Amount"}) {
+      ASSERT_EQ(page.head.count(caption), 1u) << caption;
+      EXPECT_NEAR(page.head.at(caption), pages[0].head.at(caption), 0.5) << caption;
+    }
+    int films = 0;
+    int amounts = 0;
+    for (const testing::PdfWord& word : page.words) {
+      if (word.text == "Film") {
+        ++films;
+        EXPECT_GT(word.top, page.head_top);
+      }
+      if (word.text == "$12.50") ++amounts;
+      if (word.text.rfind("LaserDis", 0) == 0 || word.text == "c") {
+        EXPECT_EQ(word.text, "LaserDisc") << "a word broken inside";
+      }
+      for (const char* format : formats) {
+        if (word.text == format) format_columns.insert(std::lround(word.left));
+      }
+    }
+    // Each row whole on its page (its Title and its amount), 40 rows at least but on the last.
+    EXPECT_EQ(films, amounts);
+    if (p + 1 < pages.size()) {
+      EXPECT_GE(films, 40);
+    }
+    rows += films;
+  }
+  EXPECT_EQ(rows, kRecords);
+  EXPECT_EQ(format_columns.size(), 1u) << "the Format column moves from page to page";
+}
+
+TEST(CataloguePageInABrowser, AChartTooLongForAPageGoesOnBetweenTwoBarsWithItsHead) {
+  SKIP_WITHOUT_BROWSER();
+  const std::string why = testing::WhyNoPdfReader();
+  if (!why.empty()) GTEST_SKIP() << "not printed in a browser: " << why;
+  TempWorkDir dir;
+  // 50 Titles, each its own group: a chart of 50 bars, longer than the rest of the first
+  // page. The chart cuts each Title short ("07 A film with a lo…"), so its rows are the lines
+  // with a word that ends in an ellipsis.
+  constexpr int kGroups = 50;
+  std::vector<ItemRecord> records;
+  for (int n = 1; n <= kGroups; ++n) {
+    const std::string number = (n < 10 ? "0" : "") + std::to_string(n);
+    records.push_back(MakeRecord({number + " A film with a long title", "", "", "", "", number}));
+  }
+  testing::WriteDataFile("F.DAT", records);
+  WritePage({"report", "--format", "html", "--summary-by", "Title", "F.DAT"}, "page.html");
+  std::string not_started;
+  const auto browser = testing::DevToolsPage::Start(1280, 900, not_started);
+  ASSERT_NE(browser, nullptr) << not_started;
+  ASSERT_EQ(browser->Open(testing::FileUrl("page.html"), std::chrono::seconds(30)).failure, "");
+  for (const testing::Paper paper : {testing::Paper::kA4, testing::Paper::kLetter}) {
+    SCOPED_TRACE(paper == testing::Paper::kA4 ? "A4" : "Letter");
+    const fs::path pdf = dir.path() / "page.pdf";
+    ASSERT_EQ(browser->PrintToPdf(pdf, paper, false, std::chrono::seconds(60)).failure, "");
+    std::set<std::string> bars;  // the numbers of the groups whose bars were printed
+    std::set<long> head_places;  // where the chart's caption "Records" stands on each page
+    int pages_with_bars = 0;
+    for (const testing::PrintedPage& page : testing::PrintedPages(pdf)) {
+      double first_bar = -1;
+      for (const testing::PdfWord& label : page.words) {
+        if (label.text.size() < 3 || label.text.compare(label.text.size() - 3, 3, "\xE2\x80\xA6")) {
+          continue;
+        }
+        if (first_bar < 0) first_bar = label.top;
+        // The whole bar on this page: its number and its amount on the line of its label.
+        std::string number;
+        std::string amount;
+        for (const testing::PdfWord& word : page.words) {
+          if (std::abs(word.top - label.top) > 1) continue;
+          if (word.left < label.left && number.empty()) number = word.text;
+          if (word.text.rfind('$', 0) == 0) amount = word.text;
+        }
+        EXPECT_TRUE(bars.insert(number).second) << "the bar of " << number << " printed twice";
+        EXPECT_EQ(amount, "$" + std::to_string(std::stoi(number)) + ".00") << number;
+      }
+      if (first_bar < 0) continue;
+      ++pages_with_bars;
+      // The chart's head: its captions on the line above its first bar on this page.
+      double head_left = -1;
+      for (const testing::PdfWord& word : page.words) {
+        if (word.text == "Records" && word.top < first_bar && first_bar - word.top < 25) {
+          head_left = word.left;
+        }
+      }
+      EXPECT_GE(head_left, 0) << "no head above the bars of page " << page.words.front().page + 1;
+      if (head_left >= 0) head_places.insert(std::lround(head_left));
+    }
+    EXPECT_EQ(bars.size(), static_cast<std::size_t>(kGroups));
+    EXPECT_GE(pages_with_bars, 2) << "the chart did not go on to another page";
+    EXPECT_EQ(head_places.size(), 1u);
+  }
+}
+
+/// The page of a small collection with its summaries, fields as long as they may be and
+/// words longer than a narrow column, opened in a browser `width` px wide.
+std::unique_ptr<testing::DevToolsPage> OpenSummaryPage(int width) {
+  std::vector<ItemRecord> records = ViewsCollection();
+  records.push_back(
+      MakeRecord({std::string(60, 'W'), "Someone with a very long name, and another one", "1999",
+                  "LaserDisc", "PG-13", "1234567"}));
+  testing::WriteDataFile("F.DAT", records);
+  WritePage({"report", "--format", "html", "--summary", "--sort", "Title", "F.DAT"}, "page.html");
+  std::string not_started;
+  auto browser = testing::DevToolsPage::Start(width, 800, not_started);
+  EXPECT_NE(browser, nullptr) << not_started;
+  if (browser == nullptr) return nullptr;
+  const std::string failure =
+      browser->Open(testing::FileUrl("page.html"), std::chrono::seconds(30)).failure;
+  EXPECT_EQ(failure, "");
+  return failure.empty() ? std::move(browser) : nullptr;
+}
+
+TEST(CataloguePageInABrowser, AtEitherWidthEveryFieldReads) {
+  SKIP_WITHOUT_BROWSER();
+  for (const int width : {1280, 375}) {
+    SCOPED_TRACE(std::to_string(width) + " px wide");
+    TempWorkDir dir;
+    const auto browser = OpenSummaryPage(width);
+    ASSERT_NE(browser, nullptr);
+    const testing::DevToolsAnswer unreadable =
+        browser->Evaluate(testing::kUnreadableParts, std::chrono::seconds(30));
+    ASSERT_EQ(unreadable.failure, "");
+    EXPECT_EQ(unreadable.value, nlohmann::json::array()) << unreadable.value.dump(1);
+    EXPECT_EQ(browser->Errors(), std::vector<std::string>{});
+  }
+}
+
+TEST(CataloguePageInABrowser, AtEitherWidthAxeFindsNothing) {
+  SKIP_WITHOUT_BROWSER();
+  std::string why;
+  const std::string axe = testing::AxeSource(why);
+  if (axe.empty()) GTEST_SKIP() << "not checked by axe-core: " << why;
+  for (const int width : {1280, 375}) {
+    SCOPED_TRACE(std::to_string(width) + " px wide");
+    TempWorkDir dir;
+    const auto browser = OpenSummaryPage(width);
+    ASSERT_NE(browser, nullptr);
+    ASSERT_EQ(browser->Evaluate(axe + "\n;true", std::chrono::seconds(30)).failure, "");
+    const testing::DevToolsAnswer violations =
+        browser->Evaluate(testing::kAxeViolations, std::chrono::seconds(60));
+    ASSERT_EQ(violations.failure, "");
+    EXPECT_EQ(violations.value, nlohmann::json::array()) << violations.value.dump(1);
+  }
 }
 
 }  // namespace

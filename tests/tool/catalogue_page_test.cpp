@@ -15,7 +15,7 @@
 #include "support/data_files.hpp"
 #include "support/temp_dir.hpp"
 #include "tool/record_view.hpp"
-#include "tool/sha256.hpp"
+#include "tool/script_hash.hpp"
 #include "tool/tool_process.hpp"
 
 namespace reelbox {
@@ -182,6 +182,7 @@ TEST(CataloguePage, ASummaryOfMoreThanFiftyGroupsIsATableAndSaysSo) {
       RunInProcess({"report", "--format=html", "--summary-by", "Title", "F.DAT"});
   ASSERT_EQ(many.status, 0) << many.err;
   EXPECT_EQ(Occurrences(many.out, "<svg"), 0u);
+  EXPECT_EQ(Occurrences(many.out, "class=\"chart\""), 0u);
   EXPECT_NE(many.out.find("51 groups: more than 50, too many to chart; the table holds them all."),
             std::string::npos);
   EXPECT_EQ(Occurrences(many.out, "<td class=\"number\">1</td>"), 51u);
@@ -189,7 +190,9 @@ TEST(CataloguePage, ASummaryOfMoreThanFiftyGroupsIsATableAndSaysSo) {
   testing::WriteDataFile("F.DAT", records);
   const ToolOutcome fifty =
       RunInProcess({"report", "--format=html", "--summary-by", "Title", "F.DAT"});
-  EXPECT_EQ(Occurrences(fifty.out, "<svg"), 1u);
+  // One chart: its head and a row for each of the 50 groups.
+  EXPECT_EQ(Occurrences(fifty.out, "class=\"chart\""), 1u);
+  EXPECT_EQ(Occurrences(fifty.out, "<svg"), 51u);
   EXPECT_EQ(fifty.out.find("too many to chart"), std::string::npos);
 }
 

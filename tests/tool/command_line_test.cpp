@@ -40,7 +40,9 @@ TEST(DataToolCommandLine, UsageErrorsAndHelpOfEveryCommand) {
       {{"export", "F.DAT", "--format"}, 2, "--format needs a value"},
       {{"report", "F.DAT", "--date"}, 2, "--date needs a value"},
       // The value is the next argument, whatever it looks like.
-      {{"export", "--format", "--help", "F.DAT"}, 2, "the format is csv or json"},
+      {{"export", "--format", "--help", "F.DAT"},
+       2,
+       "the format is csv, json, tellico, tellico-xml, gcstar or sqlite"},
       {{"report", "--date", "--help", "F.DAT"}, 2, date_form, false},
       // A FILE too many, or none.
       {{"export", "A.DAT", "B.DAT"}, 2, "one FILE only"},
@@ -53,7 +55,9 @@ TEST(DataToolCommandLine, UsageErrorsAndHelpOfEveryCommand) {
       {{"report", "--date", "12-23-2026"}, 2, "no FILE"},
       {{"import", "--dry-run"}, 2, "a CSV file and a data FILE"},
       // A value that the option does not take.
-      {{"export", "--format=xml", "F.DAT"}, 2, "the format is csv or json"},
+      {{"export", "--format=xml", "F.DAT"},
+       2,
+       "the format is csv, json, tellico, tellico-xml, gcstar or sqlite"},
       {{"report", "--date", "13-01-2026", "F.DAT"}, 2, date_form, false},
       // The first fault met, reading from the left, is the one told; --help before it wins.
       {{"check", "A.DAT", "B.DAT", "--bogus"}, 2, "one FILE only"},

@@ -161,7 +161,7 @@ TEST(CsvInputs, WhatEachFileGives) {
        {"--delimiter", "semicolon"},
        1,
        "new.csv:1: missing header row: the first row names the columns (Title, Actors, Release "
-       "Year, Format, Rating, Value)\n",
+       "Year, Format, Rating, Value), or --map FIELD=COLUMN names them\n",
        {}},
       {"--delimiter tab",
        "Title\tValue\nHeat; the film\t5\n",

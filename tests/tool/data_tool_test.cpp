@@ -288,8 +288,7 @@ TEST(DataTool, ImportStopsAtTheCapacity) {
   const Result r = Tool({"import", "new.csv", "F.DAT"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(
-      r.err.find(
-          "F.DAT: the file can take 1 more record (at most 32000 slots); the CSV file holds 2"),
+      r.err.find("F.DAT: the file can take 1 more record (at most 32000 slots); new.csv holds 2"),
       std::string::npos)
       << r.err;
   EXPECT_TRUE(FileBytes("F.DAT") == before);
@@ -406,7 +405,7 @@ TEST(DataTool, UsageAndMissingFiles) {
       {{"import", "--help"}, 0, "usage: reelbox-data import"},
       {{"check", "--help"}, 0, "usage: reelbox-data check"},
       {{"export"}, 2, "no FILE"},
-      {{"export", "--format", "xml", "F.DAT"}, 2, "csv or json"},
+      {{"export", "--format", "xml", "F.DAT"}, 2, "gcstar or sqlite"},
       {{"export", "--bogus", "F.DAT"}, 2, "unknown option '--bogus'"},
       {{"import", "only.csv"}, 2, "a CSV file and a data FILE"},
       {{"check", "A.DAT", "B.DAT"}, 2, "one FILE only"},

@@ -21,8 +21,8 @@ namespace fs = std::filesystem;
 
 constexpr auto kBrowserLimit = std::chrono::seconds(30);
 
-/// Kills, by their ids, the processes whose command line holds `mark` (the browser's own
-/// profile directory): helpers that left the browser's process group.
+}  // namespace
+
 void EndProcessesNaming(const std::string& mark) {
   struct CloseDir {
     void operator()(DIR* dir) const { ::closedir(dir); }
@@ -39,8 +39,6 @@ void EndProcessesNaming(const std::string& mark) {
     if (text.str().find(mark) != std::string::npos) ::kill(static_cast<pid_t>(pid), SIGKILL);
   }
 }
-
-}  // namespace
 
 std::string ChromiumProgram() {
   const char* setting = std::getenv("REELBOX_CHROMIUM");
@@ -72,8 +70,7 @@ std::string WhyNoPdfReader() {
   return {};
 }
 
-ProgramRun RunChromium(const std::string& url, const std::vector<std::string>& options) {
-  TempDir profile;  // a fresh, empty profile for every run
+std::vector<std::string> BrowserCommand(const fs::path& profile) {
   std::vector<std::string> argv = {ChromiumProgram(),
                                    "--headless",
                                    "--disable-gpu",
@@ -82,11 +79,16 @@ ProgramRun RunChromium(const std::string& url, const std::vector<std::string>& o
                                    "--disable-background-networking",
                                    "--disable-component-update",
                                    "--disable-sync",
-                                   "--user-data-dir=" + profile.path().string(),
-                                   "--enable-logging=stderr",
-                                   "--v=0"};
+                                   "--user-data-dir=" + profile.string()};
   // Its sandbox needs the rights of an ordinary user; root runs it without.
   if (::geteuid() == 0) argv.push_back("--no-sandbox");
+  return argv;
+}
+
+ProgramRun RunChromium(const std::string& url, const std::vector<std::string>& options) {
+  TempDir profile;  // a fresh, empty profile for every run
+  std::vector<std::string> argv = BrowserCommand(profile.path());
+  argv.insert(argv.end(), {"--enable-logging=stderr", "--v=0"});
   argv.insert(argv.end(), options.begin(), options.end());
   argv.push_back(url);
   ProgramRun run = RunLimited(argv, kBrowserLimit);

@@ -22,6 +22,14 @@ std::string WhyNoBrowser();
 /// Why a printed PDF cannot be read here (pdftotext missing); empty when it can.
 std::string WhyNoPdfReader();
 
+/// The browser and the options of a headless run that asks nothing of the network, with a
+/// profile of its own in `profile` (and no sandbox for root, who cannot have one).
+std::vector<std::string> BrowserCommand(const std::filesystem::path& profile);
+
+/// Kills, by their ids, the processes whose command line holds `mark` (a browser's own
+/// profile directory): helpers that left the browser's process group.
+void EndProcessesNaming(const std::string& mark);
+
 /// A run of headless Chromium on `url` with the options of a run that asks nothing of the
 /// network, and `options` (such as --dump-dom) after them; its log goes to `err`
 /// (--enable-logging=stderr), where a script's error shows as "Uncaught".

@@ -341,17 +341,19 @@ TEST(Verbatim, ExportedRecordsComeBackByteForByte) {
   // Without --verbatim, each odd row is refused with the rule it breaks.
   const ToolOutcome strict = RunInProcess({"import", "odd.csv", "STRICT.DAT"});
   EXPECT_EQ(strict.status, 1);
-  EXPECT_EQ(strict.err,
-            "odd.csv:2: Title is blank (--verbatim takes it as it is)\n"
-            "odd.csv:3: Title holds a double quote (--verbatim takes it as it is)\n"
-            "odd.csv:4: Value is longer than 7 characters (--verbatim takes it as it is)\n"
-            "odd.csv:5: Title begins with \xE2\x96\xA0, the mark of a removed record (--verbatim "
-            "takes it as it is)\n"
-            "odd.csv:8: Title holds \xE2\x90\x80, a zero byte (--verbatim takes it as it is)\n"
-            "odd.csv:9: Title holds a double quote (--verbatim takes it as it is)\n"
-            "odd.csv:10: Title holds \xE2\x90\x80, a zero byte (--verbatim takes it as it is)\n"
-            "odd.csv:11: Rating holds \xE2\x90\x80, a zero byte (--verbatim takes it as it is)\n"
-            "reelbox-data import: nothing was written\n");
+  EXPECT_EQ(
+      strict.err,
+      "odd.csv:2: Title is blank (--verbatim takes it as it is)\n"
+      "odd.csv:3: Title holds a double quote (--verbatim takes it as it is)\n"
+      "odd.csv:4: Value is longer than 7 characters (--truncate cuts it), or --verbatim takes "
+      "it\n"
+      "odd.csv:5: Title begins with \xE2\x96\xA0, the mark of a removed record (--verbatim "
+      "takes it as it is)\n"
+      "odd.csv:8: Title holds \xE2\x90\x80, a zero byte (--verbatim takes it as it is)\n"
+      "odd.csv:9: Title holds a double quote (--verbatim takes it as it is)\n"
+      "odd.csv:10: Title holds \xE2\x90\x80, a zero byte (--verbatim takes it as it is)\n"
+      "odd.csv:11: Rating holds \xE2\x90\x80, a zero byte (--verbatim takes it as it is)\n"
+      "reelbox-data import: nothing was written\n");
   EXPECT_FALSE(fs::exists("STRICT.DAT"));
   // Even verbatim, a Title that would read as a removed slot is refused: the record would be
   // lost.
