@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "activities/search_match.hpp"
-#include "console/amount.hpp"
-#include "console/number_form.hpp"
+#include "text/amount.hpp"
+#include "text/number_form.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

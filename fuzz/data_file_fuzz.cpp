@@ -10,7 +10,6 @@
 
 #include "activities/record_browser.hpp"
 #include "activities/search_match.hpp"
-#include "console/amount.hpp"
 #include "console/fd_io.hpp"
 #include "console/headless.hpp"
 #include "store/data_file.hpp"
@@ -18,6 +17,7 @@
 #include "store/program_state.hpp"
 #include "support/temp_dir.hpp"
 #include "support/terminal_bytes.hpp"
+#include "text/amount.hpp"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "files/paths.hpp"
 #include "widgets/forms/desktop.hpp"
-#include "widgets/forms/paths.hpp"
 
 namespace {
 
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (drive.find('\0') != std::string::npos) std::abort();
     if (Under(drive, "/proc") || Under(drive, "/sys") || Under(drive, "/dev")) std::abort();
     // Name order is strict between different names: sorted, and nothing twice.
-    if (i > 1 && !reelbox::forms::NameBefore(drives[i - 1], drive)) std::abort();
+    if (i > 1 && !reelbox::NameBefore(drives[i - 1], drive)) std::abort();
   }
   return 0;
 }

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "console/number_form.hpp"
 #include "console/platform_error.hpp"
-#include "console/text.hpp"
 #include "store/data_file.hpp"
 #include "store/file_operations.hpp"
+#include "text/number_form.hpp"
+#include "text/text.hpp"
 #include "widgets/message_box.hpp"
 #include "widgets/work_area.hpp"
 

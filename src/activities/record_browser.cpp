@@ -1,7 +1,7 @@
 #include "activities/record_browser.hpp"
 
-#include "console/text.hpp"
 #include "store/file_operations.hpp"
+#include "text/text.hpp"
 #include "widgets/line_editor.hpp"
 #include "widgets/message_box.hpp"
 #include "widgets/work_area.hpp"

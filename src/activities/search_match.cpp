@@ -3,9 +3,9 @@
 #include <cmath>
 #include <limits>
 
-#include "console/number_form.hpp"
-#include "console/text.hpp"
 #include "store/data_file.hpp"
+#include "text/number_form.hpp"
+#include "text/text.hpp"
 
 namespace reelbox {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/number_form.hpp"
 #include "store/item_record.hpp"
+#include "text/number_form.hpp"
 
 namespace reelbox {
 

@@ -1,6 +1,6 @@
 #include "app/main_frame.hpp"
 
-#include "console/text.hpp"
+#include "text/text.hpp"
 #include "widgets/work_area.hpp"
 
 namespace reelbox {

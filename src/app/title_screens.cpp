@@ -4,8 +4,8 @@
 #include <chrono>
 #include <string_view>
 
-#include "console/cp437.hpp"
-#include "console/text.hpp"
+#include "text/cp437.hpp"
+#include "text/text.hpp"
 
 namespace reelbox {
 namespace {

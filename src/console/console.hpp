@@ -167,7 +167,8 @@ class Console : private PrinterWait {
 
   /// Rings the bell.
   void Beep();
-  /// Sounds `hertz` for `ticks` of 1/18.2 second; the program waits that long.
+  /// Sounds `hertz` for `ticks`, the unit in which the activities give a tone's length
+  /// (18.2 to a second); the program waits that long.
   void Tone(double hertz, double ticks);
   /// The date as mm-dd-yyyy.
   std::string DateText() const;

@@ -4,9 +4,9 @@
 #include <sstream>
 #include <utility>
 
-#include "console/cp437.hpp"
 #include "console/input_decoder.hpp"
 #include "console/platform_error.hpp"
+#include "text/cp437.hpp"
 
 namespace reelbox {
 namespace {

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <csignal>
 
-#include "console/posix_terminal.hpp"
+#include "console/posix_signal_path.hpp"
 
 extern char** environ;
 

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "console/posix_child_group.hpp"
-#include "console/posix_terminal.hpp"
+#include "console/posix_signal_path.hpp"
 
 extern char** environ;
 

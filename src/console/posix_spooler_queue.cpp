@@ -12,7 +12,7 @@
 #include "console/fd_io.hpp"
 #include "console/posix_child_group.hpp"
 #include "console/posix_platform.hpp"
-#include "console/text.hpp"
+#include "text/text.hpp"
 
 extern char** environ;
 

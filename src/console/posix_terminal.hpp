@@ -4,14 +4,14 @@
 #include <termios.h>
 
 #include <chrono>
-#include <csignal>
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "console/input_decoder.hpp"
+#include "console/posix_environment.hpp"
+#include "console/posix_signal_path.hpp"
 #include "console/screen_renderer.hpp"
 #include "console/terminal.hpp"
 #include "console/unique_fd.hpp"
@@ -23,48 +23,6 @@ class TerminalLost : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
-
-/// How the program speaks to the terminal: how it draws on it, and the character set its
-/// keys come in.
-struct TerminalOptions {
-  RenderOptions render{};
-  /// The characters of the bytes 128..255 of a terminal that sends one byte a character;
-  /// nothing for UTF-8.
-  std::optional<HighByteCharacters> input_charset;
-};
-
-/// What the environment asks for. A locale (LC_ALL, LC_CTYPE, LANG) whose character set is
-/// not UTF-8 gets the glyphs that set holds in its own bytes, ASCII and the line-drawing set
-/// for the others, and keys read in that character set; NO_COLOR set and not empty gets no
-/// colours. The program's own locale stays "C".
-TerminalOptions TerminalOptionsFromEnvironment();
-
-/// The characters of the bytes 128..255 in the character set `charset` (as iconv names it),
-/// 0 where a byte is no character by itself (in a set of several bytes a character, or one
-/// that iconv does not know, none is).
-HighByteCharacters HighByteCharactersOf(const char* charset);
-
-/// The bytes of the code page 437 glyphs in a character set of one byte a character whose
-/// bytes 128..255 are the characters `high`: for each glyph beyond ASCII that one of the
-/// bytes 160..255 stands for, that byte. Bytes 128..159 are never given: many terminals take
-/// them for control codes.
-CharsetBytes GlyphBytesOf(const HighByteCharacters& high);
-
-/// Whether a compiled terminfo entry (its file's bytes) gives the sequence that places the
-/// cursor (cursor_address); nothing when the bytes are no entry.
-std::optional<bool> TerminfoHasCursorAddress(std::string_view entry);
-
-/// Where terminfo entries are looked for, in order: $TERMINFO, ~/.terminfo, each of
-/// $TERMINFO_DIRS, then /etc/terminfo, /lib/terminfo and /usr/share/terminfo.
-std::vector<std::string> TerminfoDirectories();
-
-/// Whether a terminal of type `term` (TERM's value; null when it is unset) can have its
-/// cursor placed anywhere on its screen, as the program needs: not when TERM is unset or
-/// empty, nor for "dumb" and "unknown", nor when the first terminfo entry of that name in
-/// `terminfo_dirs` has no cursor addressing. A terminal without an entry is given the
-/// benefit of the doubt.
-bool PlacesTheCursor(const char* term,
-                     const std::vector<std::string>& terminfo_dirs = TerminfoDirectories());
 
 /// The real terminal on POSIX: raw input, the alternate screen, button-event mouse reporting
 /// with SGR coordinates, code page 437 drawn as UTF-8 and only changed cells sent. The
@@ -104,16 +62,8 @@ class PosixTerminal : public Terminal {
   static const char* LeaveSequence();
 
  private:
-  // A signal's handler from before the terminal took it.
-  struct ReplacedHandler {
-    int signal;
-    struct sigaction action;
-  };
-
   void Release() noexcept;
   void WriteAll(const std::string& bytes);
-  void TakeSignals();
-  void GiveSignalsBack() noexcept;
   bool Holds();
   void HandleSignals();
   void ReadAvailable(std::vector<InputEvent>& out);
@@ -121,12 +71,13 @@ class PosixTerminal : public Terminal {
   void CheckSize();
   void Repaint();
   void DrawSizeNotice();
+  void TurnMouseOff();
 
   int in_;
   int out_;
   UniqueFd wake_read_;  // the wake pipe: a signal handler writes a byte to end a wait
   UniqueFd wake_write_;
-  std::vector<ReplacedHandler> replaced_;
+  std::vector<signal_path::ReplacedHandler> replaced_;
   termios saved_{};
   bool reports_mouse_ = true;
   bool linux_console_ = false;
@@ -144,25 +95,5 @@ class PosixTerminal : public Terminal {
   std::chrono::steady_clock::time_point last_byte_{};
   std::string out_buffer_;
 };
-
-/// Notes a command shell running on the terminal while the program has lent it (between
-/// `Suspend` and `Resume`), for as long as it lives: a signal that ends the program then
-/// ends the shell too and gives the terminal back in its normal state, in the foreground of
-/// the program's own process group.
-class ShellOnTerminal {
- public:
-  explicit ShellOnTerminal(pid_t shell);
-  ~ShellOnTerminal();
-  ShellOnTerminal(const ShellOnTerminal&) = delete;
-  ShellOnTerminal& operator=(const ShellOnTerminal&) = delete;
-};
-
-/// Notes the process group of a child (one at a time): a signal that ends the program ends
-/// that group too, SIGTERM and then SIGKILL, and reaps the child whose number it is. Safe to
-/// call with the ending signals blocked, so that no signal comes between a start and its note.
-void NoteChildGroup(pid_t group) noexcept;
-/// Forgets the child's process group noted, before the child is reaped (so that its number,
-/// once free, never names another group).
-void ForgetChildGroup() noexcept;
 
 }  // namespace reelbox

@@ -1,6 +1,6 @@
 #include "console/screen.hpp"
 
-#include "console/number_form.hpp"
+#include "text/number_form.hpp"
 
 namespace reelbox {
 

@@ -9,8 +9,9 @@ namespace reelbox {
 inline constexpr int kScreenRows = 25;
 inline constexpr int kScreenColumns = 80;
 
-/// One character cell: a code page 437 byte and a PC colour attribute byte
-/// (bits 0-3 foreground, bits 4-6 background, bit 7 blink).
+/// One character cell: a code page 437 byte and a colour attribute byte (bits 0-3
+/// foreground, bits 4-6 background, bit 7 blink). The screen's 16 colours: 0 black, 1 blue,
+/// 2 green, 3 cyan, 4 red, 5 magenta, 6 brown, 7 grey, and 8 to 15 their bright forms.
 struct Cell {
   std::uint8_t ch = ' ';
   std::uint8_t attr = 0x07;

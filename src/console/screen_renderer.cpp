@@ -2,16 +2,18 @@
 
 #include <array>
 
-#include "console/cp437.hpp"
+#include "text/cp437.hpp"
 
 namespace reelbox {
 namespace {
 
-// PC colour numbers 0..7 (black, blue, green, cyan, red, magenta, brown, grey) to ANSI.
+// The screen's colour numbers 0..7 (black, blue, green, cyan, red, magenta, brown, grey) as
+// the terminal's (ANSI) colour numbers.
 constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// Which of the 16 PC colours look light: green, cyan, brown, grey and the bright ones but
-// dark grey (the ones whose luminance is above about 38% on a PC screen).
+// Which of the screen's 16 colours look light: green, cyan, brown, grey and the bright ones
+// but dark grey (those whose luminance is above about 38%). A terminal without colours shows
+// a light background in reverse video.
 constexpr bool kLight[16] = {false, false, true, true, false, false, true, true,
                              false, true,  true, true, true,  true,  true, true};
 

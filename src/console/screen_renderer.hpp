@@ -9,8 +9,8 @@
 
 namespace reelbox {
 
-/// The SGR sequence that sets a PC colour attribute (PC colour numbers run in a different
-/// order from the terminal's: PC 1 is blue, 4 red, 6 brown).
+/// The SGR sequence that sets a colour attribute (the screen's colour numbers run in another
+/// order than the terminal's: the screen's 1 is blue, 4 red, 6 brown).
 std::string SgrFor(std::uint8_t attr);
 
 /// The glyphs a terminal shows.
@@ -33,7 +33,7 @@ struct RenderOptions {
   friend bool operator==(const RenderOptions&, const RenderOptions&) = default;
 };
 
-/// How a cell of a PC colour attribute shows on a terminal without colours.
+/// How a cell of a colour attribute shows on a terminal without colours.
 struct MonochromeLook {
   bool reverse = false;
   bool bold = false;

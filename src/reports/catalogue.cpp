@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <limits>
 
-#include "console/amount.hpp"
-#include "console/number_form.hpp"
-#include "console/text.hpp"
 #include "store/data_file.hpp"
+#include "text/amount.hpp"
+#include "text/number_form.hpp"
+#include "text/text.hpp"
 
 namespace reelbox {
 namespace {

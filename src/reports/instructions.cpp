@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "console/text.hpp"
+#include "text/text.hpp"
 #include "widgets/work_area.hpp"
 
 namespace reelbox {

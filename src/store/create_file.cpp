@@ -2,12 +2,12 @@
 
 #include <string_view>
 
-#include "console/cp437.hpp"
 #include "console/platform_error.hpp"
-#include "console/text.hpp"
 #include "store/data_file.hpp"
 #include "store/file_operations.hpp"
 #include "store/load_file.hpp"
+#include "text/cp437.hpp"
+#include "text/text.hpp"
 #include "widgets/forms/desktop.hpp"
 #include "widgets/forms/dialogs.hpp"
 #include "widgets/message_box.hpp"

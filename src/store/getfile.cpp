@@ -1,16 +1,15 @@
 #include "store/getfile.hpp"
 
-#include "console/cp437.hpp"
 #include "console/platform_error.hpp"
-#include "console/text.hpp"
+#include "files/paths.hpp"
+#include "text/cp437.hpp"
+#include "text/text.hpp"
 #include "widgets/forms/dialogs.hpp"
-#include "widgets/forms/paths.hpp"
 
 namespace reelbox {
 namespace {
 
 using forms::ControlKind;
-using forms::JoinPath;
 
 constexpr std::size_t kLongestCaption = 30;
 
@@ -29,7 +28,7 @@ void BeepOnError(Console& con, Step step) {
 std::string DirectoryCaption(const std::string& directory) {
   const std::string shown = Utf8ToCp437Shown(directory);
   if (shown.size() <= kLongestCaption) return shown;
-  return "/.../" + forms::LastComponent(shown);
+  return "/.../" + LastComponent(shown);
 }
 
 const forms::FormTemplate& GetfileTemplate() {
@@ -148,7 +147,7 @@ void Getfile::DirectoryChanged() {
 
 std::string Getfile::DirectoryOnDrive(const std::string& drive) {
   const auto last = state_.DriveDirectories.find(drive);
-  if (last != state_.DriveDirectories.end() && forms::IsDirectory(last->second) &&
+  if (last != state_.DriveDirectories.end() && IsDirectory(last->second) &&
       desktop_.DriveOf(last->second) == drive)
     return last->second;
   return drive;

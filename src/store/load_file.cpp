@@ -2,12 +2,12 @@
 
 #include <vector>
 
-#include "console/cp437.hpp"
 #include "console/platform_error.hpp"
-#include "console/text.hpp"
 #include "store/data_file.hpp"
 #include "store/file_operations.hpp"
 #include "store/getfile.hpp"
+#include "text/cp437.hpp"
+#include "text/text.hpp"
 #include "widgets/message_box.hpp"
 #include "widgets/work_area.hpp"
 

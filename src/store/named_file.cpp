@@ -2,10 +2,10 @@
 
 #include <string_view>
 
-#include "console/cp437.hpp"
 #include "console/platform_error.hpp"
 #include "store/file_operations.hpp"
 #include "store/load_file.hpp"
+#include "text/cp437.hpp"
 #include "widgets/message_box.hpp"
 
 namespace reelbox {

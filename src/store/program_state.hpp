@@ -12,8 +12,9 @@ namespace reelbox {
 /// The program-wide state, created at start-up and handed to every activity: the data file
 /// in use, the start-up directory, the one record in memory, what the file dialog keeps from
 /// one opening to the next, and the fixed captions and names. Its fields carry the names the
-/// program's documents give them. Arrays indexed from 1 in those documents keep element 0
-/// unused, so that `FieldLabels[1]` is "Title".
+/// whole program knows them by (`CurrentFile`, `RecordBuffer`, ...). The six fields of a
+/// record are numbered 1 to 6 throughout the program, so the arrays indexed by field number
+/// keep element 0 unused: `FieldLabels[1]` is "Title".
 struct ProgramState {
   /// Captions of the six fields of a record (elements 1 to 6).
   std::array<std::string, 7> FieldLabels{

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "console/amount.hpp"
-#include "console/text.hpp"
+#include "text/amount.hpp"
+#include "text/text.hpp"
 #include "tool/catalogue_page.hpp"
 
 namespace reelbox::tool {

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "console/amount.hpp"
-#include "console/cp437.hpp"
-#include "console/number_form.hpp"
-#include "console/text.hpp"
+#include "text/amount.hpp"
+#include "text/cp437.hpp"
+#include "text/number_form.hpp"
+#include "text/text.hpp"
 #include "tool/catalogue_chart.hpp"
 #include "tool/catalogue_page_style.hpp"
 #include "tool/script_hash.hpp"

@@ -5,11 +5,11 @@
 #include <string_view>
 #include <vector>
 
-#include "console/amount.hpp"
-#include "console/cp437.hpp"
 #include "console/platform_error.hpp"
-#include "console/text.hpp"
 #include "store/data_file.hpp"
+#include "text/amount.hpp"
+#include "text/cp437.hpp"
+#include "text/text.hpp"
 #include "tool/command_line.hpp"
 #include "tool/commands.hpp"
 #include "tool/data_input.hpp"

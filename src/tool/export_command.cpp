@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "store/data_file.hpp"
+#include "text/amount.hpp"
+#include "text/cp437.hpp"
+#include "text/text.hpp"
 #include "tool/command_line.hpp"
 #include "tool/commands.hpp"
 #include "tool/data_input.hpp"

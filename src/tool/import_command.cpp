@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "console/platform_error.hpp"
-#include "console/text.hpp"
 #include "store/data_file.hpp"
+#include "store/data_file_update.hpp"
+#include "text/text.hpp"
 #include "tool/command_line.hpp"
 #include "tool/commands.hpp"
 #include "tool/csv_records.hpp"

@@ -4,8 +4,8 @@
 #include <optional>
 #include <set>
 
-#include "console/text.hpp"
 #include "store/data_file.hpp"
+#include "text/text.hpp"
 #include "tool/csv_records.hpp"
 #include "tool/formats/field_text.hpp"
 #include "tool/shown_text.hpp"

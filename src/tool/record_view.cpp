@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <optional>
 
-#include "console/amount.hpp"
-#include "console/cp437.hpp"
-#include "console/text.hpp"
+#include "text/amount.hpp"
+#include "text/cp437.hpp"
+#include "text/text.hpp"
 
 namespace reelbox::tool {
 namespace {

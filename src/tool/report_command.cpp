@@ -5,19 +5,19 @@
 #include <string>
 #include <vector>
 
-#include "console/amount.hpp"
-#include "console/cp437.hpp"
-#include "console/number_form.hpp"
-#include "console/text.hpp"
+#include "files/paths.hpp"
 #include "reports/catalogue.hpp"
 #include "store/data_file.hpp"
+#include "text/amount.hpp"
+#include "text/cp437.hpp"
+#include "text/number_form.hpp"
+#include "text/text.hpp"
 #include "tool/catalogue_page.hpp"
 #include "tool/command_line.hpp"
 #include "tool/commands.hpp"
 #include "tool/data_input.hpp"
 #include "tool/record_view.hpp"
 #include "tool/summary.hpp"
-#include "widgets/forms/paths.hpp"
 
 namespace reelbox::tool {
 namespace {
@@ -139,6 +139,80 @@ void WriteGrouping(const Grouping& grouping, const CatalogueHeading& heading,
   }
 }
 
+// The catalogue as a web page: the records chosen, in the order asked for, and the summaries
+// asked for.
+void WritePage(DataFile& file, const RecordView& view, const CatalogueHeading& heading,
+               const CommandLine& parsed, bool summary, std::ostream& out) {
+  CataloguePage shown{
+      .heading = heading, .records = {}, .sort_field = view.sort_field, .summaries = {}};
+  if (summary) shown.summaries = SummaryGroupings(FieldNamed(parsed.Value("--summary-by", "")));
+  // In slot order first, so that each group of a summary is named as the text summary
+  // names it, by its first record in the file.
+  RecordView in_slot_order = view;
+  in_slot_order.sort_field = 0;
+  in_slot_order.ForEach(file, [&](std::int64_t slot, const ItemRecord& record) {
+    shown.records.push_back({slot, record});
+    const double amount = AmountOf(TrimTrailing(record.Field(kFieldCount)));
+    for (Grouping& grouping : shown.summaries) grouping.Add(record, amount);
+    return true;
+  });
+  if (view.sort_field != 0) SortRecords(shown.records, view.sort_field);
+  WriteCataloguePage(shown, out);
+}
+
+// The summaries as text: the catalogue's heading, each grouping, and the catalogue's totals.
+void WriteSummaries(DataFile& file, const RecordView& view, const CatalogueHeading& heading,
+                    const CommandLine& parsed, CatalogueStream& stream) {
+  std::vector<Grouping> groupings = SummaryGroupings(FieldNamed(parsed.Value("--summary-by", "")));
+  std::int64_t records = 0;
+  float total = 0;
+  view.ForEach(file, [&](std::int64_t, const ItemRecord& record) {
+    const std::string_view value = TrimTrailing(record.Field(kFieldCount));
+    for (Grouping& grouping : groupings) grouping.Add(record, AmountOf(value));
+    ++records;
+    total = AddToCatalogueTotal(total, value);
+    return true;
+  });
+  stream.WriteLine(" ------------------- " + heading.DatabaseTitle +
+                   " Data-Base -------------------");
+  stream.WriteLine();
+  stream.WriteLine(" Date printed:  " + heading.DateText);
+  stream.WriteData(" Filename    :  " + heading.FileName);
+  stream.WriteLine();
+  for (std::size_t g = 0; g < groupings.size(); ++g) {
+    stream.WriteLine();
+    WriteGrouping(groupings[g], heading, stream);
+  }
+  WriteCatalogueTotals(heading, records, total, stream);
+}
+
+// The catalogue as PRINT Database prints it, of the records chosen, in slot order or in the
+// order asked for.
+void WritePrinted(DataFile& file, const RecordView& view, const CatalogueHeading& heading,
+                  CatalogueStream& stream) {
+  ItemRecord record;
+  ItemRecord left_out;  // read as a removed slot: the catalogue passes it over
+  left_out.bytes[0] = EmptyMarker;
+  if (view.sort_field != 0) {
+    const std::vector<std::int64_t> slots = view.SlotsInOrder(file);
+    WriteCatalogue(
+        heading, static_cast<std::int64_t>(slots.size()),
+        [&](std::int64_t k) -> const ItemRecord& {
+          file.ReadSlotAlone(slots[static_cast<std::size_t>(k - 1)], record);
+          return record;
+        },
+        stream);
+    return;
+  }
+  WriteCatalogue(
+      heading, file.CountSlots(),
+      [&](std::int64_t k) -> const ItemRecord& {
+        file.ReadSlot(k, record);
+        return view.filter.Shows(record) ? record : left_out;
+      },
+      stream);
+}
+
 }  // namespace
 
 int ReportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -159,77 +233,19 @@ int ReportCommand(const std::vector<std::string>& args, std::ostream& out, std::
   for (std::size_t i = 0; i < labels.size(); ++i) labels[i] = std::string(kFieldCaptions[i]);
   // The header names the file as the program's screen does: without its directory, its
   // UTF-8 characters as their glyphs and a stand-in for what cannot be shown.
-  const std::string name =
-      Utf8ToCp437Shown(path == "-" ? FileShown(path) : forms::LastComponent(path));
+  const std::string name = Utf8ToCp437Shown(path == "-" ? FileShown(path) : LastComponent(path));
   const CatalogueHeading heading{"Video Collection", date.empty() ? Today() : date, name, labels};
 
   if (page) {
-    CataloguePage shown{
-        .heading = heading, .records = {}, .sort_field = view.sort_field, .summaries = {}};
-    if (summary) shown.summaries = SummaryGroupings(FieldNamed(parsed.Value("--summary-by", "")));
-    // In slot order first, so that each group of a summary is named as the text summary
-    // names it, by its first record in the file.
-    RecordView in_slot_order = view;
-    in_slot_order.sort_field = 0;
-    in_slot_order.ForEach(file, [&](std::int64_t slot, const ItemRecord& record) {
-      shown.records.push_back({slot, record});
-      const double amount = AmountOf(TrimTrailing(record.Field(kFieldCount)));
-      for (Grouping& grouping : shown.summaries) grouping.Add(record, amount);
-      return true;
-    });
-    if (view.sort_field != 0) SortRecords(shown.records, view.sort_field);
-    WriteCataloguePage(shown, out);
+    WritePage(file, view, heading, parsed, summary, out);
     return kOk;
   }
-
   CatalogueStream stream(out);
   if (summary) {
-    std::vector<Grouping> groupings =
-        SummaryGroupings(FieldNamed(parsed.Value("--summary-by", "")));
-    std::int64_t records = 0;
-    float total = 0;
-    view.ForEach(file, [&](std::int64_t, const ItemRecord& record) {
-      const std::string_view value = TrimTrailing(record.Field(kFieldCount));
-      for (Grouping& grouping : groupings) grouping.Add(record, AmountOf(value));
-      ++records;
-      total = AddToCatalogueTotal(total, value);
-      return true;
-    });
-    stream.WriteLine(" ------------------- " + heading.DatabaseTitle +
-                     " Data-Base -------------------");
-    stream.WriteLine();
-    stream.WriteLine(" Date printed:  " + heading.DateText);
-    stream.WriteData(" Filename    :  " + heading.FileName);
-    stream.WriteLine();
-    for (std::size_t g = 0; g < groupings.size(); ++g) {
-      stream.WriteLine();
-      WriteGrouping(groupings[g], heading, stream);
-    }
-    WriteCatalogueTotals(heading, records, total, stream);
-    return kOk;
+    WriteSummaries(file, view, heading, parsed, stream);
+  } else {
+    WritePrinted(file, view, heading, stream);
   }
-
-  ItemRecord record;
-  ItemRecord left_out;  // read as a removed slot: the catalogue passes it over
-  left_out.bytes[0] = EmptyMarker;
-  if (view.sort_field != 0) {
-    const std::vector<std::int64_t> slots = view.SlotsInOrder(file);
-    WriteCatalogue(
-        heading, static_cast<std::int64_t>(slots.size()),
-        [&](std::int64_t k) -> const ItemRecord& {
-          file.ReadSlotAlone(slots[static_cast<std::size_t>(k - 1)], record);
-          return record;
-        },
-        stream);
-    return kOk;
-  }
-  WriteCatalogue(
-      heading, file.CountSlots(),
-      [&](std::int64_t k) -> const ItemRecord& {
-        file.ReadSlot(k, record);
-        return view.filter.Shows(record) ? record : left_out;
-      },
-      stream);
   return kOk;
 }
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "console/number_form.hpp"
-#include "console/text.hpp"
+#include "text/number_form.hpp"
+#include "text/text.hpp"
 #include "tool/record_view.hpp"
 
 namespace reelbox::tool {

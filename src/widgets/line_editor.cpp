@@ -1,6 +1,6 @@
 #include "widgets/line_editor.hpp"
 
-#include "console/text.hpp"
+#include "text/text.hpp"
 #include "widgets/message_box.hpp"
 
 namespace reelbox {

@@ -1,8 +1,10 @@
 #include "widgets/menu_box.hpp"
 
 #include <optional>
+#include <string>
+#include <vector>
 
-#include "console/text.hpp"
+#include "text/text.hpp"
 #include "widgets/forms/look.hpp"
 
 namespace reelbox {
@@ -47,19 +49,9 @@ struct Choice {
   }
 };
 
-}  // namespace
-
-int MenuBox(Console& con, const Menu& menu) {
-  const int count = static_cast<int>(menu.items.size());
+// The menu's frame, its title and its shadow, drawn on page 1 while page 0 is shown.
+void DrawFrame(Console& con, const Menu& menu, int count) {
   const int first_row = menu.first_row;
-
-  // Opening.
-  con.SetPages(0, 0);
-  std::vector<std::string> items = menu.items;
-  int current = 1;
-  con.CopyPage(0, 1);
-  con.SetPages(1, 0);
-
   const int bottom_row = first_row + count;
   const int title_row = first_row - 3;
   con.SetColour(15, 4);
@@ -79,70 +71,123 @@ int MenuBox(Console& con, const Menu& menu) {
   con.SetColour(0);
   for (int row = title_row + 1; row <= bottom_row + 1; ++row) con.WriteAt(row, 60, Chars(2, 219));
   con.WriteAt(bottom_row + 1, 24, Chars(kInner, 219));
+}
+
+/// The menu's items on the screen, and which of them is highlighted (0 for none).
+class MenuItems {
+ public:
+  MenuItems(Console& con, const Menu& menu)
+      : con_(con),
+        menu_(menu),
+        items_(menu.items),
+        count_(static_cast<int>(menu.items.size())),
+        // On a terminal without colours the items look as the entries of a focused list
+        // do: plain, the highlight a bar in reverse video.
+        colours_(con.ShowsColours()) {}
+
+  int Count() const { return count_; }
+  /// The item highlighted (0 for none).
+  int Current() const { return current_; }
+  void Highlight(int item) { current_ = item; }
+
+  void Draw() {
+    for (int k = 1; k <= count_; ++k) {
+      std::string& text = items_[static_cast<std::size_t>(k - 1)];
+      if (text.size() < 28) text.resize(kPaddedWidth, ' ');
+      forms::Colours look = k == current_
+                                ? forms::Colours{menu_.highlight_fore, menu_.highlight_back}
+                                : forms::Colours{0, 7};
+      if (!colours_) look = forms::MonochromeListColours(false, k == current_, true);
+      con_.SetColour(look.fore, look.back);
+      con_.WriteAt(menu_.first_row + k - 1, 23, ItemLine(k, text));
+    }
+  }
+
+ private:
+  Console& con_;
+  const Menu& menu_;
+  std::vector<std::string> items_;
+  int count_;
+  bool colours_;
+  int current_ = 1;
+};
+
+/// What one round of the menu's poll came to: the choice, and whether the left button went
+/// down on the menu's columns (the menu then closes on that choice).
+struct Round {
+  Choice choice;
+  bool pressed_on_menu = false;
+};
+
+// Polls the pointer and the keys until a key is read or the left button is let go: while the
+// button is held on the menu's columns, the highlight follows the pointer.
+Round PollRound(Console& con, const Menu& menu, MenuItems& items) {
+  Round round;
+  for (;;) {
+    con.MouseShow();
+    const PointerStatus pointer = con.MouseStatus();
+    if (pointer.left) {
+      if (pointer.column >= kPressFirstColumn && pointer.column <= kPressLastColumn) {
+        round.pressed_on_menu = true;
+      }
+      if (round.pressed_on_menu) {
+        for (int k = 1; k <= items.Count(); ++k) {
+          if (pointer.row == menu.first_row + k - 1) round.choice.PointAt(k);
+        }
+        items.Highlight(round.choice.Value());
+        items.Draw();
+      }
+    }
+    if (!pointer.left && !pointer.right) {
+      if (!round.choice.Empty()) break;
+      round.choice.TakeKey(con.PollKey());
+      round.pressed_on_menu = false;
+    }
+    con.AwaitInput();
+  }
+  return round;
+}
+
+// The item highlighted after a round's choice: the item chosen or typed, or one up or down
+// (round the menu's ends).
+int HighlightAfter(int current, int count, const Choice& choice) {
+  const int value = choice.Value();
+  if (value > 0 && value <= count) current = value;
+  if (choice.key == keys::kUp) {
+    if (current >= 1) --current;
+    if (current < 1) current = count;
+  }
+  if (choice.key == keys::kDown) {
+    if (current <= count) ++current;
+    if (current > count) current = 1;
+  }
+  return current;
+}
+
+}  // namespace
+
+int MenuBox(Console& con, const Menu& menu) {
+  // Opening.
+  con.SetPages(0, 0);
+  con.CopyPage(0, 1);
+  con.SetPages(1, 0);
+  DrawFrame(con, menu, static_cast<int>(menu.items.size()));
   con.SetPages(1, 1);
 
-  // On a terminal without colours the items look as the entries of a focused list do: plain,
-  // the highlight a bar in reverse video.
-  const bool colours = con.ShowsColours();
-  auto draw_items = [&] {
-    for (int k = 1; k <= count; ++k) {
-      std::string& text = items[static_cast<std::size_t>(k - 1)];
-      if (text.size() < 28) text.resize(kPaddedWidth, ' ');
-      forms::Colours look = k == current ? forms::Colours{menu.highlight_fore, menu.highlight_back}
-                                         : forms::Colours{0, 7};
-      if (!colours) look = forms::MonochromeListColours(false, k == current, true);
-      con.SetColour(look.fore, look.back);
-      con.WriteAt(first_row + k - 1, 23, ItemLine(k, text));
-    }
-  };
-
+  MenuItems items(con, menu);
   for (;;) {
     con.MouseHide();
-    draw_items();
-    Choice choice;
-    // The left button went down on the menu's columns: the menu follows the pointer until
-    // the button is up, and then closes.
-    bool pressed_on_menu = false;
-    for (;;) {
-      con.MouseShow();
-      const PointerStatus pointer = con.MouseStatus();
-      if (pointer.left) {
-        if (pointer.column >= kPressFirstColumn && pointer.column <= kPressLastColumn) {
-          pressed_on_menu = true;
-        }
-        if (pressed_on_menu) {
-          for (int k = 1; k <= count; ++k) {
-            if (pointer.row == first_row + k - 1) choice.PointAt(k);
-          }
-          current = choice.Value();
-          draw_items();
-        }
-      }
-      if (!pointer.left && !pointer.right) {
-        if (!choice.Empty()) break;
-        choice.TakeKey(con.PollKey());
-        pressed_on_menu = false;
-      }
-      con.AwaitInput();
-    }
+    items.Draw();
+    const Round round = PollRound(con, menu, items);
     con.MouseHide();
-    const int value = choice.Value();
-    if (value > 0 && value <= count) current = value;
-    if (choice.key == keys::kUp) {
-      if (current >= 1) --current;
-      if (current < 1) current = count;
-    }
-    if (choice.key == keys::kDown) {
-      if (current <= count) ++current;
-      if (current > count) current = 1;
-    }
-    if (pressed_on_menu || choice.key == keys::kEnter) break;
+    items.Highlight(HighlightAfter(items.Current(), items.Count(), round.choice));
+    if (round.pressed_on_menu || round.choice.key == keys::kEnter) break;
   }
 
   // Closing.
   con.SetPages(0, 0);
   con.SetColour(7);
-  return current;
+  return items.Current();
 }
 
 }  // namespace reelbox

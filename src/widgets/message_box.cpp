@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "console/cp437.hpp"
-#include "console/text.hpp"
+#include "text/cp437.hpp"
+#include "text/text.hpp"
 
 namespace reelbox {
 namespace {
@@ -78,14 +78,12 @@ void PushButton(Console& con, const ButtonLook& look) {
   }
 }
 
-Answer MessageBox(Console& con, const MessageBoxOptions& options) {
+namespace {
+
+// The box: its frame, its shadow and its lines, in the colours the options give.
+void DrawBox(Console& con, const MessageBoxOptions& options) {
   const int top = options.top;
   const int bottom = options.bottom;
-  con.MouseHide();
-  con.Tone(150, 1);
-  con.CopyPage(0, 1);
-  con.SetPages(1, 0);
-
   con.SetColour(options.fore, options.back);
   for (int row = top; row <= bottom; ++row) {
     con.WriteAt(row, 20, Chars(40, 0));
@@ -104,37 +102,44 @@ Answer MessageBox(Console& con, const MessageBoxOptions& options) {
     const std::string& line = options.lines[static_cast<std::size_t>(k)];
     con.WriteAt(top + k - 1, CentreColumn(line.size()), line);
   }
-  auto look = [&](const BoxButton& b, bool pushed) {
-    return ButtonLook{.row = bottom,
-                      .column = b.column,
-                      .caption = b.caption,
-                      .surface_colour = options.back,
+}
+
+/// The box's buttons on its last row, raised or pushed in.
+class BoxButtons {
+ public:
+  BoxButtons(Console& con, const MessageBoxOptions& options) : con_(con), options_(options) {}
+
+  void DrawRaised(const BoxButton& button) const { PushButton(con_, Look(button, false)); }
+  /// The press of a button: pushed in (until the left button is up, or for a moment), then
+  /// raised again.
+  void Press(const BoxButton& button, bool wait_release) const {
+    ButtonLook pushed = Look(button, true);
+    pushed.wait_release = wait_release;
+    PushButton(con_, pushed);
+    DrawRaised(button);
+  }
+
+ private:
+  ButtonLook Look(const BoxButton& button, bool pushed) const {
+    return ButtonLook{.row = options_.bottom,
+                      .column = button.column,
+                      .caption = button.caption,
+                      .surface_colour = options_.back,
                       .face_colour = pushed ? kPushedFace : kRaisedFace,
                       .text_colour = pushed ? kPushedText : kRaisedText,
                       .shadow_colour = pushed ? kPushedShadow : kRaisedShadow,
                       .pressed = pushed};
-  };
-  auto draw_raised = [&](const BoxButton& b) { PushButton(con, look(b, false)); };
-  // The press of a button: pushed in (until the left button is up, or for a moment), then
-  // raised again.
-  auto press = [&](const BoxButton& b, bool wait_release) {
-    ButtonLook pushed = look(b, true);
-    pushed.wait_release = wait_release;
-    PushButton(con, pushed);
-    draw_raised(b);
-  };
-  const bool yes_no = options.buttons == Buttons::kYesNo;
-  if (yes_no) {
-    draw_raised(kYes);
-    draw_raised(kNo);
-  } else {
-    draw_raised(kOk);
   }
-  con.SetPages(1, 1);
 
+  Console& con_;
+  const MessageBoxOptions& options_;
+};
+
+// Waits for the answer: a press of a button on the box's last row `bottom` (from then on only
+// a button answers, and keys are no longer read), or a key; a key's button is then shown
+// pressed for a moment.
+Answer AwaitAnswer(Console& con, const BoxButtons& buttons, bool yes_no, int bottom) {
   std::optional<Answer> answer;
-  // The left button went down on the button row: from then on only a button answers, and
-  // keys are no longer read.
   bool pressed_on_buttons = false;
   for (;;) {
     con.MouseShow();
@@ -143,17 +148,17 @@ Answer MessageBox(Console& con, const MessageBoxOptions& options) {
       pressed_on_buttons = true;
       if (yes_no) {
         if (kYes.Hit(pointer.column)) {
-          press(kYes, true);
+          buttons.Press(kYes, true);
           con.MouseHide();
           answer = Answer::kYes;
         }
         if (kNo.Hit(pointer.column)) {
-          press(kNo, true);
+          buttons.Press(kNo, true);
           con.MouseHide();
           answer = Answer::kNo;
         }
       } else if (kOk.Hit(pointer.column)) {
-        press(kOk, true);
+        buttons.Press(kOk, true);
         con.MouseHide();
         answer = Answer::kYes;
       }
@@ -168,16 +173,37 @@ Answer MessageBox(Console& con, const MessageBoxOptions& options) {
   if (!pressed_on_buttons) {
     // Answered from the keyboard: the button answered is shown pressed for a moment.
     if (!yes_no) {
-      press(kOk, false);
+      buttons.Press(kOk, false);
       answer = Answer::kYes;
     } else {
-      press(*answer == Answer::kYes ? kYes : kNo, false);
+      buttons.Press(*answer == Answer::kYes ? kYes : kNo, false);
     }
   }
+  return *answer;
+}
+
+}  // namespace
+
+Answer MessageBox(Console& con, const MessageBoxOptions& options) {
+  con.MouseHide();
+  con.Tone(150, 1);
+  con.CopyPage(0, 1);
+  con.SetPages(1, 0);
+  DrawBox(con, options);
+  const BoxButtons buttons(con, options);
+  const bool yes_no = options.buttons == Buttons::kYesNo;
+  if (yes_no) {
+    buttons.DrawRaised(kYes);
+    buttons.DrawRaised(kNo);
+  } else {
+    buttons.DrawRaised(kOk);
+  }
+  con.SetPages(1, 1);
+  const Answer answer = AwaitAnswer(con, buttons, yes_no, options.bottom);
   con.MouseHide();
   con.SetPages(0, 0);
   con.MouseShow();
-  return *answer;
+  return answer;
 }
 
 MessageLines OneLine(const std::string& text) {

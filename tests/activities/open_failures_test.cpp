@@ -12,6 +12,7 @@
 #include "console/platform_error.hpp"
 #include "reports/print_database.hpp"
 #include "store/data_file.hpp"
+#include "store/data_file_update.hpp"
 #include "support/data_files.hpp"
 #include "support/program_harness.hpp"
 #include "support/screen_text.hpp"

@@ -16,11 +16,11 @@
 #include "activities/search_match.hpp"
 #include "app/main_frame.hpp"
 #include "console/headless.hpp"
-#include "console/text.hpp"
 #include "support/data_files.hpp"
 #include "support/program_harness.hpp"
 #include "support/screen_text.hpp"
 #include "support/search_run.hpp"
+#include "text/text.hpp"
 
 namespace reelbox {
 namespace {

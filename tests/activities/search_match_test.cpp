@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "console/amount.hpp"
 #include "support/data_files.hpp"
+#include "text/amount.hpp"
 
 namespace reelbox {
 namespace {

@@ -8,9 +8,9 @@
 
 #include "activities/add_records.hpp"
 #include "activities/search.hpp"
-#include "console/cp437.hpp"
 #include "support/data_files.hpp"
 #include "support/program_harness.hpp"
+#include "text/cp437.hpp"
 #include "tool/data_tool.hpp"
 
 namespace reelbox {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "activities/add_records.hpp"
-#include "console/text.hpp"
 #include "support/data_files.hpp"
 #include "support/program_harness.hpp"
+#include "text/text.hpp"
 #include "widgets/forms/desktop.hpp"
 #include "widgets/forms/dialogs.hpp"
 #include "widgets/line_editor.hpp"

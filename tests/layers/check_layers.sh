@@ -4,8 +4,15 @@
 # sideways between two libraries of one rank. The layers, each a folder of src/ and a CMake
 # library, each using only those below it:
 #
-#   console (console/posix_* and console/headless.* are libraries of their own beside it)
-#   <- widgets <- store <- activities, reports <- app, with tool beside app.
+#   text <- console (console/posix_* and console/headless.* are libraries of their own
+#   beside it) <- files <- widgets <- store <- activities, reports <- app, with tool beside
+#   app. The tool draws nothing: it may use everything below it but the widgets.
+#
+# text holds the rules of numbers and characters; files holds the file system as the
+# program reads it (paths, directory reading, name order, patterns): no part of the
+# terminal, so not the console's, and needed by the widgets' file lists and by the tool
+# alike, so below the widgets. Its failures are the console's platform errors, so it lies
+# above the console.
 #
 # Usage: check_layers.sh [SRC_DIR]
 set -eu
@@ -35,15 +42,17 @@ find . -type f \( -name '*.hpp' -o -name '*.cpp' -o -name '*.h' -o -name '*.cc' 
     }
     BEGIN {
       # What each library may include besides itself.
-      uses["console"] = ""
-      uses["posix"] = "console"
-      uses["headless"] = "console"
-      uses["widgets"] = "console"
-      uses["store"] = "console widgets"
-      uses["activities"] = "console widgets store"
-      uses["reports"] = "console widgets store"
-      uses["app"] = "console widgets store activities reports posix"
-      uses["tool"] = "console widgets store activities reports"
+      uses["text"] = ""
+      uses["console"] = "text"
+      uses["posix"] = "text console"
+      uses["headless"] = "text console"
+      uses["files"] = "text console"
+      uses["widgets"] = "text console files"
+      uses["store"] = "text console files widgets"
+      uses["activities"] = "text console files widgets store"
+      uses["reports"] = "text console files widgets store"
+      uses["app"] = "text console files widgets store activities reports posix"
+      uses["tool"] = "text console files store activities reports"
       failed = 0
     }
     {
@@ -59,7 +68,7 @@ find . -type f \( -name '*.hpp' -o -name '*.cpp' -o -name '*.h' -o -name '*.cc' 
       from = library(file)
       to = library(target)
       if (!(from in uses)) {
-        printf "%s: %s is in no layer (folders: console widgets store activities reports app tool)\n", where, file
+        printf "%s: %s is in no layer (folders: text console files widgets store activities reports app tool)\n", where, file
         failed = 1
         next
       }

@@ -75,6 +75,14 @@ deb="${debs[0]}"
 grep -qF "build-release/$(basename "$deb")" "$clone/README.md" ||
   fail "the README does not name build-release/$(basename "$deb")"
 
+# A build for users and packagers keeps warnings as warnings: a newer compiler's new ones
+# must not stop it (only the test command's builds treat them as errors).
+commands_json="$clone/build-release/compile_commands.json"
+[ -f "$commands_json" ] || fail "the release build wrote no compile_commands.json"
+if grep -q -- '-Werror' "$commands_json"; then
+  fail "the release build treats warnings as errors"
+fi
+
 # Installing: each command given under sudo, done into a temporary root.
 root="$work/root"
 installed_package=0

@@ -7,12 +7,12 @@
 #include <map>
 
 #include "app/main_loop.hpp"
-#include "console/cp437.hpp"
 #include "console/platform_error.hpp"
 #include "support/data_files.hpp"
 #include "support/printer_stall.hpp"
 #include "support/program_harness.hpp"
 #include "support/screen_text.hpp"
+#include "text/cp437.hpp"
 
 namespace reelbox {
 namespace {

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -27,26 +26,6 @@ using testing::TempWorkDir;
 
 void WriteBytes(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-TEST(ItemRecord, StoringATextKeepsSixtyCharactersBlankPadded) {
-  ItemRecord record;
-  record.SetField(1, std::string(75, 'T'));
-  record.SetField(2, "Alien");
-  record.SetField(6, "");
-  EXPECT_EQ(record.Field(1), std::string(60, 'T'));
-  EXPECT_EQ(record.Field(2), "Alien" + std::string(55, ' '));
-  EXPECT_EQ(record.Field(6), std::string(60, ' '));
-  EXPECT_EQ(RecordBytes(record).substr(60, 60), "Alien" + std::string(55, ' '));
-  EXPECT_EQ(record.bytes[120], 0);  // fields not stored keep what they held
-}
-
-TEST(ItemRecord, RemovedSlotLayout) {
-  const std::string bytes = RecordBytes(testing::RemovedRecord());
-  EXPECT_EQ(bytes, "\xFE Empty" + std::string(353, ' '));
-  EXPECT_TRUE(IsFreeSlot(testing::RemovedRecord()));
-  EXPECT_FALSE(IsFreeSlot(ItemRecord{}));  // a slot of zero bytes is in use
-  EXPECT_FALSE(IsFreeSlot(MakeRecord({" \xFE Empty", "", "", "", "", ""})));
 }
 
 TEST(DataFile, SlotCountRoundsHalvesToEven) {
@@ -369,56 +348,6 @@ TEST(DataFile, StoredSlotsLeaveOutTheHolesOfASparseFile) {
   plain.Open("PLAIN.DAT");
   EXPECT_EQ(plain.StoredSlotsFrom(1).first, 1);
   EXPECT_GT(plain.StoredSlotsFrom(1).end, 300);
-}
-
-TEST(DataFileUpdate, HoldsTheFileAndWritesOnlyWhileItIsTheFileOpened) {
-  TempWorkDir dir;
-  testing::WriteNumberedFile("F.DAT", 2);
-  {
-    DataFileUpdate update("F.DAT");
-    DataFile other;
-    EXPECT_EQ(ErrorOf([&] { other.OpenForReading("F.DAT"); }), error::kFileInUse);
-    update.WriteSlot(3, testing::RemovedRecord());
-    update.Commit();
-    other.OpenForReading("F.DAT");  // free once the change is made
-    EXPECT_EQ(other.CountSlots(), 3);
-  }
-  struct Case {
-    const char* name;
-    std::function<void()> meanwhile;
-    std::uint64_t left;  // the length the path's file has afterwards; 0 when none is there
-  };
-  const Case cases[] = {
-      {"a file renamed over it",
-       [] {
-         testing::WriteNumberedFile("NEW.DAT", 5);
-         fs::rename("NEW.DAT", "F.DAT");
-       },
-       5 * kSlotSize},
-      {"removed", [] { fs::remove("F.DAT"); }, 0},
-      {"cut short by a program that takes no locks", [] { fs::resize_file("F.DAT", kSlotSize); },
-       kSlotSize},
-  };
-  for (const Case& c : cases) {
-    for (const bool write_after : {false, true}) {
-      SCOPED_TRACE(std::string(c.name) + (write_after ? ", then a slot written" : ", then saved"));
-      TempWorkDir inner;
-      testing::WriteNumberedFile("F.DAT", 2);
-      DataFileUpdate update("F.DAT");
-      update.WriteSlot(3, testing::RemovedRecord());
-      c.meanwhile();
-      const std::string before = fs::exists("F.DAT") ? FileBytes("F.DAT") : "";
-      EXPECT_EQ(ErrorOf([&] {
-                  if (write_after) update.WriteSlot(4, testing::RemovedRecord());
-                  update.Commit();
-                }),
-                error::kFileChanged);
-      update.Rollback();
-      // What the other program left is its own: neither written into nor cut back.
-      EXPECT_EQ(fs::exists("F.DAT") ? FileBytes("F.DAT") : "", before);
-      EXPECT_EQ(fs::exists("F.DAT") ? fs::file_size("F.DAT") : 0, c.left);
-    }
-  }
 }
 
 // --- Slots read in place ---------------------------------------------------------------------

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <functional>
 
-#include "console/cp437.hpp"
 #include "reports/print_database.hpp"
 #include "store/create_file.hpp"
 #include "store/file_operations.hpp"
@@ -13,6 +12,7 @@
 #include "support/data_files.hpp"
 #include "support/program_harness.hpp"
 #include "support/screen_text.hpp"
+#include "text/cp437.hpp"
 #include "widgets/forms/form.hpp"
 
 namespace reelbox {

@@ -12,6 +12,7 @@
 
 #include "console/platform_error.hpp"
 #include "store/data_file.hpp"
+#include "store/data_file_update.hpp"
 #include "support/data_files.hpp"
 #include "support/errors.hpp"
 #include "support/temp_dir.hpp"

@@ -19,6 +19,7 @@
 
 #include "console/platform_error.hpp"
 #include "store/data_file.hpp"
+#include "store/data_file_update.hpp"
 #include "store/load_file.hpp"
 #include "store/named_file.hpp"
 #include "support/data_files.hpp"

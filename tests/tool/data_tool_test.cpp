@@ -4,16 +4,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
-#include "console/platform_error.hpp"
-#include "reports/print_database.hpp"
 #include "store/data_file.hpp"
 #include "support/data_files.hpp"
 #include "support/program_harness.hpp"
 #include "support/tool_run.hpp"
-#include "tool/csv.hpp"
 #include "tool/tool_fixtures.hpp"
 #include "tool/tool_process.hpp"
 
@@ -31,30 +26,6 @@ using testing::Tool;
 using testing::WriteText;
 
 const std::string kHeader = "Title,Actors,Release Year,Format,Rating,Value\r\n";
-
-TEST(Csv, FieldsAreQuotedOnlyWhenTheyNeedIt) {
-  EXPECT_EQ(CsvLine({"plain", "with, comma", "say \"hi\"", "", "two\nlines"}),
-            "plain,\"with, comma\",\"say \"\"hi\"\"\",,\"two\nlines\"\r\n");
-}
-
-TEST(Csv, ReaderTakesQuotesLineEndsAndLineNumbers) {
-  CsvReader reader("a,b\r\n\"x, y\",\"z\"\"q\"\n\"multi\nline\",end\nlast");
-  std::vector<std::string> fields;
-  int line = 0;
-  std::string error;
-  ASSERT_TRUE(reader.Next(fields, line, error));
-  EXPECT_EQ(fields, (std::vector<std::string>{"a", "b"}));
-  ASSERT_TRUE(reader.Next(fields, line, error));
-  EXPECT_EQ(fields, (std::vector<std::string>{"x, y", "z\"q"}));
-  EXPECT_EQ(line, 2);
-  ASSERT_TRUE(reader.Next(fields, line, error));
-  EXPECT_EQ(fields, (std::vector<std::string>{"multi\nline", "end"}));
-  EXPECT_EQ(line, 3);
-  ASSERT_TRUE(reader.Next(fields, line, error));
-  EXPECT_EQ(fields, (std::vector<std::string>{"last"}));
-  EXPECT_EQ(line, 5);
-  EXPECT_FALSE(reader.Next(fields, line, error));
-}
 
 TEST(DataTool, ExportAndImportRoundTrip) {
   TempWorkDir dir;
@@ -326,75 +297,6 @@ TEST(DataTool, ImportStopsAtTheCapacity) {
   EXPECT_EQ(fs::file_size("F.DAT"), 32000 * kSlotSize);
 }
 
-TEST(DataTool, Check) {
-  struct Case {
-    const char* name;
-    std::string bytes;
-    int status;
-    std::vector<std::string> findings;
-  };
-  const std::string good = RecordBytes(MakeRecord({"Heat", "Al Pacino", "1995", "DVD", "R", "5"}));
-  const std::string removed = RecordBytes(testing::RemovedRecord());
-  const Case cases[] = {
-      {"clean", good + removed + good, 0, {"no findings"}},
-      {"a short last slot",
-       good + std::string(200, ' '),
-       1,
-       {"the length, 560 bytes, is not a multiple of 360", "slot 2 is short: 200 of 360 bytes"}},
-      {"bytes never read",
-       good + std::string(10, ' '),
-       1,
-       {"the last 10 bytes, after slot 1, are never read"}},
-      {"zero bytes and a quote",
-       RecordBytes(MakeRecord({std::string("He\0at", 5), "Al \"Pacino\"", "", "", "", ""})),
-       1,
-       {"slot 1: Title holds zero bytes: \"He\\x00at\"", "slot 1: Actors holds a double quote"}},
-      // What REELBOX and import store for the glyphs of control codes is no finding.
-      {"glyphs of control codes",
-       RecordBytes(MakeRecord({"Chapter \x15 2 \x01", "\x1b[2J", "", "", "", "\x7f"})) + good,
-       1,
-       {"findings:\n  slot 1: Value \"\xE2\x8C\x82\" counts as 0\n"}},
-      // However the file stores them, a run of slots of zero bytes is one line.
-      {"slots of zero bytes",
-       good + std::string(3 * kSlotSize, '\0') + good + std::string(kSlotSize, '\0'),
-       1,
-       {"findings:\n  slots 2 to 4: zero bytes only\n  slot 6: zero bytes only\n"}},
-      {"a Value with a zero byte",
-       RecordBytes(MakeRecord({"Heat", "", "", "", "", std::string("$\0", 2)})),
-       1,
-       {"slot 1: Value \"$\\x00\" counts as 0"}},
-      {"a Value that counts 0",
-       RecordBytes(MakeRecord({"Heat", "", "", "", "", "$5"})),
-       1,
-       {"slot 1: Value \"$5\" counts as 0"}},
-      {"a Value of 0 is a number",
-       RecordBytes(MakeRecord({"Heat", "", "", "", "", "0.00"})),
-       0,
-       {"no findings"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempWorkDir dir;
-    WriteText("F.DAT", c.bytes);
-    const Result r = Tool({"check", "F.DAT"});
-    EXPECT_EQ(r.status, c.status);
-    for (const std::string& f : c.findings) EXPECT_NE(r.out.find(f), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("control"), std::string::npos) << r.out;
-  }
-  TempWorkDir dir;
-  WriteText("F.DAT", good + removed + good);
-  EXPECT_EQ(Tool({"check", "F.DAT"}).out,
-            "F.DAT: 1080 bytes, 3 slots\n  records in use: 2\n  removed slots:  1\nno findings\n");
-}
-
-TEST(DataTool, CheckOverCapacity) {
-  TempWorkDir dir;
-  testing::WriteNumberedFile("BIG.DAT", 32001);
-  const Result r = Tool({"check", "BIG.DAT"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("32001 slots: more than the 32000 a data file may hold"), std::string::npos);
-}
-
 TEST(DataTool, ImportNeverFillsASlotPast32000) {
   TempWorkDir dir;
   testing::WriteNumberedFile("F.DAT", 32005);
@@ -487,70 +389,6 @@ TEST(DataTool, TakesTheLocksThatTheProgramTakes) {
   }
 }
 
-TEST(DataTool, CheckTellsTheTrueCountOfAHugeSparseFile) {
-  struct Case {
-    const char* name;
-    std::uint64_t bytes;
-    std::string out;
-  };
-  const Case cases[] = {
-      {"2^31 slots", 2147483648ull * kSlotSize,
-       "HUGE.DAT: 773094113280 bytes, 2147483648 slots\n"
-       "  records in use: 2147483648\n"
-       "  removed slots:  0\n"
-       "findings:\n"
-       "  slots 1 to 2147483648: zero bytes only\n"
-       "  2147483648 slots: more than the 32000 a data file may hold\n"},
-      {"2^32 + 1 slots", 4294967297ull * kSlotSize,
-       "HUGE.DAT: 1546188226920 bytes, 4294967297 slots\n"
-       "  records in use: 4294967297\n"
-       "  removed slots:  0\n"
-       "findings:\n"
-       "  slots 1 to 4294967297: zero bytes only\n"
-       "  4294967297 slots: more than the 32000 a data file may hold\n"},
-      {"800 GiB, as truncate -s 800G makes it", 858993459200ull,
-       "HUGE.DAT: 858993459200 bytes, 2386092942 slots\n"
-       "  records in use: 2386092942\n"
-       "  removed slots:  0\n"
-       "findings:\n"
-       "  slots 1 to 2386092942: zero bytes only\n"
-       "  the length, 858993459200 bytes, is not a multiple of 360\n"
-       "  the last 80 bytes, after slot 2386092942, are never read\n"
-       "  2386092942 slots: more than the 32000 a data file may hold\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempWorkDir dir;
-    testing::SizedFile("HUGE.DAT", c.bytes);
-    {
-      DataFile probe;
-      probe.OpenForReading("HUGE.DAT");
-      if (probe.StoredSlotsFrom(1).first == 1)
-        GTEST_SKIP() << "the file system here does not tell a file's holes";
-    }
-    const Result r = Tool({"check", "HUGE.DAT"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, c.out);
-  }
-  // A record at the start and one far out, with a hole between them.
-  TempWorkDir dir;
-  testing::SizedFile("HUGE.DAT", 858993459200ull);
-  {
-    DataFile file;
-    file.Open("HUGE.DAT");
-    file.WriteSlot(1, MakeRecord({"Heat", "Al Pacino", "1995", "DVD", "R", "5"}));
-    file.WriteSlot(2000000000, testing::RemovedRecord());
-  }
-  const Result r = Tool({"check", "HUGE.DAT"});
-  EXPECT_NE(
-      r.out.find("HUGE.DAT: 858993459200 bytes, 2386092942 slots\n  records in use: 2386092941\n"
-                 "  removed slots:  1\n"),
-      std::string::npos)
-      << r.out.substr(0, 2000);
-  EXPECT_NE(r.out.find(" to 2386092942: zero bytes only"), std::string::npos);
-  EXPECT_EQ(r.out.find("slot 1:"), std::string::npos);  // the record is read and is fine
-}
-
 TEST(DataTool, UsageAndMissingFiles) {
   struct Case {
     std::vector<std::string> args;
@@ -583,132 +421,6 @@ TEST(DataTool, UsageAndMissingFiles) {
     EXPECT_NE((r.out + r.err).find(c.says), std::string::npos) << r.out << r.err;
     EXPECT_FALSE(fs::exists("MISSING.DAT"));  // never created by reading it
   }
-}
-
-TEST(DataTool, ReportIsThePrintedCatalogue) {
-  struct Case {
-    const char* name;
-    std::vector<ItemRecord> slots;
-    std::string answers;  // [Y]es to the ready question, then to each "After page is done"
-  };
-  std::vector<ItemRecord> fifteen;
-  for (int i = 1; i <= 15; ++i) {
-    fifteen.push_back(MakeRecord(
-        {"Title " + std::to_string(i), "Actor", "1999", "VHS", "PG", std::to_string(i)}));
-  }
-  std::vector<ItemRecord> eight_with_gap(fifteen.begin(), fifteen.begin() + 8);
-  eight_with_gap[3] = testing::RemovedRecord();
-  const Case cases[] = {
-      {"an empty file", {}, "y"},
-      {"a removed slot between records",
-       {MakeRecord({"Alien", "Sigourney Weaver", "1979", "VHS", "R", "19.95"}),
-        testing::RemovedRecord(),
-        MakeRecord({"Das Boot", "J\x81rgen Prochnow", "1981", "DVD", "R", "1,200"})},
-       "y"},
-      {"seven records around a removed slot", eight_with_gap, "yy"},
-      {"fifteen records over three pages", fifteen, "yyy"},
-      {"a total in exponent form",
-       {MakeRecord({"A", "", "", "", "", "9999999"}), MakeRecord({"B", "", "", "", "", "2345678"})},
-       "y"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    testing::ProgramHarness p;  // its directory is the current one
-    testing::WriteDataFile("VIDEO1.DAT", c.slots);
-    p.terminal().Type(c.answers);
-    p.EnterActivity("PRINT ");
-    PrintDatabase(p.console(), p.state, p.file);
-    ASSERT_EQ(p.h.printer.Jobs().size(), 1u);
-    const Result r = Tool({"report", "--date", "12-23-2026", "VIDEO1.DAT"});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, p.h.printer.Jobs()[0]);
-    EXPECT_EQ(Tool({"report", "--date", "12-23-2026", (p.dir.path() / "VIDEO1.DAT").string()}).out,
-              r.out);
-  }
-}
-
-TEST(DataTool, ReportPrintsAFormFeedInAFieldAsItsGlyph) {
-  TempWorkDir dir;
-  std::vector<ItemRecord> records;
-  for (int k = 1; k <= 8; ++k) records.push_back(MakeRecord({"Ti\ftle", "", "", "", "", "\f2"}));
-  testing::WriteDataFile("F\f.DAT", records);
-  const Result r = Tool({"report", "--date", "12-23-2026", "F\f.DAT"});
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find(" Filename    :  F\u2640.DAT\r\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find(" Title        : Ti\u2640tle\r\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find(" Value        : \u26402\r\n"), std::string::npos) << r.out;
-  // The page end after seven records and the final eject, nothing else.
-  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\f'), 2) << r.out;
-  EXPECT_EQ(r.out.back(), '\f');
-  EXPECT_NE(r.out.find(" " + std::string(78, '_') + "\r\n\f"), std::string::npos);
-}
-
-TEST(DataTool, ReportNamesTheFileAsTheProgramShowsIt) {
-  struct Case {
-    const char* name;
-    std::string on_disk;  // the name's bytes in the directory
-    std::string shown;    // in the report's UTF-8
-  };
-  const Case cases[] = {
-      {"ASCII", "films.dat", "films.dat"},
-      {"UTF-8 the code page has",
-       "caf\xC3\xA9 \xC3\x9C"
-       "ber.dat",
-       "caf\xC3\xA9 \xC3\x9C"
-       "ber.dat"},
-      {"a character the code page lacks",
-       "\xE2\x82\xAC"
-       "5.dat",
-       "?5.dat"},
-      {"bytes that are not UTF-8", "caf\xE9.dat", "caf?.dat"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempWorkDir dir;
-    testing::WriteDataFile(c.on_disk, {MakeRecord({"Heat", "", "", "", "", ""})});
-    for (const std::string& path : {c.on_disk, (fs::current_path() / c.on_disk).string()}) {
-      const Result text = Tool({"report", "--date", "12-23-2026", path});
-      EXPECT_EQ(text.status, 0) << text.err;
-      EXPECT_NE(text.out.find(" Filename    :  " + c.shown + "\r\n"), std::string::npos)
-          << text.out;
-      const Result summary = Tool({"report", "--date", "12-23-2026", "--summary", path});
-      EXPECT_NE(summary.out.find(" Filename    :  " + c.shown + "\r\n"), std::string::npos)
-          << summary.out;
-      const Result page = Tool({"report", "--format", "html", "--date", "12-23-2026", path});
-      EXPECT_EQ(page.status, 0) << page.err;
-      EXPECT_NE(page.out.find("<title>Video Collection: " + c.shown + "</title>"),
-                std::string::npos);
-      EXPECT_NE(page.out.find("<span class=\"file\">" + c.shown + "</span>"), std::string::npos);
-    }
-  }
-}
-
-TEST(DataTool, ReportUsage) {
-  TempWorkDir dir;
-  testing::WriteDataFile("F.DAT", {});
-  EXPECT_EQ(Tool({"report", "--date", "2026-12-23", "F.DAT"}).status, 2);
-  EXPECT_EQ(Tool({"report"}).status, 2);
-  EXPECT_EQ(Tool({"report", "--help"}).status, 0);
-  EXPECT_EQ(Tool({"report", "MISSING.DAT"}).status, 1);
-  const Result today = Tool({"report", "F.DAT"});
-  EXPECT_EQ(today.status, 0);
-  EXPECT_NE(today.out.find(" Date printed:  "), std::string::npos);
-}
-
-TEST(DataFileUpdate, AFailurePartWayLeavesTheFileAsItWas) {
-  TempWorkDir dir;
-  testing::WriteNumberedFile("F.DAT", 3);
-  const std::string before = FileBytes("F.DAT");
-  {
-    DataFileUpdate update("F.DAT");
-    update.InjectFaults({.write = 61, .writes_before = 1});
-    update.WriteSlot(4, MakeRecord({"written, then put back", "", "", "", "", ""}));
-    EXPECT_THROW(update.WriteSlot(5, ItemRecord{}), PlatformError);
-  }
-  EXPECT_EQ(FileBytes("F.DAT"), before);
-  std::vector<fs::path> left;
-  for (const auto& entry : fs::directory_iterator(".")) left.push_back(entry.path().filename());
-  EXPECT_EQ(left, std::vector<fs::path>{"F.DAT"});  // nothing else left behind
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 #include <memory>
 #include <sstream>
 
-#include "console/text.hpp"
 #include "support/data_files.hpp"
 #include "support/temp_dir.hpp"
+#include "text/text.hpp"
 #include "tool/formats/output_format.hpp"
 #include "tool/import_input.hpp"
 #include "tool/tool_fixtures.hpp"

@@ -42,3 +42,10 @@ std::string FileUrl(const std::filesystem::path& path);
 std::vector<std::string> PdfPages(const std::filesystem::path& pdf);
 
 }  // namespace reelbox::testing
+
+/// Skips the test, saying why, where there is no browser to run it in.
+#define SKIP_WITHOUT_BROWSER()                                         \
+  do {                                                                 \
+    const std::string why = ::reelbox::testing::WhyNoBrowser();        \
+    if (!why.empty()) GTEST_SKIP() << "not run in a browser: " << why; \
+  } while (false)

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "console/text.hpp"
 #include "support/child_process.hpp"
 #include "support/data_files.hpp"
 #include "support/temp_dir.hpp"
+#include "text/text.hpp"
 #include "tool/format_records.hpp"
 #include "tool/formats/zip_archive.hpp"
 #include "tool/tool_fixtures.hpp"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/text.hpp"
+#include "text/text.hpp"
 #include "tool/csv_records.hpp"
 #include "tool/record_view.hpp"
 

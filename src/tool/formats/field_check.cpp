@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "console/cp437.hpp"
-#include "console/text.hpp"
 #include "store/data_file.hpp"
+#include "text/cp437.hpp"
+#include "text/text.hpp"
 #include "tool/formats/field_text.hpp"
 #include "tool/shown_text.hpp"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "console/cp437.hpp"
-#include "console/text.hpp"
+#include "text/cp437.hpp"
+#include "text/text.hpp"
 
 namespace reelbox::tool {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "console/amount.hpp"
-#include "console/number_form.hpp"
-#include "console/text.hpp"
+#include "text/amount.hpp"
+#include "text/number_form.hpp"
+#include "text/text.hpp"
 #include "tool/formats/field_text.hpp"
 
 namespace reelbox::tool {

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/amount.hpp"
-#include "console/text.hpp"
+#include "text/amount.hpp"
+#include "text/text.hpp"
 #include "tool/csv.hpp"
 #include "tool/formats/field_text.hpp"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "console/text.hpp"
+#include "text/text.hpp"
 
 namespace reelbox::forms {
 namespace {

@@ -11,10 +11,10 @@
 #include <memory>
 #include <sstream>
 
-#include "console/cp437.hpp"
-#include "console/text.hpp"
+#include "files/paths.hpp"
+#include "text/cp437.hpp"
+#include "text/text.hpp"
 #include "widgets/forms/form.hpp"
-#include "widgets/forms/paths.hpp"
 
 namespace reelbox::forms {
 namespace {

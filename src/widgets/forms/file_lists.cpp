@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "console/cp437.hpp"
 #include "console/platform_error.hpp"
-#include "console/text.hpp"
-#include "widgets/forms/paths.hpp"
+#include "files/paths.hpp"
+#include "text/cp437.hpp"
+#include "text/text.hpp"
 
 namespace reelbox::forms {
 namespace {

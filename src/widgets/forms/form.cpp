@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "console/platform_error.hpp"
-#include "console/text.hpp"
+#include "text/text.hpp"
 #include "widgets/forms/controls.hpp"
 #include "widgets/forms/file_lists.hpp"
 

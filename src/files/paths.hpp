@@ -4,10 +4,11 @@
 #include <string_view>
 #include <vector>
 
-namespace reelbox::forms {
+namespace reelbox {
 
-// Paths and names as the forms layer's file, directory and drive lists read them. Paths use
-// "/"; the root "/" plays the part of a drive root.
+// The file system as the program reads it: paths, what a directory holds, the order of names
+// and the patterns that choose them. The file lists of the forms layer, the file dialog and
+// reelbox-data share these. Paths use "/"; the root "/" plays the part of a drive root.
 
 /// True when `pattern` holds a wildcard (an asterisk or a question mark).
 bool HasWildcard(std::string_view pattern);
@@ -44,4 +45,4 @@ struct DirectoryEntries {
 /// Reads a directory; a failure is thrown as a `PlatformError`.
 DirectoryEntries ReadDirectory(const std::string& directory);
 
-}  // namespace reelbox::forms
+}  // namespace reelbox

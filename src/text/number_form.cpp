@@ -1,4 +1,4 @@
-#include "console/number_form.hpp"
+#include "text/number_form.hpp"
 
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "widgets/forms/paths.hpp"
+#include "files/paths.hpp"
 
 #include <fnmatch.h>
 #include <locale.h>
@@ -9,9 +9,9 @@
 #include <system_error>
 
 #include "console/platform_error.hpp"
-#include "console/text.hpp"
+#include "text/text.hpp"
 
-namespace reelbox::forms {
+namespace reelbox {
 namespace {
 
 namespace fs = std::filesystem;
@@ -148,4 +148,4 @@ DirectoryEntries ReadDirectory(const std::string& directory) {
   return found;
 }
 
-}  // namespace reelbox::forms
+}  // namespace reelbox

@@ -1,4 +1,4 @@
-#include "console/amount.hpp"
+#include "text/amount.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "console/amount.hpp"
+#include "text/amount.hpp"
 
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
-#include "console/text.hpp"
+#include "text/text.hpp"
 
 namespace reelbox {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/cp437.hpp"
+#include "text/cp437.hpp"
 
 #include <algorithm>
 #include <array>
@@ -7,8 +7,9 @@
 namespace reelbox {
 namespace {
 
-// Glyphs of code page 437. Byte 0 is drawn as a blank; 1..31 and 127 are the glyphs the
-// PC's character generator draws for them, so no cell ever sends a control byte.
+// Glyphs of code page 437. Byte 0 is drawn as a blank; 1..31 and 127 as the glyphs that code
+// page 437 gives them (a smiling face, the suits, a note, a house, ...), so that no cell ever
+// sends a control byte.
 constexpr std::array<char32_t, 256> kGlyphs = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 00
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  // 08
