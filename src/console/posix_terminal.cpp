@@ -15,13 +15,13 @@
 #include <string_view>
 
 #include "console/fd_io.hpp"
+#include "console/signals_held.hpp"
 
 namespace reelbox {
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 using signal_path::InForeground;
-using signal_path::SignalsHeld;
 using std::chrono::milliseconds;
 
 // Held back after an Esc before it counts as the Esc key rather than the start of a sequence.
