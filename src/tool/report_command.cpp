@@ -79,9 +79,7 @@ std::string Today() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   ::localtime_r(&now, &local);
-  char buf[16];
-  std::strftime(buf, sizeof buf, "%m-%d-%Y", &local);
-  return buf;
+  return DateText(local);
 }
 
 const CommandSyntax kReportSyntax{
