@@ -46,12 +46,6 @@ termios RawModes(const termios& normal) {
   return raw;
 }
 
-void AppendCursorTo(std::string& out, int row, int column) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "\x1b[%d;%dH", row, column);
-  out += buf;
-}
-
 }  // namespace
 
 const char* PosixTerminal::EnterSequence() { return signal_path::kEnter; }
@@ -150,7 +144,7 @@ void PosixTerminal::DrawSizeNotice() {
   int row = 1;
   for (const char* line : lines) {
     if (row > rows_) break;
-    AppendCursorTo(out, row++, 1);
+    AppendCursorPosition(out, row++, 1);
     out.append(line, std::min<std::size_t>(std::strlen(line), static_cast<std::size_t>(columns_)));
   }
   WriteAll(out);
@@ -337,8 +331,8 @@ void PosixTerminal::Suspend() {
   std::string out = "\x1b[0m\x1b(B";
   out += signal_path::kMouseOff;
   out += "\x1b[?7h\x1b[0 q";
-  AppendCursorTo(out, renderer_.OriginRow() + last_cursor_.row,
-                 renderer_.OriginColumn() + std::min(last_cursor_.column, kScreenColumns));
+  AppendCursorPosition(out, renderer_.OriginRow() + last_cursor_.row,
+                       renderer_.OriginColumn() + std::min(last_cursor_.column, kScreenColumns));
   out += "\x1b[?25h";
   WriteAll(out);
   signal_path::LendToShell();
