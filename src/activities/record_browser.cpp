@@ -13,18 +13,12 @@ struct BrowserButton {
   char letter;
   int column;
   const char* caption;
-  int first_column;  // a press counts for the button in these columns
-  int last_column;
-
-  bool Hit(int pointer_column) const {
-    return pointer_column >= first_column && pointer_column <= last_column;
-  }
 };
 constexpr BrowserButton kButtons[] = {
-    {'N', 1, "[N]ext", 1, 10},
-    {'R', 15, "[R]emove", 15, 26},
-    {'E', 31, "[E]dit", 31, 40},
-    {'Q', 45, "[Q]uit", 45, 54},
+    {'N', 1, "[N]ext"},
+    {'R', 15, "[R]emove"},
+    {'E', 31, "[E]dit"},
+    {'Q', 45, "[Q]uit"},
 };
 constexpr int kButtonRow = 17;
 
@@ -86,9 +80,9 @@ char WaitForCommand(Console& con, bool& left_held) {
       const std::optional<Key> key = con.PollKey();
       if (key && key->IsCharacter()) command = static_cast<char>(key->Character());
     }
-    if (pointer.left && pointer.row == kButtonRow) {
+    if (pointer.left) {
       for (const BrowserButton& b : kButtons) {
-        if (b.Hit(pointer.column)) command = b.letter;
+        if (OnButton(Look(b, false), pointer.row, pointer.column)) command = b.letter;
       }
     }
     command = UpperAscii(command);
