@@ -63,7 +63,7 @@ void CreateNewDataFile(Console& con, ProgramState& state, DataFile& file) {
       answer.clear();
     }
     // The name is typed in code page 437 and shown as typed; on the disk it is UTF-8.
-    state.CurrentFile = answer.empty() ? "VIDEO1.DAT" : std::string(Trim(UpperAscii(answer)));
+    state.CurrentFile = answer.empty() ? kDefaultDataFile : std::string(Trim(UpperAscii(answer)));
     RefuseUnportableName(state.CurrentFile);
     state.CurrentPath = Cp437ToUtf8(state.CurrentFile);
   } catch (const PlatformError& e) {
