@@ -137,7 +137,7 @@ BrowseOutcome BrowseMatch(Console& con, ProgramState& state, DataFile& file, std
       // A Title beginning with the mark would store a record that reads as removed.
       const RecordEdit edit = RecordEditor(con, EmptyMarker);
       con.SetViewport(kWorkTop, kWorkBottom);
-      if (!edit.save) return BrowseOutcome::Skip;
+      if (!edit.saved) return BrowseOutcome::kSkip;
       for (int i = 1; i <= kFieldCount; ++i) {
         const std::string& typed = edit.EditedFields[static_cast<std::size_t>(i)];
         if (!typed.empty() && typed != fields[static_cast<std::size_t>(i)]) {
@@ -150,13 +150,13 @@ BrowseOutcome BrowseMatch(Console& con, ProgramState& state, DataFile& file, std
       con.WriteLine("Saving . . .");
       SaveSlot(file, state, slot, shown, /*close_after=*/true, "The edit was not saved.");
       for (std::string& text : fields) text.clear();
-      return BrowseOutcome::Rescan;
+      return BrowseOutcome::kRescan;
     }
-    case 'Q': return BrowseOutcome::Quit;
+    case 'Q': return BrowseOutcome::kQuit;
     case 'R': {
       const Answer answer = ShowMessage(con, "Remove Entry?", 15, 3, Buttons::kYesNo);
       con.SetViewport(kWorkTop, kWorkBottom);
-      if (answer == Answer::kNo) return BrowseOutcome::Skip;
+      if (answer == Answer::kNo) return BrowseOutcome::kSkip;
       con.SetColour(14);
       con.MoveCursor(19, 1);
       con.WriteLine("Saving Changes . . .");
@@ -165,9 +165,9 @@ BrowseOutcome BrowseMatch(Console& con, ProgramState& state, DataFile& file, std
       StoreFields(state, fields);
       SaveSlot(file, state, slot, shown, /*close_after=*/false, "The record was not removed.");
       con.WriteAt(10, 1, Chars(80, 0));
-      return BrowseOutcome::Continue;
+      return BrowseOutcome::kContinue;
     }
-    default: con.SetViewport(kWorkTop, kWorkBottom); return BrowseOutcome::Continue;
+    default: con.SetViewport(kWorkTop, kWorkBottom); return BrowseOutcome::kContinue;
   }
 }
 

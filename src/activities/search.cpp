@@ -238,12 +238,12 @@ Search::Next Search::TestSlot(RecordView slot) {
     } else {
       const BrowseOutcome outcome =
           BrowseMatch(con_, state_, file_, record_number_, fields_, totals_.ViewedTotal);
-      if (outcome == BrowseOutcome::Quit) return Next::kQuit;
+      if (outcome == BrowseOutcome::kQuit) return Next::kQuit;
       // The user may have been a long time in the browser: the slots after it are read
       // afresh, not from what was read ahead before.
       file_.DropReadAhead();
-      if (outcome == BrowseOutcome::Skip) return Next::kRead;
-      if (outcome == BrowseOutcome::Rescan) {
+      if (outcome == BrowseOutcome::kSkip) return Next::kRead;
+      if (outcome == BrowseOutcome::kRescan) {
         StartScan();
         return Next::kRead;
       }
