@@ -123,6 +123,17 @@ void AddUntilDone(Console& con, ProgramState& state, DataFile& file) {
   }
 }
 
+/// A file that cannot be opened, read or written ends the adding, never the program; the
+/// records stored before stay stored. Where another program had the file, the box says what
+/// is not in it (`not_stored`, when a record typed was not stored).
+void TellAddingEnded(Console& con, DataFile& file, const PlatformError& e, const char* not_stored) {
+  CloseDataFileQuietly(file);
+  MessageLines lines = OneLine(DataFileErrorMessage(e.number()));
+  const bool shared = e.number() == error::kFileChanged || e.number() == error::kFileInUse;
+  if (shared) lines[3] = not_stored;
+  MessageBox(con, {.lines = lines, .fore = 14, .back = 4, .buttons = Buttons::kOk});
+}
+
 }  // namespace
 
 void AddRecords(Console& con, ProgramState& state, DataFile& file) {
@@ -131,16 +142,10 @@ void AddRecords(Console& con, ProgramState& state, DataFile& file) {
   try {
     AddUntilDone(con, state, file);
     CloseDataFile(file);
+  } catch (const RecordNotStored& e) {
+    TellAddingEnded(con, file, e, "The record was not stored.");
   } catch (const PlatformError& e) {
-    // A file that cannot be opened, read or written ends the adding, never the program;
-    // the records stored before stay stored.
-    CloseDataFileQuietly(file);
-    MessageLines lines = OneLine(DataFileErrorMessage(e.number()));
-    // Where another program had the file, the box says that the record typed is not in it.
-    const bool shared = e.number() == error::kFileChanged || e.number() == error::kFileInUse;
-    if (shared && dynamic_cast<const RecordNotStored*>(&e) != nullptr)
-      lines[3] = "The record was not stored.";
-    MessageBox(con, {.lines = lines, .fore = 14, .back = 4, .buttons = Buttons::kOk});
+    TellAddingEnded(con, file, e, "");
   }
   con.ResetViewport();
   con.SetColour(7, 1);
