@@ -342,22 +342,14 @@ void Search::TellNotSaved(const SlotWriteFailed& e) {
 bool Search::Trap(const PlatformError& e) {
   const int number = e.number();
   if (IsPrinterError(number)) {
-    ShowError(con_, "Error! Printer not ready ", e.DeviceMessage());
+    ShowPrinterNotReady(con_, e);
     return true;
   }
-  switch (number) {
-    case error::kDiskFull:
-      con_.Tone(100, 1);
-      ShowError(con_, "Insufficient Drive Space");
-      return false;
-    case error::kInputPastEnd: ShowError(con_, "Error! File Corrupted"); return false;
-    case error::kBadFileName: ShowError(con_, DataFileErrorMessage(number)); return false;
-    default:
-      // A data file that cannot be opened or used (no permission, in use by another
-      // program, ...) is said so before the menu comes back.
-      ShowError(con_, DataFileErrorMessage(number));
-      return false;
-  }
+  // A data file that cannot be used (a full disk, a file cut short, no permission, in use by
+  // another program, ...) is said so before the menu comes back.
+  if (number == error::kDiskFull) con_.Tone(100, 1);
+  TellInTheFilesWords(e);
+  return false;
 }
 
 void Search::Leave() {

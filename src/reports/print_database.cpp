@@ -79,13 +79,13 @@ void ShowPrintError(Console& con, const PlatformError& e) {
     return;
   }
   switch (e.number()) {
-    case error::kInputPastEnd: ShowError(con, "Error! File Corrupted"); break;
-    case error::kBadFileName: ShowError(con, "Error! Bad File mode "); break;
+    case error::kInputPastEnd:
+    case error::kBadFileName:
     case error::kPermissionDenied:
     case error::kFileInUse:
     case error::kFileChanged:
-      // The data file could not be opened for reading: said so, never passed over.
-      ShowError(con, FileErrorMessage(e.number()));
+      // The data file could not be opened or read: said so, never passed over.
+      ShowError(con, DataFileErrorMessage(e.number()));
       break;
     default: break;
   }
