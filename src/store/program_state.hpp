@@ -12,6 +12,8 @@ namespace reelbox {
 /// The data file in use when no other is: at start-up, and after CREATE gave no name or a
 /// loaded file was too large.
 inline constexpr char kDefaultDataFile[] = "VIDEO1.DAT";
+/// The title of the collection, as the printed catalogue and the files made of it give it.
+inline constexpr char kDatabaseTitle[] = "Video Collection";
 
 /// The program-wide state, created at start-up and handed to every activity: the data file
 /// in use, the start-up directory, the one record in memory, what the file dialog keeps from
@@ -36,7 +38,7 @@ struct ProgramState {
   /// (a name chosen in the file dialog exactly as the directory holds it).
   std::string CurrentPath = kDefaultDataFile;
   /// Title of the collection in the printed catalogue.
-  std::string DatabaseTitle = "Video Collection";
+  std::string DatabaseTitle = kDatabaseTitle;
   /// The printer device name.
   std::string PrinterDevice = "LPT1";
   /// The current directory when the program started, and its drive.
