@@ -11,6 +11,7 @@
 
 #include "console/platform_error.hpp"
 #include "support/data_files.hpp"
+#include "support/private_mounts.hpp"
 #include "support/program_harness.hpp"
 #include "support/screen_text.hpp"
 
@@ -341,7 +342,8 @@ TEST(AddRecords, AFileThatCannotBeWrittenIsToldBeforeTheForm) {
        }},
       {"a file on a file system mounted read-only (as root)",
        [](ProgramHarness& p, const fs::path& file, fs::path& mounted) {
-         if (::geteuid() != 0) return false;
+         // In a mount namespace of the test's own, never in the machine's mount table.
+         if (!testing::MakeMountsPrivate().empty()) return false;
          const fs::path mount_point = p.dir.path() / "ro";
          fs::create_directory(mount_point);
          if (::mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=64k") != 0) return false;

@@ -1,5 +1,5 @@
-// A real full disk: a small file system mounted for the test (as root; elsewhere the
-// injected faults of the other tests stand in for it).
+// A real full disk: a small file system mounted for the test, in a mount namespace of its
+// own (as root; elsewhere the injected faults of the other tests stand in for it).
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -10,6 +10,7 @@
 
 #include "activities/add_records.hpp"
 #include "support/data_files.hpp"
+#include "support/private_mounts.hpp"
 #include "support/program_harness.hpp"
 
 namespace reelbox {
@@ -22,6 +23,8 @@ class FullDisk : public ::testing::Test {
  protected:
   void SetUp() override {
     if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+    // The mount is the test's own: the machine's mount table never holds it.
+    if (const std::string why = testing::MakeMountsPrivate(); !why.empty()) GTEST_SKIP() << why;
     mount_point_ = p_.dir.path() / "small";
     fs::create_directory(mount_point_);
     if (::mount("tmpfs", mount_point_.c_str(), "tmpfs", 0, "size=64k") != 0) {

@@ -1,17 +1,14 @@
 #include "store/getfile.hpp"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
 
 #include "console/cp437.hpp"
-#include "console/unique_fd.hpp"
 #include "support/file_systems.hpp"
+#include "support/private_mounts.hpp"
 #include "support/program_harness.hpp"
 #include "support/screen_text.hpp"
 
@@ -659,39 +656,40 @@ TEST(Getfile, ADriveThatFailedIsTriedAgainWhenChosenAgain) {
 }
 
 TEST(Getfile, AFileChosenInTheRoot) {
-  // The root directory is the one place where a directory ends with a separator.
-  std::string path = "/REELBOX-TEST-XXXXXX";
-  if (!UniqueFd(::mkstemp(path.data()))) GTEST_SKIP() << "the root directory is not writable here";
-  struct Removed {
-    std::string path;
-    ~Removed() { std::filesystem::remove(path); }
-  } removed{path};
-  const std::string name = path.substr(1);
-  struct Case {
-    const char* name;
-    bool by_keys;  // else by the name typed
-  };
-  for (const Case& c :
-       {Case{"the file typed", false}, Case{"the file selected in the list", true}}) {
-    SCOPED_TRACE(c.name);
-    Dialog d;
-    Getfile& g = d.Load();
-    d.p.terminal().Type("/\r").Settle();
-    if (c.by_keys) {
-      d.p.terminal().Press(keys::kTab).Then([&] {
-        EXPECT_EQ(g.Dir1.Path(), "/");
-        // Down to the file: the list starts with nothing selected.
-        for (int i = 0; i < g.File1.ListCount(); ++i) {
-          d.p.terminal().Press(keys::kDown);
-          if (g.File1.List(i) == name) break;
-        }
-        d.p.terminal().Press(keys::kEnter);
-      });
-    } else {
-      d.p.terminal().Type(name + "\r");
+  // The root directory is the one place where a directory ends with a separator. The test
+  // runs where the root is a file system of its own, so that nothing is written into this
+  // machine's root.
+  const std::string skipped = testing::InFreshRoot([] {
+    const std::string path = "/REELBOX-TEST.DAT";
+    Touch(path);
+    const std::string name = path.substr(1);
+    struct Case {
+      const char* name;
+      bool by_keys;  // else by the name typed
+    };
+    for (const Case& c :
+         {Case{"the file typed", false}, Case{"the file selected in the list", true}}) {
+      SCOPED_TRACE(c.name);
+      Dialog d;
+      Getfile& g = d.Load();
+      d.p.terminal().Type("/\r").Settle();
+      if (c.by_keys) {
+        d.p.terminal().Press(keys::kTab).Then([&] {
+          EXPECT_EQ(g.Dir1.Path(), "/");
+          // Down to the file: the list starts with nothing selected.
+          for (int i = 0; i < g.File1.ListCount(); ++i) {
+            d.p.terminal().Press(keys::kDown);
+            if (g.File1.List(i) == name) break;
+          }
+          d.p.terminal().Press(keys::kEnter);
+        });
+      } else {
+        d.p.terminal().Type(name + "\r");
+      }
+      EXPECT_EQ(g.Show(), path);
     }
-    EXPECT_EQ(g.Show(), path);
-  }
+  });
+  if (!skipped.empty()) GTEST_SKIP() << skipped;
 }
 
 }  // namespace
