@@ -218,10 +218,10 @@ void HeadlessTerminal::ReadInput(std::optional<std::chrono::milliseconds> timeou
   if (waited_after_script_ > patience_) {
     // Said only here: the last step is behind the program, and it waits for more.
     const std::string how =
-        timeout ? "has waited for input for more than " +
-                      std::to_string(std::chrono::ceil<std::chrono::seconds>(patience_).count()) +
-                      " s"
-                : "waits for input without a time limit";
+        timeout
+            ? "has waited for input for more than " +
+                  std::to_string(std::chrono::ceil<std::chrono::seconds>(patience_).count()) + " s"
+            : "waits for input without a time limit";
     throw ScriptExhausted("the program " + how + " after the script was used up; screen:\n" +
                           ScreenDump(shown_));
   }

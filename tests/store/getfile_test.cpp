@@ -29,6 +29,14 @@ constexpr int kCancelRow = 10;
 constexpr int kButtonColumn = 66;
 constexpr int kDriveRow = 13;  // the drive list, columns 58 to 70; dropped down below it
 
+/// The caption that Label1 shows for `directory`: the whole path when it has at most 30
+/// characters (as every directory of the tests' trees has where the temporary directory is
+/// /tmp/reelbox-XXXXXX), else "/.../" and its last component.
+std::string CaptionShown(const std::string& directory) {
+  if (directory.size() <= 30) return directory;
+  return "/.../" + directory.substr(directory.rfind('/') + 1);
+}
+
 /// The dialog over the LOAD screen in a temporary directory holding MOVIES.DAT, NOTES.TXT,
 /// VIDEO1.DAT, films/ (A.DAT, B.DAT, old/) and docs/.
 struct Dialog {
@@ -125,7 +133,7 @@ TEST(Getfile, OpensOnTheDirectoryOfTheFileInUse) {
       EXPECT_EQ(g.Dir1.Path(), directory);
       EXPECT_EQ(g.File1.Pattern(), "*.*");
       EXPECT_EQ(g.Text1.Text(), "*.*");
-      EXPECT_EQ(g.Label1.Caption(), DirectoryCaption(directory));
+      EXPECT_EQ(g.Label1.Caption(), CaptionShown(directory));
       EXPECT_EQ(d.p.state.TextSource, 2);
     });
     d.p.terminal().Press(keys::kEsc);
@@ -146,9 +154,8 @@ TEST(Getfile, Screen) {
     // The temporary directory's name differs from run to run.
     for (std::size_t at; (at = screen.find(name)) != std::string::npos;)
       screen.replace(at, name.size(), std::string(name.size(), '#'));
-    const std::string hashes(name.size(), '#');
-    const std::string label =
-        forms::Fitted(fs::path(here).parent_path().string() + "/" + hashes, 31);
+    ASSERT_EQ(name.size(), 14u) << "a temporary directory named as reelbox-XXXXXX";
+    const std::string label = "/tmp/##############            ";
     EXPECT_EQ(
         screen,
         Rows({
@@ -163,7 +170,7 @@ TEST(Getfile, Screen) {
             "       ║  │NOTES.TXT     │ ┌─────────────────────────┐   Drives:        ║██",
             "       ║  │VIDEO1.DAT    │ │/                        │   /           ↓  ║██",
             "       ║  │              │ │ tmp                     │                  ║██",
-            "       ║  │              │ │  " + forms::Fitted(hashes, 23) + "│                  ║██",
+            "       ║  │              │ │  ##############         │                  ║██",
             "       ║  │              │ │   docs                  │                  ║██",
             "       ║  │              │ │   films                 │                  ║██",
             "       ║  │              │ │                         │                  ║██",
@@ -358,7 +365,7 @@ TEST(Getfile, MovingWithoutChoosing) {
       EXPECT_TRUE(g.Form().Visible());
       EXPECT_EQ(g.File1.Path(), directory);
       EXPECT_EQ(g.Dir1.Path(), directory);
-      EXPECT_EQ(g.Label1.Caption(), DirectoryCaption(directory));
+      EXPECT_EQ(g.Label1.Caption(), CaptionShown(directory));
       EXPECT_EQ(g.File1.Pattern(), c.pattern);
       EXPECT_EQ(d.Files(), c.files);
       EXPECT_EQ(g.Text1.Text(), c.box);
@@ -532,7 +539,7 @@ TEST(Getfile, ListsStayWhereTheUserWentAcrossMountPoints) {
     d.p.terminal().Then([&] {
       EXPECT_EQ(g.Dir1.Path(), directory);
       EXPECT_EQ(g.File1.Path(), directory);
-      EXPECT_EQ(g.Label1.Caption(), DirectoryCaption(directory));
+      EXPECT_EQ(g.Label1.Caption(), CaptionShown(directory));
       EXPECT_EQ(g.Drive1.Drive(), drive);
       EXPECT_EQ(d.Files(), c.files);
       EXPECT_EQ(g.Text1.Text(), "*.*");

@@ -107,8 +107,8 @@ TEST(ScriptedRun, ScriptUsedUpIsSaidOnlyOfAWaitAfterTheLastStep) {
   struct Case {
     const char* name;
     std::function<void(ScriptedConsole&)> run;  // the script and the program
-    std::string thrown;                           // in what the run throws; "" for nothing
-    std::vector<std::string> failures;            // what the script left, as the test is told
+    std::string thrown;                         // in what the run throws; "" for nothing
+    std::vector<std::string> failures;          // what the script left, as the test is told
   };
   const std::string used_up = "after the script was used up";
   const Case cases[] = {
@@ -166,7 +166,8 @@ TEST(ScriptedRun, ScriptUsedUpIsSaidOnlyOfAWaitAfterTheLastStep) {
       }
     });
     EXPECT_EQ(thrown.substr(0, c.thrown.size()), c.thrown) << thrown;
-    EXPECT_EQ(thrown.find(used_up) != std::string::npos, c.thrown.find(used_up) != std::string::npos)
+    EXPECT_EQ(thrown.find(used_up) != std::string::npos,
+              c.thrown.find(used_up) != std::string::npos)
         << thrown;
     ASSERT_EQ(failures.size(), c.failures.size()) << ::testing::PrintToString(failures);
     for (std::size_t i = 0; i < failures.size(); ++i)
