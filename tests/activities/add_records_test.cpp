@@ -233,10 +233,14 @@ TEST(AddRecords, CapacityOf32000Slots) {
     p.terminal().Type(Typed(kAlien)).Then([&] {
       shown = true;
       EXPECT_EQ(p.Message().text, "File at capacity.");
+      // Over the form, without the tone of a stored record and without a scan for the next.
+      EXPECT_EQ(p.Screen(25, 25), "Enter data.  Press [ENTER] alone to quit...");
     });
     p.terminal().Press(keys::kEnter);
     RunAdd(p);
     EXPECT_TRUE(shown);
+    ASSERT_EQ(p.terminal().Tones().size(), 1u);
+    EXPECT_EQ(p.terminal().Tones()[0].hertz, 150);  // the message box's own
     EXPECT_EQ(fs::file_size("VIDEO1.DAT"), 32000 * kSlotSize);
     EXPECT_EQ(SlotBytes("VIDEO1.DAT", 32000), RecordBytes(MakeRecord(kAlien)));
   }
