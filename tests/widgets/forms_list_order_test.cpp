@@ -15,7 +15,6 @@
 namespace reelbox::forms {
 namespace {
 
-
 const FormTemplate kFilesWindow{
     "Files", 20, 40, {{"Files", ControlKind::kFileList, 1, 1, 14, 16, 0, "*.*"}}, "", "",
 };
