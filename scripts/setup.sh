@@ -9,9 +9,10 @@
 set -euo pipefail
 
 # strace holds reelbox-data in the middle of its writes for the tests of an import stopped
-# part way; sqlite3 and bc are for the benchmark of reelbox-data beside sqlite3.
+# part way; sqlite3 and bc are for the benchmark of reelbox-data beside sqlite3; e2fsprogs and
+# mount make the disk on a loop device whose flush fails, for the test of a real full disk.
 packages=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-dev dpkg-dev
-  clang-format git lintian strace sqlite3 bc)
+  clang-format git lintian strace sqlite3 bc e2fsprogs mount)
 browser_packages=(chromium poppler-utils)
 # x11-utils holds luit too, which makes a terminal of ISO 8859-1 for a journey in tmux.
 x_terminal_packages=(xvfb xterm stterm rxvt-unicode xdotool x11-utils imagemagick fonts-dejavu-core)
