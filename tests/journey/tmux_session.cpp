@@ -108,10 +108,15 @@ void TmuxSession::EndServer() noexcept {
   try {
     int status = -1;
     Capture({"tmux", "-S", socket_, "kill-server"}, &status);
-    if (status == 0) return;
+    if (status == 0 || server_ <= 0) return;
+    // tmux could not be started, or found no server: one that is still there is ended by
+    // its number.
+    std::ifstream comm("/proc/" + std::to_string(server_) + "/comm");
+    std::string name;
+    if (std::getline(comm, name) && name == "tmux: server") ::kill(server_, SIGKILL);
   } catch (...) {
-    // tmux could not even be asked (no descriptor, process or memory left): the server, which
-    // nothing else has ended, is ended by its number.
+    // tmux could not even be asked (no descriptor or memory left): the server, which nothing
+    // else has ended, is ended by its number.
     if (server_ > 0) ::kill(server_, SIGKILL);
   }
 }
