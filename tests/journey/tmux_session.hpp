@@ -75,6 +75,8 @@ class TmuxSession {
 
   /// The process id of the session's tmux server (0 when it could not be told).
   pid_t ServerPid() const { return server_; }
+  /// The server's socket, in a directory of the session's own that goes with it.
+  const std::string& Socket() const { return socket_; }
 
   /// Whether tmux can be run here.
   static bool Available();

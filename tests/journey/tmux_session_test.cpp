@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -19,8 +20,9 @@
 namespace reelbox::journey {
 namespace {
 
-/// Takes every descriptor this process may still open, for as long as it lives: no pipe, no
-/// file and no program can be started meanwhile.
+/// Takes every descriptor this process may still open but one, for as long as it lives: no
+/// pipe can be made and no program started meanwhile (a directory can still be read, so
+/// that the session's own can be removed).
 class DescriptorsUsedUp {
  public:
   DescriptorsUsedUp() {
@@ -32,6 +34,7 @@ class DescriptorsUsedUp {
          fd = UniqueFd(::open("/dev/null", O_RDONLY | O_CLOEXEC))) {
       held_.push_back(std::move(fd));
     }
+    if (!held_.empty()) held_.pop_back();
   }
   ~DescriptorsUsedUp() {
     held_.clear();
@@ -58,6 +61,7 @@ TEST(TmuxSessionEnd, ItsServerEndsWhenTheSessionGoesWithoutAThrow) {
     const testing::TempDir dir;
     auto session = std::make_unique<TmuxSession>(dir.path());
     const pid_t server = session->ServerPid();
+    const std::filesystem::path socket = session->Socket();
     ASSERT_GT(server, 0);
     if (c.descriptors_left) {
       session.reset();
@@ -66,6 +70,7 @@ TEST(TmuxSessionEnd, ItsServerEndsWhenTheSessionGoesWithoutAThrow) {
       session.reset();
     }
     EXPECT_TRUE(testing::ProcessEnded(server)) << "the tmux server " << server << " runs on";
+    EXPECT_FALSE(std::filesystem::exists(socket.parent_path())) << "the socket is left behind";
   }
 }
 

@@ -67,7 +67,9 @@ TEST_F(FullDisk, AddingShowsTheMessageAndLeavesNoPartOfASlot) {
 
 TEST_F(FullDisk, AFlushThatFailsOnTheDiskWhenTheFileIsClosedIsReported) {
   // A file system on a disk (a loop device) whose own medium, the small file system, is
-  // full: the record goes into the file at once, and only its flush to the disk fails.
+  // full: the record goes into the file at once, and only its flush to the disk fails. Its
+  // blocks are as large as the medium's pages, so that the record's block, never written
+  // before, has no room on the medium.
   for (const char* program : {"mkfs.ext2", "mount", "umount"}) {
     if (testing::OnPath(program).empty())
       GTEST_SKIP() << program << " is not on the PATH (Debian's e2fsprogs and mount packages)";
@@ -78,7 +80,7 @@ TEST_F(FullDisk, AFlushThatFailsOnTheDiskWhenTheFileIsClosedIsReported) {
   std::ofstream(image).close();
   fs::resize_file(image, 4 << 20);  // sparse: no page of it is stored yet
   const testing::ProgramRun made = testing::RunLimited(
-      {"mkfs.ext2", "-q", "-F", "-m", "0", "-N", "16", "-b", "1024", image.string()},
+      {"mkfs.ext2", "-q", "-F", "-m", "0", "-N", "16", "-b", "4096", image.string()},
       std::chrono::seconds(30));
   ASSERT_EQ(made.status, 0) << made.err;
   const testing::ProgramRun mounted = testing::RunLimited(
