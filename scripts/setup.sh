@@ -17,9 +17,10 @@ page_build_packages=(libssl-dev)
 build_packages+=("${page_build_packages[@]}")
 
 # strace holds reelbox-data in the middle of its writes for the tests of an import stopped
-# part way; sqlite3 and bc are for the benchmark of reelbox-data beside sqlite3.
+# part way; sqlite3 and bc are for the benchmark of reelbox-data beside sqlite3; e2fsprogs and
+# mount make the disk on a loop device whose flush fails, for the test of a real full disk.
 packages=("${build_packages[@]}" libgtest-dev libgmock-dev libbenchmark-dev tmux clang
-  libclang-rt-dev dpkg-dev clang-format git lintian strace sqlite3 bc)
+  libclang-rt-dev dpkg-dev clang-format git lintian strace sqlite3 bc e2fsprogs mount)
 # The real tools that the tests read the files of other formats with (zip makes an encrypted
 # one). tellico-data, data alone, brings Tellico's DTD (/usr/share/tellico/tellico.dtd) that
 # the Tellico files written are validated against.

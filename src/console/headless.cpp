@@ -64,8 +64,14 @@ HeadlessTerminal& HeadlessTerminal::TypeGlyphs(std::string_view utf8) {
 
 HeadlessTerminal& HeadlessTerminal::Press(Key key) { return Input(InputEvent::OfKey(key)); }
 
+void HeadlessTerminal::Append(Item item) {
+  script_.push_back(std::move(item));
+  // A wait after this step is a wait after the last step anew: the patience starts again.
+  waited_after_script_ = {};
+}
+
 HeadlessTerminal& HeadlessTerminal::Input(InputEvent event) {
-  script_.push_back(Item{Item::Kind::kEvent, event, {}, {}});
+  Append(Item{Item::Kind::kEvent, event, {}, {}});
   return *this;
 }
 
@@ -88,12 +94,12 @@ HeadlessTerminal& HeadlessTerminal::Click(int row, int column) {
 }
 
 HeadlessTerminal& HeadlessTerminal::Idle(std::chrono::milliseconds duration) {
-  script_.push_back(Item{Item::Kind::kIdle, {}, duration, {}});
+  Append(Item{Item::Kind::kIdle, {}, duration, {}});
   return *this;
 }
 
 HeadlessTerminal& HeadlessTerminal::Then(std::function<void()> action) {
-  script_.push_back(Item{Item::Kind::kAction, {}, {}, std::move(action)});
+  Append(Item{Item::Kind::kAction, {}, {}, std::move(action)});
   return *this;
 }
 
@@ -125,7 +131,7 @@ std::vector<HeadlessTerminal::UnreachedStep> HeadlessTerminal::TakeUnreachedStep
   return steps;
 }
 
-ScriptLeftovers HeadlessConsole::TakeLeftovers() {
+ScriptLeftovers TakeLeftovers(HeadlessTerminal& terminal, Console& console) {
   ScriptLeftovers left;
   left.unreached = terminal.TakeUnreachedSteps();
   // The keys still waiting are read the way the program would read them; with the script
@@ -210,7 +216,13 @@ void HeadlessTerminal::ReadInput(std::optional<std::chrono::milliseconds> timeou
   clock_.Advance(waited);
   waited_after_script_ += waited;
   if (waited_after_script_ > patience_) {
-    throw ScriptExhausted("the program waits for input after the script was used up; screen:\n" +
+    // Said only here: the last step is behind the program, and it waits for more.
+    const std::string how =
+        timeout
+            ? "has waited for input for more than " +
+                  std::to_string(std::chrono::ceil<std::chrono::seconds>(patience_).count()) + " s"
+            : "waits for input without a time limit";
+    throw ScriptExhausted("the program " + how + " after the script was used up; screen:\n" +
                           ScreenDump(shown_));
   }
 }

@@ -36,7 +36,9 @@ class VirtualClock : public Clock {
   std::chrono::nanoseconds now_{};
 };
 
-/// The program waited for input after the script was used up.
+/// The program waited for input after the last step of its script: without a time limit, or
+/// with time limits for longer than the terminal's patience. Every other failure of a scripted
+/// run has words of its own (a loop that only looks, a step never reached, a key left unread).
 class ScriptExhausted : public std::logic_error {
  public:
   using std::logic_error::logic_error;
@@ -150,6 +152,9 @@ class HeadlessTerminal : public Terminal {
     std::chrono::nanoseconds idle{};
     std::function<void()> action;
   };
+
+  /// Adds a step to the end of the script.
+  void Append(Item item);
 
   VirtualClock& clock_;
   std::deque<Item> script_;
@@ -280,6 +285,12 @@ struct ScriptLeftovers {
   bool empty() const { return unreached.empty() && unread_keys.empty(); }
 };
 
+/// Ends the scripted run of `console` on `terminal`: takes the steps never reached out of the
+/// script, then reads the keys still waiting in the console (the key trap disarmed first, so
+/// no handler runs). What it gives is what the run left; the console's input is empty
+/// afterwards.
+ScriptLeftovers TakeLeftovers(HeadlessTerminal& terminal, Console& console);
+
 /// A console on the scripted terminal, with everything it needs, for tests and benchmarks.
 struct HeadlessConsole {
   VirtualClock clock;
@@ -288,10 +299,8 @@ struct HeadlessConsole {
   StubShell shell;
   Console console{terminal, clock, printer, shell};
 
-  /// Ends the scripted run: takes the steps never reached out of the script, then reads the
-  /// keys still waiting in the console (the key trap disarmed first, so no handler runs).
-  /// What it gives is what the run left; the console's input is empty afterwards.
-  ScriptLeftovers TakeLeftovers();
+  /// Ends the scripted run (see the free `TakeLeftovers`).
+  ScriptLeftovers TakeLeftovers() { return reelbox::TakeLeftovers(terminal, console); }
 };
 
 }  // namespace reelbox

@@ -11,6 +11,7 @@
 
 #include "console/platform_error.hpp"
 #include "support/data_files.hpp"
+#include "support/private_mounts.hpp"
 #include "support/program_harness.hpp"
 #include "support/screen_text.hpp"
 
@@ -232,10 +233,14 @@ TEST(AddRecords, CapacityOf32000Slots) {
     p.terminal().Type(Typed(kAlien)).Then([&] {
       shown = true;
       EXPECT_EQ(p.Message().text, "File at capacity.");
+      // Over the form, without the tone of a stored record and without a scan for the next.
+      EXPECT_EQ(p.Screen(25, 25), "Enter data.  Press [ENTER] alone to quit...");
     });
     p.terminal().Press(keys::kEnter);
     RunAdd(p);
     EXPECT_TRUE(shown);
+    ASSERT_EQ(p.terminal().Tones().size(), 1u);
+    EXPECT_EQ(p.terminal().Tones()[0].hertz, 150);  // the message box's own
     EXPECT_EQ(fs::file_size("VIDEO1.DAT"), 32000 * kSlotSize);
     EXPECT_EQ(SlotBytes("VIDEO1.DAT", 32000), RecordBytes(MakeRecord(kAlien)));
   }
@@ -341,7 +346,8 @@ TEST(AddRecords, AFileThatCannotBeWrittenIsToldBeforeTheForm) {
        }},
       {"a file on a file system mounted read-only (as root)",
        [](ProgramHarness& p, const fs::path& file, fs::path& mounted) {
-         if (::geteuid() != 0) return false;
+         // In a mount namespace of the test's own, never in the machine's mount table.
+         if (!testing::MakeMountsPrivate().empty()) return false;
          const fs::path mount_point = p.dir.path() / "ro";
          fs::create_directory(mount_point);
          if (::mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=64k") != 0) return false;

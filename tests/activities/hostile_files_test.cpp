@@ -10,7 +10,6 @@
 
 #include "activities/add_records.hpp"
 #include "activities/search.hpp"
-#include "activities/search_match.hpp"
 #include "reports/print_database.hpp"
 #include "store/create_file.hpp"
 #include "store/data_file.hpp"
@@ -52,21 +51,6 @@ std::string RandomBytes(std::size_t count) {
   return bytes;
 }
 
-/// How many records a search for everything shows in a file of these bytes.
-int ShownBySearch(const std::string& bytes) {
-  int shown = 0;
-  const std::int64_t slots = SlotsInLength(bytes.size());
-  for (std::int64_t k = 1; k <= slots; ++k) {
-    ItemRecord record;
-    const std::string slot = bytes.substr(
-        std::min(bytes.size(), static_cast<std::size_t>(k - 1) * kSlotSize), kSlotSize);
-    std::copy(slot.begin(), slot.end(), record.bytes.begin());
-    const FieldTexts fields = SearchFieldTexts(record);
-    if (fields[1].empty() || static_cast<unsigned char>(fields[1][0]) != EmptyMarker) ++shown;
-  }
-  return shown;
-}
-
 TEST(HostileFiles, SearchBrowseAndPrintSendNoControlBytes) {
   struct Case {
     const char* name;
@@ -84,8 +68,8 @@ TEST(HostileFiles, SearchBrowseAndPrintSendNoControlBytes) {
       {"fields of control bytes and escape sequences", ControlFields() + ControlFields(), "\r\rnn",
        "y"},
       {"a 10-byte file", "\x1b[2J\x07\x1b]0;x", "\r\r", "y"},
-      {"random bytes", random,
-       "\r\r" + std::string(static_cast<std::size_t>(ShownBySearch(random)), 'n'), "yy"},
+      // Its 3677 bytes are 10 slots (and 77 bytes never read), none marked removed.
+      {"random bytes", random, "\r\r" + std::string(10, 'n'), "yy"},
       {"a file of 32001 slots, searched for nothing", big, "\rzzz\r", "yn"},
   };
   for (const Case& c : cases) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -132,22 +131,26 @@ TEST(PrintRecordKey, SpoolerThatHangsIsSlowOrFails) {
     testing::SpoolerBehaviour spooler;
     testing::WhileWaiting meanwhile;  // while the job waits
     const char* below;                // the row under "Error! Printer not ready "; nullptr: no box
-    milliseconds last_step;           // the stall's last step, as time waited
-    std::string after;                // keys for the browser afterwards: next, quit
+    // That row between the frame's sides in columns 20 and 60, centred.
+    const char* below_inside;
+    milliseconds last_step;  // the stall's last step, as time waited
+    std::string after;       // keys for the browser afterwards: next, quit
   };
   const Case cases[] = {
       {"hangs, then Esc ends the job", HangsAt(Step::kClose),
-       PressesAfter(milliseconds(2000), keys::kEsc), "cancelled", milliseconds(2000), "nq"},
+       PressesAfter(milliseconds(2000), keys::kEsc), "cancelled",
+       "               cancelled               ", milliseconds(2000), "nq"},
       {"hangs for 30 seconds without progress", HangsAt(Step::kClose), DoesNothing,
-       "no answer in 30 s", milliseconds(30000), "nq"},
+       "no answer in 30 s", "           no answer in 30 s           ", milliseconds(30000), "nq"},
       {"slow: 5 seconds, then it takes the job; keys meanwhile wait for the browser",
        SlowAt(Step::kClose, milliseconds(5000)), TypesAfter(milliseconds(2000), "n"), nullptr,
-       milliseconds(4950), "q"},
+       nullptr, milliseconds(4950), "q"},
       {"an Esc before the notice is not a cancel", SlowAt(Step::kClose, milliseconds(3000)),
-       PressesAfter(milliseconds(500), keys::kEsc), nullptr, milliseconds(2950), "nq"},
+       PressesAfter(milliseconds(500), keys::kEsc), nullptr, nullptr, milliseconds(2950), "nq"},
       {"fails, saying why (wrapped at words)",
        FailsSaying("lp: Error - no default destination available."), DoesNothing,
-       "lp: Error - no default destination", milliseconds(0), "nq"},
+       "lp: Error - no default destination", "  lp: Error - no default destination   ",
+       milliseconds(0), "nq"},
   };
   const std::string status = "                         [F10] to print current record";
   for (const Case& c : cases) {
@@ -188,10 +191,8 @@ TEST(PrintRecordKey, SpoolerThatHangsIsSlowOrFails) {
       EXPECT_EQ(box[1], c.below);
       EXPECT_NE(box[2].find("Error! Printer not ready"), std::string::npos);
       // Centred inside the frame of columns 20 and 60, the shadow beside it.
-      std::string inside(39, ' ');
-      inside.replace(static_cast<std::size_t>(CentreColumn(std::strlen(c.below)) - 21),
-                     std::strlen(c.below), c.below);
-      EXPECT_EQ(box[3].substr(box[3].find("\u2502")), "\u2502" + inside + "\u2502\u2588\u2588");
+      EXPECT_EQ(box[3].substr(box[3].find("\u2502")),
+                "\u2502" + std::string(c.below_inside) + "\u2502\u2588\u2588");
       EXPECT_EQ(p.h.printer.Abandoned(), c.last_step.count() > 0 ? 1 : 0);
     } else {
       EXPECT_TRUE(box.empty());

@@ -2,6 +2,7 @@
 // read-ahead, drawing the progress line only before the console can show it: the screen,
 // `RecordBuffer` and the records browsed stay as if every slot were read into
 // `RecordBuffer` and every progress line drawn.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -19,6 +20,7 @@
 #include "support/data_files.hpp"
 #include "support/program_harness.hpp"
 #include "support/screen_text.hpp"
+#include "support/scripted_console.hpp"
 #include "support/search_run.hpp"
 #include "text/text.hpp"
 
@@ -142,8 +144,15 @@ class WatchingPrinter : public CapturePrinter {
   std::function<void()> on_write;
 };
 
-/// The search on a console whose clock runs during the scan.
+/// The search on a console whose clock runs during the scan. Its script must be played out,
+/// as every scripted run's: when it goes, the test fails on a scripted step never reached or
+/// a key left unread.
 struct RunningSearch {
+  RunningSearch() = default;
+  ~RunningSearch() { testing::ExpectScriptPlayedOut(terminal, console); }
+  RunningSearch(const RunningSearch&) = delete;
+  RunningSearch& operator=(const RunningSearch&) = delete;
+
   testing::TempWorkDir dir;
   RunningClock clock;
   ProgramState state;
@@ -159,12 +168,37 @@ struct RunningSearch {
   }
 };
 
+TEST(ScanInPlace, TheRunningSearchFailsOnWhatItsScriptLeft) {
+  struct Case {
+    const char* name;
+    std::function<void(HeadlessTerminal&)> after;  // scripted after the key of the final screen
+    const char* failure;
+  };
+  const Case cases[] = {
+      {"a key that reached the console unread", [](HeadlessTerminal& t) { t.Type("x"); },
+       "the program never read 1 key that reached the console: 'x'"},
+      {"a step never reached", [](HeadlessTerminal& t) { t.Settle().Type("x"); },
+       "the program never reached 2 scripted steps: Then action, key 'x'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NONFATAL_FAILURE(
+        {
+          RunningSearch s;
+          testing::WriteNumberedFile("VIDEO1.DAT", 3);
+          s.terminal.Press(keys::kEnter).Type("zzzz\r").Type(" ");
+          c.after(s.terminal);
+          s.Run();
+        },
+        c.failure);
+  }
+}
+
 TEST(ScanInPlace, EachFrameShowsTheSlotReadLastOnTheProgressLine) {
   RunningSearch s;
   testing::WriteNumberedFile("VIDEO1.DAT", 3000);
   s.terminal.Press(keys::kEnter).Type("zzzz\r").Type(" ");
   s.Run();
-  EXPECT_TRUE(s.terminal.ScriptUsedUp());
   ASSERT_GE(s.terminal.frames.size(), 5u) << "frames fall due during the scan";
   for (const WatchingTerminal::Frame& f : s.terminal.frames) {
     EXPECT_EQ(f.progress, f.record_read);

@@ -64,7 +64,7 @@ TEST(ScreenRenderer, OneCellChangeSendsAShortUpdate) {
   grid[CellIndex(12, 40)] = Cell{205, 0x4E};
   std::string out;
   renderer.Render(grid, CursorState{}, out);
-  EXPECT_EQ(out, "\x1b[12;40H" + SgrFor(0x4E) + "\xE2\x95\x90");
+  EXPECT_EQ(out, "\x1b[12;40H\x1b[0;93;41m\xE2\x95\x90");
   EXPECT_LT(out.size(), 30u);
   EXPECT_GT(full.size(), 2000u);
 }
@@ -238,7 +238,7 @@ TEST(AsciiRendering, GlyphsBecomeAsciiAndTheLineDrawingSet) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.byte);
     EXPECT_EQ(OneCell(kAscii, Cell{static_cast<std::uint8_t>(c.byte), 0x4E}),
-              SgrFor(0x4E) + c.bytes);
+              "\x1b[0;93;41m" + std::string(c.bytes));
   }
   // A full block is a blank in reverse video: its foreground fills the cell.
   EXPECT_EQ(OneCell(kAscii, Cell{219, MakeAttr(0, 1)}), "\x1b[0;7;30;44m ");
@@ -303,12 +303,12 @@ TEST(AsciiRendering, GlyphsTheTerminalsOwnSetHoldsGoInItsBytes) {
     std::string bytes;  // after the move to the cell
   };
   const Case cases[] = {
-      {"é", options, Cell{0x82, 0x4E}, SgrFor(0x4E) + "\xE9"},
-      {"½", options, Cell{0xAB, 0x4E}, SgrFor(0x4E) + "\xBD"},
-      {"═", options, Cell{0xCD, 0x4E}, SgrFor(0x4E) + "\xA0"},
+      {"é", options, Cell{0x82, 0x4E}, "\x1b[0;93;41m\xE9"},
+      {"½", options, Cell{0xAB, 0x4E}, "\x1b[0;93;41m\xBD"},
+      {"═", options, Cell{0xCD, 0x4E}, "\x1b[0;93;41m\xA0"},
       {"─, which the set lacks, from the line-drawing set", options, Cell{0xC4, 0x4E},
-       SgrFor(0x4E) + "\x1b(0q"},
-      {"α, which the set lacks, as its stand-in", options, Cell{0xE0, 0x4E}, SgrFor(0x4E) + "a"},
+       "\x1b[0;93;41m\x1b(0q"},
+      {"α, which the set lacks, as its stand-in", options, Cell{0xE0, 0x4E}, "\x1b[0;93;41ma"},
       {"a full block stays a blank in reverse video", options, Cell{0xDB, MakeAttr(15, 4)},
        "\x1b[0;7;97;41m "},
       {"é without colours", monochrome, Cell{0x82, 0x07}, "\x1b[0m\xE9"},

@@ -1,12 +1,12 @@
 #include "tests/journey/tmux_session.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -81,23 +81,48 @@ bool TmuxSession::Available() {
 
 TmuxSession::TmuxSession(const std::filesystem::path& directory,
                          const std::vector<std::string>& environment) {
-  static std::atomic<int> counter{0};
-  socket_ = "reelbox-journey-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+  // The server's socket lies in a directory of the session's own, and goes with it.
+  socket_ = (socket_directory_.path() / "tmux").string();
   // The locale and NO_COLOR of the test's own environment do not reach the program.
   std::string command = "env -u LC_ALL -u LC_CTYPE -u NO_COLOR LANG=C.UTF-8 PS1='journey$ '";
   for (const std::string& e : environment) command += " '" + e + "'";
   command += " /bin/sh";
-  Capture({"tmux", "-L", socket_, "-f", "/dev/null", "new-session", "-d", "-s", "j", "-x", "80",
+  Capture({"tmux", "-S", socket_, "-f", "/dev/null", "new-session", "-d", "-s", "j", "-x", "80",
            "-y", "25", "-c", directory.string(), command},
           nullptr, false);
-  Tmux({"set-option", "-t", "j", "status", "off"});
-  if (!WaitForText("journey$")) throw std::runtime_error("the shell in tmux did not start");
+  // No destructor runs for a session that was never made: its server is ended here.
+  try {
+    const std::string server = Tmux({"display-message", "-p", "-t", "j", "#{pid}"});
+    if (server.find_first_of("0123456789") != std::string::npos) server_ = std::stoi(server);
+    Tmux({"set-option", "-t", "j", "status", "off"});
+    if (!WaitForText("journey$")) throw std::runtime_error("the shell in tmux did not start");
+  } catch (...) {
+    EndServer();
+    throw;
+  }
 }
 
-TmuxSession::~TmuxSession() { Tmux({"kill-server"}); }
+TmuxSession::~TmuxSession() { EndServer(); }
+
+void TmuxSession::EndServer() noexcept {
+  try {
+    int status = -1;
+    Capture({"tmux", "-S", socket_, "kill-server"}, &status);
+    if (status == 0 || server_ <= 0) return;
+    // tmux could not be started, or found no server: one that is still there is ended by
+    // its number.
+    std::ifstream comm("/proc/" + std::to_string(server_) + "/comm");
+    std::string name;
+    if (std::getline(comm, name) && name == "tmux: server") ::kill(server_, SIGKILL);
+  } catch (...) {
+    // tmux could not even be asked (no descriptor or memory left): the server, which nothing
+    // else has ended, is ended by its number.
+    if (server_ > 0) ::kill(server_, SIGKILL);
+  }
+}
 
 std::string TmuxSession::Tmux(const std::vector<std::string>& args) const {
-  std::vector<std::string> argv = {"tmux", "-L", socket_};
+  std::vector<std::string> argv = {"tmux", "-S", socket_};
   argv.insert(argv.end(), args.begin(), args.end());
   return Capture(argv);
 }

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "support/temp_dir.hpp"
 
 namespace reelbox::journey {
 
@@ -22,7 +26,8 @@ struct PaneCell {
 };
 
 /// A shell in a detached 80x25 tmux pane with its own server, in which a test runs the real
-/// program, types keys and reads the screen.
+/// program, types keys and reads the screen. The server ends when the session goes, and its
+/// going never throws.
 class TmuxSession {
  public:
   /// Starts `/bin/sh` in `directory`, in a UTF-8 locale and with colours; `environment` holds
@@ -68,14 +73,23 @@ class TmuxSession {
   /// The screen as one text, for failure messages.
   std::string Dump() const;
 
+  /// The process id of the session's tmux server (0 when it could not be told).
+  pid_t ServerPid() const { return server_; }
+  /// The server's socket, in a directory of the session's own that goes with it.
+  const std::string& Socket() const { return socket_; }
+
   /// Whether tmux can be run here.
   static bool Available();
 
  private:
   std::string Tmux(const std::vector<std::string>& args) const;
   int PaneSize(const char* dimension) const;
+  /// Ends the session's server; never throws, as it runs when the session goes.
+  void EndServer() noexcept;
 
+  testing::TempDir socket_directory_;
   std::string socket_;
+  pid_t server_ = 0;
 };
 
 /// The path of the program under test.

@@ -12,8 +12,6 @@
 #include "support/data_files.hpp"
 #include "support/program_harness.hpp"
 #include "support/screen_text.hpp"
-#include "text/cp437.hpp"
-#include "widgets/forms/form.hpp"
 
 namespace reelbox {
 namespace {
@@ -28,22 +26,29 @@ constexpr int kFileRow = 11;
 
 struct Case {
   const char* name;
-  std::string on_disk;  // the name's bytes in the directory
-  std::string shown;    // in code page 437, as the list, the box and the header show it
-  std::string typed;    // UTF-8 as a terminal sends it; "" when it cannot be typed
-  std::string created;  // the name CREATE gives the file on the disk for `typed`
+  std::string on_disk;        // the name's bytes in the directory
+  std::string shown;          // in code page 437, as the list, the box and the header show it
+  std::string glyphs;         // the same as the screen and the printer show it, in UTF-8
+  std::string typed;          // UTF-8 as a terminal sends it; "" when it cannot be typed
+  std::string created;        // the name CREATE gives the file on the disk for `typed`
+  std::string created_shown;  // that name as the header shows it, in code page 437
 };
 
 const Case kNames[] = {
-    {"ASCII", "plain.dat", "plain.dat", "plain.dat", "PLAIN.DAT"},
+    {"ASCII", "plain.dat", "plain.dat", "plain.dat", "plain.dat", "PLAIN.DAT", "PLAIN.DAT"},
     {"a character the code page has", "caf\xC3\xA9.dat", "caf\x82.dat", "caf\xC3\xA9.dat",
-     "CAF\xC3\xA9.DAT"},
+     "caf\xC3\xA9.dat", "CAF\xC3\xA9.DAT", "CAF\x82.DAT"},
     {"a character the code page lacks",
      "\xE2\x82\xAC"
      "5.dat",
-     "?5.dat", "", ""},
-    {"bytes that are not UTF-8", "caf\xE9.dat", "caf?.dat", "", ""},
+     "?5.dat", "?5.dat", "", "", ""},
+    {"bytes that are not UTF-8", "caf\xE9.dat", "caf?.dat", "caf?.dat", "", "", ""},
 };
+
+/// `glyphs`, a name of `cells` cells, followed by blanks to fill `width` cells.
+std::string FilledTo(const std::string& glyphs, std::size_t cells, std::size_t width) {
+  return glyphs + std::string(width - cells, ' ');
+}
 
 /// One data file of one record under the case's name, the only file of the directory.
 void WriteTheFile(const Case& c) { testing::WriteNumberedFile(c.on_disk, 1); }
@@ -68,12 +73,10 @@ TEST(FileNames, ListedShownAndChosenByTheMouse) {
       SCOPED_TRACE(std::string(c.name) + ", " + way.name);
       ProgramHarness p;
       WriteTheFile(c);
-      p.terminal().Then([&] {
-        EXPECT_EQ(CellsText(p.Visible(), kFileRow, 12, 14),
-                  Cp437ToUtf8(forms::Fitted(c.shown, 14)));
-      });
+      const std::string in_list = FilledTo(c.glyphs, c.shown.size(), 14);
+      p.terminal().Then([&] { EXPECT_EQ(CellsText(p.Visible(), kFileRow, 12, 14), in_list); });
       p.terminal().Click(kFileRow, 15).Then([&] {
-        EXPECT_EQ(CellsText(p.Visible(), 7, 24, 14), Cp437ToUtf8(forms::Fitted(c.shown, 14)));
+        EXPECT_EQ(CellsText(p.Visible(), 7, 24, 14), in_list);
       });
       p.terminal().Idle(std::chrono::milliseconds(600));  // the next click starts afresh
       way.choose(p.terminal());
@@ -83,7 +86,7 @@ TEST(FileNames, ListedShownAndChosenByTheMouse) {
       EXPECT_EQ(p.state.CurrentPath, (p.dir.path() / c.on_disk).string());
       EXPECT_EQ(p.state.CurrentFile, c.shown);
       p.EnterActivity("MAIN   ");
-      EXPECT_EQ(CellsText(p.Visible(), 3, 15, 15), Cp437ToUtf8(forms::Fitted(c.shown, 15)));
+      EXPECT_EQ(CellsText(p.Visible(), 3, 15, 15), FilledTo(c.glyphs, c.shown.size(), 15));
       OpenDataFile(p.file, p.state);
       EXPECT_EQ(CountSlots(p.file), 1);
       CloseDataFile(p.file);
@@ -92,7 +95,7 @@ TEST(FileNames, ListedShownAndChosenByTheMouse) {
       p.EnterActivity("PRINT ");
       PrintDatabase(p.console(), p.state, p.file);
       ASSERT_EQ(p.h.printer.Jobs().size(), 1u);
-      EXPECT_NE(p.h.printer.Jobs()[0].find(" Filename    :  " + Cp437ToUtf8(c.shown) + "\r\n"),
+      EXPECT_NE(p.h.printer.Jobs()[0].find(" Filename    :  " + c.glyphs + "\r\n"),
                 std::string::npos)
           << p.h.printer.Jobs()[0];
     }
@@ -120,11 +123,11 @@ TEST(FileNames, TypedIntoTheDialogAndIntoCreate) {
       CreateNewDataFile(p.console(), p.state, p.file);
       EXPECT_TRUE(fs::exists(c.created));
       EXPECT_EQ(p.state.CurrentPath, c.created);
-      EXPECT_EQ(p.state.CurrentFile, Utf8ToCp437Shown(c.created));
+      EXPECT_EQ(p.state.CurrentFile, c.created_shown);
       // The next LOAD lists it as the header shows it.
       p.terminal().Then([&] {
         EXPECT_EQ(CellsText(p.Visible(), kFileRow, 12, 14),
-                  Cp437ToUtf8(forms::Fitted(p.state.CurrentFile, 14)));
+                  FilledTo(c.created, c.created_shown.size(), 14));
       });
       p.terminal().Press(keys::kEsc);
       RunLoad(p);

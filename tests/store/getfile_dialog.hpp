@@ -22,6 +22,14 @@ namespace reelbox::testing {
 
 inline void Touch(const std::filesystem::path& path) { std::ofstream(path).put('x'); }
 
+/// The caption that Label1 shows for `directory`: the whole path when it has at most 30
+/// characters (as every directory of the tests' trees has where the temporary directory is
+/// /tmp/reelbox-XXXXXX), else "/.../" and its last component.
+inline std::string CaptionShown(const std::string& directory) {
+  if (directory.size() <= 30) return directory;
+  return "/.../" + directory.substr(directory.rfind('/') + 1);
+}
+
 // Where the window's parts stand on the screen (the window at left 7, top 3).
 inline constexpr int kFileRow = 11;  // the file list's first entry; columns 12 to 25
 inline constexpr int kDirRow = 13;   // the directory list's first entry; columns 29 to 53

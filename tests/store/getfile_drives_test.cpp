@@ -167,7 +167,7 @@ TEST(Getfile, ListsStayWhereTheUserWentAcrossMountPoints) {
     d.p.terminal().Then([&] {
       EXPECT_EQ(g.Dir1.Path(), directory);
       EXPECT_EQ(g.File1.Path(), directory);
-      EXPECT_EQ(g.Label1.Caption(), DirectoryCaption(directory));
+      EXPECT_EQ(g.Label1.Caption(), testing::CaptionShown(directory));
       EXPECT_EQ(g.Drive1.Drive(), drive);
       EXPECT_EQ(d.Files(), c.files);
       EXPECT_EQ(g.Text1.Text(), "*.*");

@@ -1,17 +1,14 @@
 // The file dialog: its screen, choosing a file, moving through the lists, Cancel and Esc.
 #include "store/getfile.hpp"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 
-#include "console/unique_fd.hpp"
 #include "store/getfile_dialog.hpp"
 #include "support/file_systems.hpp"
+#include "support/private_mounts.hpp"
 #include "support/program_harness.hpp"
 #include "support/screen_text.hpp"
 
@@ -63,7 +60,7 @@ TEST(Getfile, OpensOnTheDirectoryOfTheFileInUse) {
       EXPECT_EQ(g.Dir1.Path(), directory);
       EXPECT_EQ(g.File1.Pattern(), "*.*");
       EXPECT_EQ(g.Text1.Text(), "*.*");
-      EXPECT_EQ(g.Label1.Caption(), DirectoryCaption(directory));
+      EXPECT_EQ(g.Label1.Caption(), testing::CaptionShown(directory));
       EXPECT_EQ(d.p.state.TextSource, 2);
     });
     d.p.terminal().Press(keys::kEsc);
@@ -84,9 +81,8 @@ TEST(Getfile, Screen) {
     // The temporary directory's name differs from run to run.
     for (std::size_t at; (at = screen.find(name)) != std::string::npos;)
       screen.replace(at, name.size(), std::string(name.size(), '#'));
-    const std::string hashes(name.size(), '#');
-    const std::string label =
-        forms::Fitted(fs::path(here).parent_path().string() + "/" + hashes, 31);
+    ASSERT_EQ(name.size(), 14u) << "a temporary directory named as reelbox-XXXXXX";
+    const std::string label = "/tmp/##############            ";
     EXPECT_EQ(
         screen,
         Rows({
@@ -101,7 +97,7 @@ TEST(Getfile, Screen) {
             "       ║  │NOTES.TXT     │ ┌─────────────────────────┐   Drives:        ║██",
             "       ║  │VIDEO1.DAT    │ │/                        │   /           ↓  ║██",
             "       ║  │              │ │ tmp                     │                  ║██",
-            "       ║  │              │ │  " + forms::Fitted(hashes, 23) + "│                  ║██",
+            "       ║  │              │ │  ##############         │                  ║██",
             "       ║  │              │ │   docs                  │                  ║██",
             "       ║  │              │ │   films                 │                  ║██",
             "       ║  │              │ │                         │                  ║██",
@@ -296,7 +292,7 @@ TEST(Getfile, MovingWithoutChoosing) {
       EXPECT_TRUE(g.Form().Visible());
       EXPECT_EQ(g.File1.Path(), directory);
       EXPECT_EQ(g.Dir1.Path(), directory);
-      EXPECT_EQ(g.Label1.Caption(), DirectoryCaption(directory));
+      EXPECT_EQ(g.Label1.Caption(), testing::CaptionShown(directory));
       EXPECT_EQ(g.File1.Pattern(), c.pattern);
       EXPECT_EQ(d.Files(), c.files);
       EXPECT_EQ(g.Text1.Text(), c.box);
@@ -327,39 +323,40 @@ TEST(Getfile, CancelAndEsc) {
 }
 
 TEST(Getfile, AFileChosenInTheRoot) {
-  // The root directory is the one place where a directory ends with a separator.
-  std::string path = "/REELBOX-TEST-XXXXXX";
-  if (!UniqueFd(::mkstemp(path.data()))) GTEST_SKIP() << "the root directory is not writable here";
-  struct Removed {
-    std::string path;
-    ~Removed() { std::filesystem::remove(path); }
-  } removed{path};
-  const std::string name = path.substr(1);
-  struct Case {
-    const char* name;
-    bool by_keys;  // else by the name typed
-  };
-  for (const Case& c :
-       {Case{"the file typed", false}, Case{"the file selected in the list", true}}) {
-    SCOPED_TRACE(c.name);
-    Dialog d;
-    Getfile& g = d.Load();
-    d.p.terminal().Type("/\r").Settle();
-    if (c.by_keys) {
-      d.p.terminal().Press(keys::kTab).Then([&] {
-        EXPECT_EQ(g.Dir1.Path(), "/");
-        // Down to the file: the list starts with nothing selected.
-        for (int i = 0; i < g.File1.ListCount(); ++i) {
-          d.p.terminal().Press(keys::kDown);
-          if (g.File1.List(i) == name) break;
-        }
-        d.p.terminal().Press(keys::kEnter);
-      });
-    } else {
-      d.p.terminal().Type(name + "\r");
+  // The root directory is the one place where a directory ends with a separator. The test
+  // runs where the root is a file system of its own, so that nothing is written into this
+  // machine's root.
+  const std::string skipped = testing::InFreshRoot([] {
+    const std::string path = "/REELBOX-TEST.DAT";
+    testing::Touch(path);
+    const std::string name = path.substr(1);
+    struct Case {
+      const char* name;
+      bool by_keys;  // else by the name typed
+    };
+    for (const Case& c :
+         {Case{"the file typed", false}, Case{"the file selected in the list", true}}) {
+      SCOPED_TRACE(c.name);
+      Dialog d;
+      Getfile& g = d.Load();
+      d.p.terminal().Type("/\r").Settle();
+      if (c.by_keys) {
+        d.p.terminal().Press(keys::kTab).Then([&] {
+          EXPECT_EQ(g.Dir1.Path(), "/");
+          // Down to the file: the list starts with nothing selected.
+          for (int i = 0; i < g.File1.ListCount(); ++i) {
+            d.p.terminal().Press(keys::kDown);
+            if (g.File1.List(i) == name) break;
+          }
+          d.p.terminal().Press(keys::kEnter);
+        });
+      } else {
+        d.p.terminal().Type(name + "\r");
+      }
+      EXPECT_EQ(g.Show(), path);
     }
-    EXPECT_EQ(g.Show(), path);
-  }
+  });
+  if (!skipped.empty()) GTEST_SKIP() << skipped;
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include "support/data_files.hpp"
 #include "support/program_harness.hpp"
 #include "support/screen_text.hpp"
-#include "widgets/forms/form.hpp"
 
 namespace reelbox {
 namespace {
@@ -190,7 +189,10 @@ TEST(LoadDataFile, ADeletedCurrentDirectoryIsToldAndTheWindowOpensElsewhere) {
     const std::string opened = c.start_directory_kept ? p.dir.path().string() : "/";
     p.terminal().Then([&] {
       EXPECT_NE(p.Screen(4, 4).find("Select a File"), std::string::npos);
-      EXPECT_NE(p.Screen(9, 9).find(forms::Fitted(DirectoryCaption(opened), 31)), std::string::npos)
+      // The caption over the lists, columns 30 to 60: the directory, whole.
+      ASSERT_LE(opened.size(), 30u) << "a temporary directory as short as /tmp/reelbox-XXXXXX";
+      EXPECT_EQ(testing::CellsText(p.Visible(), 9, 30, 31),
+                opened + std::string(31 - opened.size(), ' '))
           << p.Screen(9, 9);
     });
     if (c.start_directory_kept) {

@@ -198,7 +198,7 @@ bool ChildProgram::Running() const {
            info.si_pid == pid_);
 }
 
-int ChildProgram::End() {
+int ChildProgram::End() noexcept {
   if (pid_ <= 0) return status_;
   // The group is asked first; its leader, not yet reaped, keeps the group's number ours.
   ::kill(-pid_, SIGTERM);

@@ -53,8 +53,9 @@ class ChildProgram {
   pid_t Pid() const { return pid_; }
   /// Whether it is still running (it is not reaped before `End`).
   bool Running() const;
-  /// Ends its process group and reaps it; its exit status, as `ProgramRun::status`.
-  int End();
+  /// Ends its process group and reaps it; its exit status, as `ProgramRun::status`. Never
+  /// throws: it runs when the program goes.
+  int End() noexcept;
 
  private:
   pid_t pid_ = -1;

@@ -8,7 +8,11 @@
 namespace reelbox::testing {
 
 void ExpectScriptPlayedOut(HeadlessConsole& h, bool keys_on_purpose) {
-  const ScriptLeftovers left = h.TakeLeftovers();
+  ExpectScriptPlayedOut(h.terminal, h.console, keys_on_purpose);
+}
+
+void ExpectScriptPlayedOut(HeadlessTerminal& terminal, Console& console, bool keys_on_purpose) {
+  const ScriptLeftovers left = TakeLeftovers(terminal, console);
   std::ostringstream steps;
   int step_count = 0;
   for (const HeadlessTerminal::UnreachedStep& step : left.unreached) {

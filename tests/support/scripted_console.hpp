@@ -10,6 +10,9 @@ namespace reelbox::testing {
 /// stay unread; idle time and `Then` actions never reached fail all the same. Each
 /// leftover is named: the keys printably, the other steps by their kind.
 void ExpectScriptPlayedOut(HeadlessConsole& h, bool keys_on_purpose = false);
+/// The same for a console of the test's own making on a scripted terminal.
+void ExpectScriptPlayedOut(HeadlessTerminal& terminal, Console& console,
+                           bool keys_on_purpose = false);
 
 /// A console on the scripted terminal whose script must be played out: at `Finish`, or when
 /// it goes, the test fails on anything its run left (see `ExpectScriptPlayedOut`).

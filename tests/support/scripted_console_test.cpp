@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,78 @@ TEST(ScriptedRun, AKeyLeftUnreadInTheConsoleFailsTheTestNamingIt) {
         p.console().Pause(1);
       },
       "never read 1 key that reached the console: 'k'");
+}
+
+TEST(ScriptedRun, ScriptUsedUpIsSaidOnlyOfAWaitAfterTheLastStep) {
+  struct Case {
+    const char* name;
+    std::function<void(ScriptedConsole&)> run;  // the script and the program
+    std::string thrown;                         // in what the run throws; "" for nothing
+    std::vector<std::string> failures;          // what the script left, as the test is told
+  };
+  const std::string used_up = "after the script was used up";
+  const Case cases[] = {
+      {"a wait without a time limit after the last step",
+       [](ScriptedConsole& h) {
+         h.terminal.Type("a");
+         h.console.WaitKey();
+         h.console.WaitKey();
+       },
+       "the program waits for input without a time limit " + used_up,
+       {}},
+      {"waits with time limits, longer than the patience, after the last step",
+       [](ScriptedConsole& h) {
+         h.terminal.Type("a");
+         h.console.WaitKey();
+         h.console.Pause(100);
+       },
+       "the program has waited for input for more than 60 s " + used_up,
+       {}},
+      {"the patience starts again with each step scripted after the last",
+       [](ScriptedConsole& h) {
+         h.terminal.Type("a");
+         h.console.WaitKey();
+         h.console.Pause(50);
+         h.terminal.Type("b");
+         h.console.WaitKey();
+         h.console.Pause(50);
+       },
+       "",
+       {}},
+      {"a loop that only looks, with steps ahead: its own words",
+       [](ScriptedConsole& h) {
+         h.terminal.Idle(milliseconds(500)).Type("a");
+         for (;;) h.console.PollKey();
+       },
+       "the program looks for input again and again without waiting",
+       {"the program never reached 2 scripted steps: idle 500 ms, key 'a'"}},
+      {"a key left unread: its own words",
+       [](ScriptedConsole& h) {
+         h.terminal.Type("ab");
+         h.console.WaitKey();
+       },
+       "",
+       {"the program never read 1 key that reached the console: 'b'"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string thrown;
+    const std::vector<std::string> failures = FailuresOf([&] {
+      ScriptedConsole h;
+      try {
+        c.run(h);
+      } catch (const std::logic_error& e) {
+        thrown = e.what();
+      }
+    });
+    EXPECT_EQ(thrown.substr(0, c.thrown.size()), c.thrown) << thrown;
+    EXPECT_EQ(thrown.find(used_up) != std::string::npos,
+              c.thrown.find(used_up) != std::string::npos)
+        << thrown;
+    ASSERT_EQ(failures.size(), c.failures.size()) << ::testing::PrintToString(failures);
+    for (std::size_t i = 0; i < failures.size(); ++i)
+      EXPECT_NE(failures[i].find(c.failures[i]), std::string::npos) << failures[i];
+  }
 }
 
 TEST(ScriptedRun, KeysLeftOnPurposePass) {

@@ -4,6 +4,7 @@
 #include "tool/catalogue_page.hpp"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -84,7 +85,10 @@ TEST(CataloguePage, TheWholePageOfASmallCollection) {
     const std::string expected = ReadText(golden);
     ASSERT_FALSE(expected.empty()) << golden;
     if (r.out != expected) {
-      const fs::path actual = fs::temp_directory_path() / (std::string("actual_") + c.golden);
+      // Kept for the reader, in a directory of its own that no other run writes into.
+      std::string kept = (fs::temp_directory_path() / "reelbox-page-XXXXXX").string();
+      ASSERT_NE(::mkdtemp(kept.data()), nullptr);
+      const fs::path actual = fs::path(kept) / c.golden;
       std::ofstream(actual, std::ios::binary | std::ios::trunc) << r.out;
       ADD_FAILURE() << "the page differs from " << golden << "; it is in " << actual
                     << " (REELBOX_UPDATE_GOLDEN=1 writes it as the golden copy)";

@@ -126,13 +126,14 @@ TEST(TextBox, ATextSetByTheProgramIsShownFromItsFirstCharacter) {
     };
     if (!c.typed.empty()) w.p.terminal().Type(c.typed);
     w.p.terminal().Press(keys::kEsc).Then([&] {
-      EXPECT_EQ(testing::CellsText(w.p.Visible(), 4, 5, 18), Fitted(c.shown, 18));
+      EXPECT_EQ(testing::CellsText(w.p.Visible(), 4, 5, 18),
+                c.shown + std::string(18 - c.shown.size(), ' '));
       EXPECT_EQ(w.p.terminal().ShownCursor().column, c.cursor);
     });
     // The text stays selected whole: typing replaces it.
     w.p.terminal().Type("X").Then([&] {
       EXPECT_EQ(box.Text(), "X");
-      EXPECT_EQ(testing::CellsText(w.p.Visible(), 4, 5, 18), Fitted("X", 18));
+      EXPECT_EQ(testing::CellsText(w.p.Visible(), 4, 5, 18), "X                 ");
     });
     w.p.terminal().Press(keys::kEnter);
     form.Show();

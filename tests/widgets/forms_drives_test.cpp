@@ -49,6 +49,14 @@ TEST(FormsDrives, DrivesFromTheMountTableAsTheSystemWritesIt) {
        {"/", "/media/a\rb"}},
       {"two fields only", "/dev/sdb1 /media/usb\n/dev/sdc1 /media/usb \n", {"/"}},
       {"a relative mount point", "/dev/sdb1 media/usb vfat rw 0 0\n", {"/"}},
+      {"file systems of real kinds in the system's own trees: no drives",
+       "tmpfs /proc/driver/x tmpfs rw 0 0\n/dev/sdb1 /sys/fs/x ext4 rw 0 0\n"
+       "/dev/sdc1 /proc ext4 rw 0 0\ntmpfs /sys tmpfs rw 0 0\n/dev/sdd1 /dev/x vfat rw 0 0\n",
+       {"/"}},
+      {"names that only begin like those trees: drives",
+       "/dev/sdb1 /process vfat rw 0 0\n/dev/sdc1 /system ext4 rw 0 0\n"
+       "/dev/sdd1 /devices ext4 rw 0 0\n",
+       {"/", "/devices", "/process", "/system"}},
       {"a long line",
        "overlay /var/lib/overlay overlay rw,lowerdir=" + std::string(100000, 'x') +
            " 0 0\n/dev/sdb1 /media/usb vfat rw 0 0\n",
