@@ -15,7 +15,8 @@ namespace {
 
 constexpr std::size_t kLongestValue = 7;
 
-enum class Form { kStored, kQuitAsked };
+/// How the form of a record ended: every field filled in, or the Title left blank.
+enum class FormEnd { kFilled, kQuitAsked };
 
 /// The record typed could not be written into the file.
 class RecordNotStored : public PlatformError {
@@ -24,7 +25,7 @@ class RecordNotStored : public PlatformError {
 };
 
 /// Asks the six fields into `RecordBuffer`; gives kQuitAsked when the Title was left blank.
-Form AskFields(Console& con, ProgramState& state) {
+FormEnd AskFields(Console& con, ProgramState& state) {
   for (int k = 1; k <= kFieldCount; ++k) {
     for (;;) {
       if (k == 1) con.SetColour(15);
@@ -33,7 +34,7 @@ Form AskFields(Console& con, ProgramState& state) {
       con.NextZone();
       state.RecordBuffer.SetField(k, con.ReadLine(": "));
       const std::string_view kept = state.RecordBuffer.Field(k);
-      if (k == 1 && Trim(kept).empty()) return Form::kQuitAsked;
+      if (k == 1 && Trim(kept).empty()) return FormEnd::kQuitAsked;
       std::string_view checked = kept;
       if (k == kFieldCount) {
         checked = TrimTrailing(kept);
@@ -50,7 +51,7 @@ Form AskFields(Console& con, ProgramState& state) {
       break;
     }
   }
-  return Form::kStored;
+  return FormEnd::kFilled;
 }
 
 void ShowForm(Console& con, std::int64_t count) {
@@ -98,7 +99,7 @@ void AddUntilDone(Console& con, ProgramState& state, DataFile& file) {
     const SlotSeen seen = target_slot != 0 ? SlotSeen::Free() : SlotSeen::EndOfFile(file.Length());
 
     ShowForm(con, count);
-    if (AskFields(con, state) == Form::kQuitAsked) {
+    if (AskFields(con, state) == FormEnd::kQuitAsked) {
       if (ShowMessage(con, "Quit Adding? (Y/n)", 15, 3, Buttons::kYesNo) != Answer::kNo) return;
       con.SetViewport(kWorkTop, kWorkBottom);
       con.ClearViewport();
@@ -122,6 +123,17 @@ void AddUntilDone(Console& con, ProgramState& state, DataFile& file) {
   }
 }
 
+/// A file that cannot be opened, read or written ends the adding, never the program; the
+/// records stored before stay stored. Where another program had the file, the box says what
+/// is not in it (`not_stored`, when a record typed was not stored).
+void TellAddingEnded(Console& con, DataFile& file, const PlatformError& e, const char* not_stored) {
+  CloseDataFileQuietly(file);
+  MessageLines lines = OneLine(DataFileErrorMessage(e.number()));
+  const bool shared = e.number() == error::kFileChanged || e.number() == error::kFileInUse;
+  if (shared) lines[3] = not_stored;
+  MessageBox(con, {.lines = lines, .fore = 14, .back = 4, .buttons = Buttons::kOk});
+}
+
 }  // namespace
 
 void AddRecords(Console& con, ProgramState& state, DataFile& file) {
@@ -130,16 +142,10 @@ void AddRecords(Console& con, ProgramState& state, DataFile& file) {
   try {
     AddUntilDone(con, state, file);
     CloseDataFile(file);
+  } catch (const RecordNotStored& e) {
+    TellAddingEnded(con, file, e, "The record was not stored.");
   } catch (const PlatformError& e) {
-    // A file that cannot be opened, read or written ends the adding, never the program;
-    // the records stored before stay stored.
-    CloseDataFileQuietly(file);
-    MessageLines lines = OneLine(DataFileErrorMessage(e.number()));
-    // Where another program had the file, the box says that the record typed is not in it.
-    const bool shared = e.number() == error::kFileChanged || e.number() == error::kFileInUse;
-    if (shared && dynamic_cast<const RecordNotStored*>(&e) != nullptr)
-      lines[3] = "The record was not stored.";
-    MessageBox(con, {.lines = lines, .fore = 14, .back = 4, .buttons = Buttons::kOk});
+    TellAddingEnded(con, file, e, "");
   }
   con.ResetViewport();
   con.SetColour(7, 1);

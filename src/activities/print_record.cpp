@@ -22,11 +22,13 @@ void PrintCurrentRecord(Console& con, const ProgramState& state) {
     }
     ShowStoppedQueue(con, con.PrinterEndJob());
   } catch (const PlatformError& e) {
-    if (IsPrinterError(e.number())) {
-      ShowError(con, "Error! Printer not ready ", e.DeviceMessage());
-    }
+    if (IsPrinterError(e.number())) ShowPrinterNotReady(con, e);
   }
   con.SetViewport(kWorkTop, kWorkBottom);
+}
+
+void ShowPrinterNotReady(Console& con, const PlatformError& failure) {
+  ShowError(con, "Error! Printer not ready ", failure.DeviceMessage());
 }
 
 }  // namespace reelbox

@@ -13,18 +13,12 @@ struct BrowserButton {
   char letter;
   int column;
   const char* caption;
-  int first_column;  // a press counts for the button in these columns
-  int last_column;
-
-  bool Hit(int pointer_column) const {
-    return pointer_column >= first_column && pointer_column <= last_column;
-  }
 };
 constexpr BrowserButton kButtons[] = {
-    {'N', 1, "[N]ext", 1, 10},
-    {'R', 15, "[R]emove", 15, 26},
-    {'E', 31, "[E]dit", 31, 40},
-    {'Q', 45, "[Q]uit", 45, 54},
+    {'N', 1, "[N]ext"},
+    {'R', 15, "[R]emove"},
+    {'E', 31, "[E]dit"},
+    {'Q', 45, "[Q]uit"},
 };
 constexpr int kButtonRow = 17;
 
@@ -86,9 +80,9 @@ char WaitForCommand(Console& con, bool& left_held) {
       const std::optional<Key> key = con.PollKey();
       if (key && key->IsCharacter()) command = static_cast<char>(key->Character());
     }
-    if (pointer.left && pointer.row == kButtonRow) {
+    if (pointer.left) {
       for (const BrowserButton& b : kButtons) {
-        if (b.Hit(pointer.column)) command = b.letter;
+        if (OnButton(Look(b, false), pointer.row, pointer.column)) command = b.letter;
       }
     }
     command = UpperAscii(command);
@@ -143,7 +137,7 @@ BrowseOutcome BrowseMatch(Console& con, ProgramState& state, DataFile& file, std
       // A Title beginning with the mark would store a record that reads as removed.
       const RecordEdit edit = RecordEditor(con, EmptyMarker);
       con.SetViewport(kWorkTop, kWorkBottom);
-      if (!edit.save) return BrowseOutcome::Skip;
+      if (!edit.saved) return BrowseOutcome::kSkip;
       for (int i = 1; i <= kFieldCount; ++i) {
         const std::string& typed = edit.EditedFields[static_cast<std::size_t>(i)];
         if (!typed.empty() && typed != fields[static_cast<std::size_t>(i)]) {
@@ -156,13 +150,13 @@ BrowseOutcome BrowseMatch(Console& con, ProgramState& state, DataFile& file, std
       con.WriteLine("Saving . . .");
       SaveSlot(file, state, slot, shown, /*close_after=*/true, "The edit was not saved.");
       for (std::string& text : fields) text.clear();
-      return BrowseOutcome::Rescan;
+      return BrowseOutcome::kRescan;
     }
-    case 'Q': return BrowseOutcome::Quit;
+    case 'Q': return BrowseOutcome::kQuit;
     case 'R': {
       const Answer answer = ShowMessage(con, "Remove Entry?", 15, 3, Buttons::kYesNo);
       con.SetViewport(kWorkTop, kWorkBottom);
-      if (answer == Answer::kNo) return BrowseOutcome::Skip;
+      if (answer == Answer::kNo) return BrowseOutcome::kSkip;
       con.SetColour(14);
       con.MoveCursor(19, 1);
       con.WriteLine("Saving Changes . . .");
@@ -171,9 +165,9 @@ BrowseOutcome BrowseMatch(Console& con, ProgramState& state, DataFile& file, std
       StoreFields(state, fields);
       SaveSlot(file, state, slot, shown, /*close_after=*/false, "The record was not removed.");
       con.WriteAt(10, 1, Chars(80, 0));
-      return BrowseOutcome::Continue;
+      return BrowseOutcome::kContinue;
     }
-    default: con.SetViewport(kWorkTop, kWorkBottom); return BrowseOutcome::Continue;
+    default: con.SetViewport(kWorkTop, kWorkBottom); return BrowseOutcome::kContinue;
   }
 }
 

@@ -10,10 +10,10 @@ namespace reelbox {
 
 /// How the search goes on after the browser has shown a record.
 enum class BrowseOutcome {
-  Continue,  // limit check, progress line, next slot (Next, or a removal done)
-  Skip,      // next slot at once (a removal or an edit declined)
-  Rescan,    // again from slot 1 with the totals reset (an edit saved)
-  Quit,      // leave the search at once
+  kContinue,  // limit check, progress line, next slot (Next, or a removal done)
+  kSkip,      // next slot at once (a removal or an edit declined)
+  kRescan,    // again from slot 1 with the totals reset (an edit saved)
+  kQuit,      // leave the search at once
 };
 
 /// A slot could not be written while a change was saved: the change is not in the file.

@@ -38,7 +38,13 @@ class Search {
   void Prepare();
   /// Scans from the first slot (or goes on after a slot that failed), then the final screen.
   void Scan(bool go_on);
-  /// The error trap; true when the scan goes on with the next slot.
+  /// Tells a failure of the data file in the words of the file (not of the printer), as ADD
+  /// and PRINT Database tell it: the file could not be opened, or a slot read.
+  void TellInTheFilesWords(const PlatformError& e);
+  /// Tells that a change in the browser could not be saved.
+  void TellNotSaved(const SlotWriteFailed& e);
+  /// Any other failure (the printer's, the file's); true when the scan goes on with the next
+  /// slot.
   bool Trap(const PlatformError& e);
   /// Closes the file, hides the pointer, disarms F10.
   void Leave();
@@ -238,12 +244,12 @@ Search::Next Search::TestSlot(RecordView slot) {
     } else {
       const BrowseOutcome outcome =
           BrowseMatch(con_, state_, file_, record_number_, fields_, totals_.ViewedTotal);
-      if (outcome == BrowseOutcome::Quit) return Next::kQuit;
+      if (outcome == BrowseOutcome::kQuit) return Next::kQuit;
       // The user may have been a long time in the browser: the slots after it are read
       // afresh, not from what was read ahead before.
       file_.DropReadAhead();
-      if (outcome == BrowseOutcome::Skip) return Next::kRead;
-      if (outcome == BrowseOutcome::Rescan) {
+      if (outcome == BrowseOutcome::kSkip) return Next::kRead;
+      if (outcome == BrowseOutcome::kRescan) {
         StartScan();
         return Next::kRead;
       }
@@ -319,45 +325,31 @@ void Search::Scan(bool go_on) {
   FinalScreen();
 }
 
+void Search::TellInTheFilesWords(const PlatformError& e) {
+  ShowError(con_, DataFileErrorMessage(e.number()));
+}
+
+void Search::TellNotSaved(const SlotWriteFailed& e) {
+  // A change that could not be saved is always reported; where another program had the
+  // file, the box says that the change is not in it.
+  const int number = e.number();
+  if (number == error::kDiskFull) con_.Tone(100, 1);
+  MessageLines lines = OneLine(DataFileErrorMessage(number));
+  if (number == error::kFileChanged || number == error::kFileInUse) lines[3] = e.undone();
+  MessageBox(con_, {.lines = lines, .fore = 14, .back = 4, .buttons = Buttons::kOk});
+}
+
 bool Search::Trap(const PlatformError& e) {
   const int number = e.number();
-  if (dynamic_cast<const DataFileNotOpened*>(&e) != nullptr) {
-    // Told in the words of the file, as ADD and PRINT Database tell it.
-    ShowError(con_, DataFileErrorMessage(number));
-    return false;
-  }
-  if (dynamic_cast<const SlotReadFailed*>(&e) != nullptr) {
-    // A slot that cannot be read is reported in the words of the file, not of the printer,
-    // and the scan goes on with the next one.
-    ShowError(con_, DataFileErrorMessage(number));
-    return true;
-  }
-  if (const auto* unsaved = dynamic_cast<const SlotWriteFailed*>(&e); unsaved != nullptr) {
-    // A change that could not be saved is always reported; where another program had the
-    // file, the box says that the change is not in it.
-    if (number == error::kDiskFull) con_.Tone(100, 1);
-    MessageLines lines = OneLine(DataFileErrorMessage(number));
-    if (number == error::kFileChanged || number == error::kFileInUse) lines[3] = unsaved->undone();
-    MessageBox(con_, {.lines = lines, .fore = 14, .back = 4, .buttons = Buttons::kOk});
-    return false;
-  }
   if (IsPrinterError(number)) {
-    ShowError(con_, "Error! Printer not ready ", e.DeviceMessage());
+    ShowPrinterNotReady(con_, e);
     return true;
   }
-  switch (number) {
-    case error::kDiskFull:
-      con_.Tone(100, 1);
-      ShowError(con_, "Insufficient Drive Space");
-      return false;
-    case error::kInputPastEnd: ShowError(con_, "Error! File Corrupted"); return false;
-    case error::kBadFileName: ShowError(con_, DataFileErrorMessage(number)); return false;
-    default:
-      // A data file that cannot be opened or used (no permission, in use by another
-      // program, ...) is said so before the menu comes back.
-      ShowError(con_, DataFileErrorMessage(number));
-      return false;
-  }
+  // A data file that cannot be used (a full disk, a file cut short, no permission, in use by
+  // another program, ...) is said so before the menu comes back.
+  if (number == error::kDiskFull) con_.Tone(100, 1);
+  TellInTheFilesWords(e);
+  return false;
 }
 
 void Search::Leave() {
@@ -374,6 +366,7 @@ void SearchActivity(Console& con, ProgramState& state, DataFile& file) {
   bool scanning = false;
   bool go_on = false;
   for (;;) {
+    bool next_slot = false;  // after a failure told: the scan goes on with the next slot
     try {
       if (!scanning) {
         if (!search.Ask()) break;
@@ -382,12 +375,19 @@ void SearchActivity(Console& con, ProgramState& state, DataFile& file) {
       }
       search.Scan(go_on);
       break;
+    } catch (const DataFileNotOpened& e) {
+      search.TellInTheFilesWords(e);
+    } catch (const SlotReadFailed& e) {
+      search.TellInTheFilesWords(e);
+      next_slot = true;
+    } catch (const SlotWriteFailed& e) {
+      search.TellNotSaved(e);
     } catch (const PlatformError& e) {
-      const bool next_slot = search.Trap(e);
-      if (!scanning || !next_slot) break;
-      go_on = true;  // the scan goes on with the next slot
-      con.SetViewport(kWorkTop, kWorkBottom);
+      next_slot = search.Trap(e);
     }
+    if (!scanning || !next_slot) break;
+    go_on = true;
+    con.SetViewport(kWorkTop, kWorkBottom);
   }
   search.Leave();
 }

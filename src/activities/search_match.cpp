@@ -1,9 +1,10 @@
 #include "activities/search_match.hpp"
 
-#include <cmath>
 #include <limits>
+#include <optional>
 
 #include "store/data_file.hpp"
+#include "text/amount.hpp"
 #include "text/number_form.hpp"
 #include "text/text.hpp"
 
@@ -78,18 +79,14 @@ bool MatchesSearch(const FieldTexts& fields, int category, std::string_view text
 }
 
 bool ViewedTotals::Add(double amount) {
-  if (!std::isfinite(amount)) return false;
-  const double fraction = RoundHalfEven(amount * 10000.0);
-  const double sum = static_cast<double>(ViewedTotal.ten_thousandths) + fraction;
-  // 2^63 as a double; anything at or beyond it does not fit 64 bits.
-  constexpr double kLimit64 = 9223372036854775808.0;
-  if (!(std::fabs(fraction) < kLimit64) || !(std::fabs(sum) < kLimit64)) return false;
+  const std::optional<Currency> total = AddToTotal(ViewedTotal, amount);
+  if (!total) return false;
   const double whole = RoundHalfEven(amount + static_cast<double>(ViewedWholeTotal));
   if (whole > std::numeric_limits<std::int32_t>::max() ||
       whole < std::numeric_limits<std::int32_t>::min()) {
     return false;
   }
-  ViewedTotal.ten_thousandths += static_cast<std::int64_t>(fraction);
+  ViewedTotal = *total;
   ViewedWholeTotal = static_cast<std::int32_t>(whole);
   return true;
 }

@@ -13,6 +13,7 @@
 #include "console/platform_error.hpp"
 #include "console/posix_platform.hpp"
 #include "console/posix_terminal.hpp"
+#include "store/program_state.hpp"
 
 namespace {
 
@@ -33,14 +34,14 @@ void PrintHelp() {
   std::printf(
       "%s\nREELBOX, a full-screen catalogue of a private video collection.\n"
       "Run it in a terminal of at least 80 x 25 characters, in the directory of your\n"
-      "catalogue: it keeps its records in VIDEO1.DAT there (made when missing). With\n"
+      "catalogue: it keeps its records in %s there (made when missing). With\n"
       "FILE it starts with that data file in use instead, as if LOAD had chosen it; a\n"
       "FILE that is missing, cannot be read, is no regular file or is too large is\n"
-      "refused on the first screen, and VIDEO1.DAT is in use.\n\n"
+      "refused on the first screen, and %s is in use.\n\n"
       "  --help     show this help and exit\n"
       "  --version  show the version and exit\n"
       "  --         what follows is FILE, even when it begins with -\n",
-      kUsage);
+      kUsage, reelbox::kDefaultDataFile, reelbox::kDefaultDataFile);
 }
 
 /// What the command line asks for: help, the version, a data file, or nothing; or a usage

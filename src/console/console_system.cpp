@@ -9,6 +9,7 @@
 
 #include "console/console.hpp"
 #include "console/platform_error.hpp"
+#include "text/number_form.hpp"
 
 namespace reelbox {
 
@@ -26,12 +27,7 @@ void Console::Tone(double hertz, double ticks) {
   Delay(duration);
 }
 
-std::string Console::DateText() const {
-  const std::tm t = clock_.LocalTime();
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", t.tm_mon + 1, t.tm_mday, t.tm_year + 1900);
-  return buf;
-}
+std::string Console::DateText() const { return reelbox::DateText(clock_.LocalTime()); }
 
 std::string Console::TimeText() const {
   const std::tm t = clock_.LocalTime();

@@ -10,6 +10,7 @@
 #include <csignal>
 
 #include "console/posix_signal_path.hpp"
+#include "console/signals_held.hpp"
 
 extern char** environ;
 
@@ -33,22 +34,6 @@ UniqueFd WatchExit(pid_t child) {
   return UniqueFd();
 #endif
 }
-
-/// Holds back every signal for as long as it lives.
-class AllSignalsHeld {
- public:
-  AllSignalsHeld() {
-    sigset_t all;
-    sigfillset(&all);
-    ::sigprocmask(SIG_BLOCK, &all, &old_);
-  }
-  ~AllSignalsHeld() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }
-  AllSignalsHeld(const AllSignalsHeld&) = delete;
-  AllSignalsHeld& operator=(const AllSignalsHeld&) = delete;
-
- private:
-  sigset_t old_;
-};
 
 /// Spawn file actions that put the given descriptors (or /dev/null) on 0, 1 and 2.
 class StreamActions {
@@ -117,7 +102,7 @@ int ChildGroup::Start(const std::string& program, const std::vector<std::string>
   const ChildAttributes attributes(true);
   // No signal may end the program between the start and the note, or the child would be
   // left behind.
-  const AllSignalsHeld held;
+  const SignalsHeld held(AllSignals());
   pid_t child = -1;
   const int failed = ::posix_spawn(&child, program.c_str(), actions.get(), attributes.get(),
                                    argv.data(), environment ? environment : environ);

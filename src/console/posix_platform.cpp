@@ -15,6 +15,7 @@
 
 #include "console/posix_child_group.hpp"
 #include "console/posix_signal_path.hpp"
+#include "console/signals_held.hpp"
 
 extern char** environ;
 
@@ -69,18 +70,15 @@ void PosixShell::Run() {
 
   // The shell is noted for the signals that end the program before one of them can come,
   // and until it has ended but is not yet reaped (so that its process id is not reused).
-  sigset_t ending, old_mask;
-  sigemptyset(&ending);
-  sigaddset(&ending, SIGTERM);
-  sigaddset(&ending, SIGHUP);
-  ::sigprocmask(SIG_BLOCK, &ending, &old_mask);
   ChildAttributes attributes;
   pid_t child = -1;
   std::optional<ShellOnTerminal> on_terminal;
-  if (::posix_spawn(&child, program.c_str(), nullptr, attributes.get(), argv, environ) == 0) {
-    on_terminal.emplace(child);
+  {
+    const SignalsHeld held({SIGTERM, SIGHUP});
+    if (::posix_spawn(&child, program.c_str(), nullptr, attributes.get(), argv, environ) == 0) {
+      on_terminal.emplace(child);
+    }
   }
-  ::sigprocmask(SIG_SETMASK, &old_mask, nullptr);
   if (on_terminal) {
     siginfo_t ended{};
     while (::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT) < 0 &&

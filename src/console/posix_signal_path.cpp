@@ -1,6 +1,7 @@
 #include "console/posix_signal_path.hpp"
 
 #include <poll.h>
+#include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <string_view>
 
 #include "console/fd_io.hpp"
+#include "console/signals_held.hpp"
 
 namespace reelbox::signal_path {
 namespace {
@@ -123,10 +125,8 @@ void Reraise(int sig) {
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
   ::sigaction(sig, &action, nullptr);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  const sigset_t set = SignalSet({sig});
+  ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
   ::raise(sig);
 }
 
@@ -222,15 +222,6 @@ bool Install(int sig, void (*handler)(int), int flags, struct sigaction* replace
 }
 
 }  // namespace
-
-SignalsHeld::SignalsHeld(std::initializer_list<int> signals) {
-  sigset_t block;
-  sigemptyset(&block);
-  for (int sig : signals) sigaddset(&block, sig);
-  ::sigprocmask(SIG_BLOCK, &block, &old_);
-}
-
-SignalsHeld::~SignalsHeld() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }
 
 bool TerminalNoted() { return g_instance; }
 

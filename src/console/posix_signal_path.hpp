@@ -16,7 +16,6 @@
 
 #include <csignal>
 #include <cstddef>
-#include <initializer_list>
 #include <vector>
 
 namespace reelbox {
@@ -61,18 +60,6 @@ inline constexpr char kLeave[] =
     "\x1b[0 q"
     "\x1b[?25h"
     "\x1b[?1049l";
-
-/// Holds back the given signals for as long as it lives. Async-signal-safe.
-class SignalsHeld {
- public:
-  explicit SignalsHeld(std::initializer_list<int> signals);
-  ~SignalsHeld();
-  SignalsHeld(const SignalsHeld&) = delete;
-  SignalsHeld& operator=(const SignalsHeld&) = delete;
-
- private:
-  sigset_t old_;
-};
 
 /// What the handlers need of the terminal taken: its descriptors, its modes before it was
 /// taken and while it is, and the wake pipe (owned by the terminal).

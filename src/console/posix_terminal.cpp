@@ -15,13 +15,13 @@
 #include <string_view>
 
 #include "console/fd_io.hpp"
+#include "console/signals_held.hpp"
 
 namespace reelbox {
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 using signal_path::InForeground;
-using signal_path::SignalsHeld;
 using std::chrono::milliseconds;
 
 // Held back after an Esc before it counts as the Esc key rather than the start of a sequence.
@@ -44,12 +44,6 @@ termios RawModes(const termios& normal) {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   return raw;
-}
-
-void AppendCursorTo(std::string& out, int row, int column) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "\x1b[%d;%dH", row, column);
-  out += buf;
 }
 
 }  // namespace
@@ -150,7 +144,7 @@ void PosixTerminal::DrawSizeNotice() {
   int row = 1;
   for (const char* line : lines) {
     if (row > rows_) break;
-    AppendCursorTo(out, row++, 1);
+    AppendCursorPosition(out, row++, 1);
     out.append(line, std::min<std::size_t>(std::strlen(line), static_cast<std::size_t>(columns_)));
   }
   WriteAll(out);
@@ -337,8 +331,8 @@ void PosixTerminal::Suspend() {
   std::string out = "\x1b[0m\x1b(B";
   out += signal_path::kMouseOff;
   out += "\x1b[?7h\x1b[0 q";
-  AppendCursorTo(out, renderer_.OriginRow() + last_cursor_.row,
-                 renderer_.OriginColumn() + std::min(last_cursor_.column, kScreenColumns));
+  AppendCursorPosition(out, renderer_.OriginRow() + last_cursor_.row,
+                       renderer_.OriginColumn() + std::min(last_cursor_.column, kScreenColumns));
   out += "\x1b[?25h";
   WriteAll(out);
   signal_path::LendToShell();

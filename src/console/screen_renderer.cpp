@@ -30,14 +30,6 @@ void AppendNumber(std::string& out, int n) {
   out += static_cast<char>('0' + n % 10);
 }
 
-void AppendCursorPosition(std::string& out, int row, int column) {
-  out += "\x1b[";
-  AppendNumber(out, row);
-  out += ';';
-  AppendNumber(out, column);
-  out += 'H';
-}
-
 void AppendSgr(int sgr, std::string& out) {
   out += "\x1b[0";
   if (sgr & kMonochrome) {
@@ -69,6 +61,14 @@ const std::array<AsciiGlyph, 256>& AsciiGlyphs() {
 }
 
 }  // namespace
+
+void AppendCursorPosition(std::string& out, int row, int column) {
+  out += "\x1b[";
+  AppendNumber(out, row);
+  out += ';';
+  AppendNumber(out, column);
+  out += 'H';
+}
 
 std::string SgrFor(std::uint8_t attr) {
   std::string out;

@@ -9,6 +9,10 @@
 
 namespace reelbox {
 
+/// Appends to `out` the sequence that moves the terminal's cursor to `row` and `column` of the
+/// window, both counted from 1.
+void AppendCursorPosition(std::string& out, int row, int column);
+
 /// The SGR sequence that sets a colour attribute (the screen's colour numbers run in another
 /// order than the terminal's: the screen's 1 is blue, 4 red, 6 brown).
 std::string SgrFor(std::uint8_t attr);

@@ -62,25 +62,30 @@ void PrintCatalogue(Console& con, ProgramState& state, DataFile& file) {
   CloseDataFile(file);
 }
 
-void ShowPrintError(Console& con, const PlatformError& e) {
-  if (dynamic_cast<const DataFileNotOpened*>(&e) != nullptr) {
-    // The data file could not be opened or made: said so, as ADD and SEARCH say it.
-    ShowError(con, DataFileErrorMessage(e.number()));
-    return;
+/// After a failure: what was printed before it still goes to the spooler; nothing more is
+/// printed.
+void EndAfterFailure(Console& con, DataFile& file) {
+  CloseDataFileQuietly(file);
+  try {
+    con.PrinterEndJob();
+  } catch (const PlatformError&) {
   }
+}
+
+void ShowPrintError(Console& con, const PlatformError& e) {
   if (IsPrinterError(e.number())) {
     // White on red, with what the spooler said on the rows below.
     ShowWrapped(con, "Printer error, Please Check", e.DeviceMessage(), 15, 4);
     return;
   }
   switch (e.number()) {
-    case error::kInputPastEnd: ShowError(con, "Error! File Corrupted"); break;
-    case error::kBadFileName: ShowError(con, "Error! Bad File mode "); break;
+    case error::kInputPastEnd:
+    case error::kBadFileName:
     case error::kPermissionDenied:
     case error::kFileInUse:
     case error::kFileChanged:
-      // The data file could not be opened for reading: said so, never passed over.
-      ShowError(con, FileErrorMessage(e.number()));
+      // The data file could not be opened or read: said so, never passed over.
+      ShowError(con, DataFileErrorMessage(e.number()));
       break;
     default: break;
   }
@@ -102,13 +107,12 @@ void PrintDatabase(Console& con, ProgramState& state, DataFile& file) {
     PrintCatalogue(con, state, file);
     // A spooler that refuses the job is a printer error like any other.
     ShowStoppedQueue(con, con.PrinterEndJob());
+  } catch (const DataFileNotOpened& e) {
+    EndAfterFailure(con, file);
+    // The data file could not be opened or made: said so, as ADD and SEARCH say it.
+    ShowError(con, DataFileErrorMessage(e.number()));
   } catch (const PlatformError& e) {
-    // What was printed before the failure still goes to the spooler; nothing more is printed.
-    CloseDataFileQuietly(file);
-    try {
-      con.PrinterEndJob();
-    } catch (const PlatformError&) {
-    }
+    EndAfterFailure(con, file);
     ShowPrintError(con, e);
   }
   con.ResetViewport();

@@ -1,5 +1,6 @@
 #include "store/create_file.hpp"
 
+#include <optional>
 #include <string_view>
 
 #include "console/platform_error.hpp"
@@ -55,15 +56,20 @@ void CreateNewDataFile(Console& con, ProgramState& state, DataFile& file) {
   const std::string previous_path = state.CurrentPath;
   forms::Desktop desktop(con);
   desktop.TakeBackdrop();
-  std::string answer = forms::InputBox(desktop, kPrompt, "Create New File");
+  const std::optional<std::string> typed = forms::InputBox(desktop, kPrompt, "Create New File");
   try {
-    const std::string problem = FilenameProblem(answer);
-    if (!problem.empty()) {
-      ShowMessage(con, problem, 14, 3, Buttons::kOk);
-      answer.clear();
+    // Cancel (or Esc), Enter alone and a name that breaks the rules leave no name.
+    std::string name;
+    if (typed) {
+      const std::string problem = FilenameProblem(*typed);
+      if (problem.empty()) {
+        name = *typed;
+      } else {
+        ShowMessage(con, problem, 14, 3, Buttons::kOk);
+      }
     }
     // The name is typed in code page 437 and shown as typed; on the disk it is UTF-8.
-    state.CurrentFile = answer.empty() ? "VIDEO1.DAT" : std::string(Trim(UpperAscii(answer)));
+    state.CurrentFile = name.empty() ? kDefaultDataFile : std::string(Trim(UpperAscii(name)));
     RefuseUnportableName(state.CurrentFile);
     state.CurrentPath = Cp437ToUtf8(state.CurrentFile);
   } catch (const PlatformError& e) {

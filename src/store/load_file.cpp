@@ -53,8 +53,8 @@ void CheckDataFile(Console& con, ProgramState& state, DataFile& file,
     TellJournalPutBack(con, file);
     if (CountSlots(file) > kMaxSlots) {
       con.WriteAt(kStatusRow, 1, Chars(80, 0));
-      state.CurrentFile = "VIDEO1.DAT";
-      state.CurrentPath = "VIDEO1.DAT";
+      state.CurrentFile = kDefaultDataFile;
+      state.CurrentPath = kDefaultDataFile;
       ShowMessage(con, "File too large", 14, 3, Buttons::kOk);
     }
   } catch (const PlatformError& e) {

@@ -9,6 +9,12 @@
 
 namespace reelbox {
 
+/// The data file in use when no other is: at start-up, and after CREATE gave no name or a
+/// loaded file was too large.
+inline constexpr char kDefaultDataFile[] = "VIDEO1.DAT";
+/// The title of the collection, as the printed catalogue and the files made of it give it.
+inline constexpr char kDatabaseTitle[] = "Video Collection";
+
 /// The program-wide state, created at start-up and handed to every activity: the data file
 /// in use, the start-up directory, the one record in memory, what the file dialog keeps from
 /// one opening to the next, and the fixed captions and names. Its fields carry the names the
@@ -27,12 +33,12 @@ struct ProgramState {
   /// Name of the data file in use as the screen and the printer show it: code page 437 text,
   /// the last part of `CurrentPath` shown by `Utf8ToCp437Shown` (its UTF-8 characters as their
   /// glyphs, "?" for what the code page cannot show), or the name as typed into CREATE.
-  std::string CurrentFile = "VIDEO1.DAT";
+  std::string CurrentFile = kDefaultDataFile;
   /// Path under which the data file is opened: the bytes the file system takes, in UTF-8
   /// (a name chosen in the file dialog exactly as the directory holds it).
-  std::string CurrentPath = "VIDEO1.DAT";
+  std::string CurrentPath = kDefaultDataFile;
   /// Title of the collection in the printed catalogue.
-  std::string DatabaseTitle = "Video Collection";
+  std::string DatabaseTitle = kDatabaseTitle;
   /// The printer device name.
   std::string PrinterDevice = "LPT1";
   /// The current directory when the program started, and its drive.

@@ -2,7 +2,9 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "text/text.hpp"
@@ -115,5 +117,19 @@ Reading ReadAmount(std::string_view text) {
 double AmountOf(std::string_view text) { return ReadAmount(text).value; }
 
 bool BeginsWithNumber(std::string_view text) { return ReadAmount(text).found; }
+
+std::optional<Currency> AddToTotal(Currency total, double amount) {
+  // 2^63, as a double: the first count of ten-thousandths that 64 bits cannot hold.
+  constexpr double kTotalLimit = 9223372036854775808.0;
+  const double added = RoundHalfEven(amount * 10000.0);
+  if (!(std::fabs(added) < kTotalLimit)) return std::nullopt;  // no number, or too large
+  // Summed as integers: near the limit a double holds a total only to the nearest 1024.
+  std::int64_t sum = 0;
+  if (__builtin_add_overflow(total.ten_thousandths, static_cast<std::int64_t>(added), &sum) ||
+      sum == std::numeric_limits<std::int64_t>::min()) {
+    return std::nullopt;
+  }
+  return Currency{sum};
+}
 
 }  // namespace reelbox

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
+
+#include "text/number_form.hpp"
 
 namespace reelbox {
 
@@ -15,5 +18,11 @@ double AmountOf(std::string_view text);
 /// Whether the amount rule finds a number at the start of `text` (so "0" does, "$5" does
 /// not).
 bool BeginsWithNumber(std::string_view text);
+
+/// Adds `amount`, rounded to ten-thousandths (a half to the even neighbour), to the money
+/// total `total`: the new total, or nothing when `amount` is no number (an infinity too) or
+/// when the amount or the total would reach 2^63 ten-thousandths of either sign, which no
+/// total of 64 bits holds. The search's running total and reelbox-data's summaries add so.
+std::optional<Currency> AddToTotal(Currency total, double amount);
 
 }  // namespace reelbox

@@ -114,4 +114,11 @@ std::string MoneyText(Currency value) {
   return std::string(kLeftWidth - left.size(), ' ') + left + "." + fraction;
 }
 
+std::string DateText(const std::tm& date) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", date.tm_mon + 1, date.tm_mday,
+                date.tm_year + 1900);
+  return text;
+}
+
 }  // namespace reelbox

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 namespace reelbox {
@@ -30,5 +31,8 @@ std::string NumberText(float value);
 /// thousands, "$" before the first digit and "-" before the "$"; a value too wide for the
 /// field comes out whole with "%" in front.
 std::string MoneyText(Currency value);
+
+/// The date form mm-dd-yyyy of a calendar date as `localtime_r` gives it ("12-24-2026").
+std::string DateText(const std::tm& date);
 
 }  // namespace reelbox

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/platform_error.hpp"
+#include "console/signals_held.hpp"
 #include "store/data_file.hpp"
 #include "store/data_file_update.hpp"
 #include "text/text.hpp"
@@ -19,9 +20,9 @@
 #include "tool/commands.hpp"
 #include "tool/csv_records.hpp"
 #include "tool/data_input.hpp"
+#include "tool/ending_signals.hpp"
 #include "tool/formats/csv_columns.hpp"
 #include "tool/formats/field_check.hpp"
-#include "tool/held_signals.hpp"
 #include "tool/import_input.hpp"
 #include "tool/import_steps.hpp"
 #include "tool/shown_text.hpp"
@@ -176,7 +177,7 @@ void TellJournal(JournalFound found, const std::string& name, std::ostream& err)
 /// came before the commit.
 void WriteRecords(DataFileUpdate& update, RecordReader& reader, const ColumnMap& map,
                   const FieldRules& rules, const SlotChoice& choice, const Duplicates& duplicates,
-                  const TerminationHeld& held) {
+                  const SignalsHeld& held) {
   constexpr std::size_t kBatch = 256;  // slots after the last one written in one go
   update.WillWrite(choice.reused);
   if (held.Pending() != 0) throw Interrupted{};
@@ -235,7 +236,7 @@ std::string ForeignLines(const ImportPlan& plan) {
 
 /// Adds the records checked to the data file; the exit status.
 int AddRecords(DataFileUpdate& update, RecordReader& reader, const ImportPlan& plan,
-               const TerminationHeld& held, std::ostream& out, std::ostream& err) {
+               const SignalsHeld& held, std::ostream& out, std::ostream& err) {
   try {
     reader.Rewind();
     WriteRecords(update, reader, plan.map, plan.rules, plan.choice, plan.duplicates, held);
@@ -420,7 +421,7 @@ int ImportCommand(const std::vector<std::string>& args, std::ostream& out, std::
   // reads it). The signals that would end the program wait while it is written, so that it
   // is put back first.
   const bool dry_run = parsed.Has("--dry-run");
-  const TerminationHeld held;
+  const SignalsHeld held(EndingSignals());
   HeldFile file;
   if (!file.Open(data_path, dry_run, parsed.Has("--force"), data_name, err)) return kFailed;
   try {

@@ -8,6 +8,7 @@
 #include "files/paths.hpp"
 #include "reports/catalogue.hpp"
 #include "store/data_file.hpp"
+#include "store/program_state.hpp"
 #include "text/amount.hpp"
 #include "text/cp437.hpp"
 #include "text/number_form.hpp"
@@ -79,9 +80,7 @@ std::string Today() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   ::localtime_r(&now, &local);
-  char buf[16];
-  std::strftime(buf, sizeof buf, "%m-%d-%Y", &local);
-  return buf;
+  return DateText(local);
 }
 
 const CommandSyntax kReportSyntax{
@@ -229,12 +228,12 @@ int ReportCommand(const std::vector<std::string>& args, std::ostream& out, std::
 
   DataFile file;
   OpenToRead(file, path, err);
-  std::array<std::string, 7> labels;
-  for (std::size_t i = 0; i < labels.size(); ++i) labels[i] = std::string(kFieldCaptions[i]);
   // The header names the file as the program's screen does: without its directory, its
   // UTF-8 characters as their glyphs and a stand-in for what cannot be shown.
   const std::string name = Utf8ToCp437Shown(path == "-" ? FileShown(path) : LastComponent(path));
-  const CatalogueHeading heading{"Video Collection", date.empty() ? Today() : date, name, labels};
+  const ProgramState fresh;  // the title and the captions as the program prints them
+  const CatalogueHeading heading{fresh.DatabaseTitle, date.empty() ? Today() : date, name,
+                                 fresh.FieldLabels};
 
   if (page) {
     WritePage(file, view, heading, parsed, summary, out);

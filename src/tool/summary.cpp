@@ -1,9 +1,9 @@
 #include "tool/summary.hpp"
 
 #include <algorithm>
-#include <cmath>
+#include <optional>
 
-#include "text/number_form.hpp"
+#include "text/amount.hpp"
 #include "text/text.hpp"
 #include "tool/record_view.hpp"
 
@@ -11,14 +11,13 @@ namespace reelbox::tool {
 
 void Tally::Add(double amount) {
   ++records;
-  const double fraction = RoundHalfEven(amount * 10000.0);
-  constexpr double kLimit = 9223372036854775807.0;
-  const double sum = static_cast<double>(ten_thousandths) + fraction;
-  if (overflow || !(std::fabs(fraction) < kLimit) || !(std::fabs(sum) < kLimit)) {
+  if (overflow) return;
+  const std::optional<Currency> total = AddToTotal({ten_thousandths}, amount);
+  if (!total) {
     overflow = true;
     return;
   }
-  ten_thousandths += static_cast<std::int64_t>(fraction);
+  ten_thousandths = total->ten_thousandths;
 }
 
 void Grouping::Add(const ItemRecord& record, double amount) {

@@ -87,7 +87,7 @@ RecordEdit RecordEditor(Console& con, std::optional<std::uint8_t> refused_title_
       con.WriteAt(9 + i, 17 + n, Chars(63 - n, 0));
     }
   }
-  result.save = ShowMessage(con, "Save Edited Record?", 15, 3, Buttons::kYesNo) == Answer::kYes;
+  result.saved = ShowMessage(con, "Save Edited Record?", 15, 3, Buttons::kYesNo) == Answer::kYes;
   con.MouseHide();
   return result;
 }

@@ -9,6 +9,9 @@
 
 namespace reelbox {
 
+// Every editor gives back `{value, how it ended}`: what was typed, and a flag named for how
+// the edit ended (`aborted`, `saved`).
+
 /// What `LineEditor` read: the text typed (possibly empty), and whether Esc ended it.
 struct LineEdit {
   std::string text;
@@ -26,10 +29,10 @@ LineEdit LineEditor(Console& con, int row, int start, int limit,
                     std::optional<std::uint8_t> refused_first = std::nullopt);
 
 /// What `RecordEditor` gives: the text typed for each field (elements 1 to 6; empty for a
-/// field left as it was), and whether the edited record is to be saved.
+/// field left as it was), and whether the user chose to save the edited record.
 struct RecordEdit {
   std::array<std::string, 7> EditedFields{};
-  bool save = false;
+  bool saved = false;
 };
 
 /// Lets the user retype the six fields of the record the browser shows on rows 10 to 15,

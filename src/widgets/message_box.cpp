@@ -27,16 +27,10 @@ constexpr int kPushedFace = 7, kPushedText = 14, kPushedShadow = 0;
 struct BoxButton {
   int column;
   const char* caption;
-  int first_column;  // a press counts for the button in these columns
-  int last_column;
-
-  bool Hit(int pointer_column) const {
-    return pointer_column >= first_column && pointer_column <= last_column;
-  }
 };
-constexpr BoxButton kYes{30, "[Y]es", 30, 38};
-constexpr BoxButton kNo{43, "[N]o", 43, 50};
-constexpr BoxButton kOk{37, "OK?", 37, 43};
+constexpr BoxButton kYes{30, "[Y]es"};
+constexpr BoxButton kNo{43, "[N]o"};
+constexpr BoxButton kOk{37, "OK?"};
 
 /// The answer a key gives: Y and Enter yes, N no (either case); nothing for other keys.
 std::optional<Answer> AnswerOf(std::optional<Key> key) {
@@ -49,10 +43,18 @@ std::optional<Answer> AnswerOf(std::optional<Key> key) {
   return std::nullopt;
 }
 
+/// How many cells the face of a button with `caption` takes: the caption and a blank and a
+/// triangle either side.
+int FaceWidth(const std::string& caption) { return static_cast<int>(caption.size()) + 4; }
+
 }  // namespace
 
+bool OnButton(const ButtonLook& look, int row, int column) {
+  return row == look.row && column >= look.column && column < look.column + FaceWidth(look.caption);
+}
+
 void PushButton(Console& con, const ButtonLook& look) {
-  const int width = static_cast<int>(look.caption.size()) + 4;
+  const int width = FaceWidth(look.caption);
   const std::string face = Chars(1, 17) + " " + look.caption + " " + Chars(1, 16);
   if (!look.pressed) {
     con.SetColour(look.shadow_colour, look.surface_colour);
@@ -110,6 +112,10 @@ class BoxButtons {
   BoxButtons(Console& con, const MessageBoxOptions& options) : con_(con), options_(options) {}
 
   void DrawRaised(const BoxButton& button) const { PushButton(con_, Look(button, false)); }
+  /// Whether the pointer is on `button`.
+  bool Hit(const BoxButton& button, const PointerStatus& pointer) const {
+    return OnButton(Look(button, false), pointer.row, pointer.column);
+  }
   /// The press of a button: pushed in (until the left button is up, or for a moment), then
   /// raised again.
   void Press(const BoxButton& button, bool wait_release) const {
@@ -147,17 +153,17 @@ Answer AwaitAnswer(Console& con, const BoxButtons& buttons, bool yes_no, int bot
     if (pointer.left && pointer.row == bottom) {
       pressed_on_buttons = true;
       if (yes_no) {
-        if (kYes.Hit(pointer.column)) {
+        if (buttons.Hit(kYes, pointer)) {
           buttons.Press(kYes, true);
           con.MouseHide();
           answer = Answer::kYes;
         }
-        if (kNo.Hit(pointer.column)) {
+        if (buttons.Hit(kNo, pointer)) {
           buttons.Press(kNo, true);
           con.MouseHide();
           answer = Answer::kNo;
         }
-      } else if (kOk.Hit(pointer.column)) {
+      } else if (buttons.Hit(kOk, pointer)) {
         buttons.Press(kOk, true);
         con.MouseHide();
         answer = Answer::kYes;

@@ -55,6 +55,10 @@ struct ButtonLook {
 /// Draws one push button on the page being written.
 void PushButton(Console& con, const ButtonLook& look);
 
+/// Whether the pointer at (`row`, `column`) is on the button of `look`: on its face as it
+/// stands raised, caption length + 4 cells of its row. A press there counts for the button.
+bool OnButton(const ButtonLook& look, int row, int column);
+
 /// The message box: a framed box in columns 20 to 60, rows `top` - 1 to `bottom` + 1, showing
 /// lines 1 to 10 centred from `top`, with its buttons on `bottom` and a shadow. Sounds a
 /// short low tone, is drawn on page 1 over a copy of the screen and is answered by Y, N or

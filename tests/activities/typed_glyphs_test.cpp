@@ -59,17 +59,17 @@ std::string TypedIntoLineEditor(const std::vector<Step>& steps, bool esc) {
   return edit.aborted ? "(aborted)" : edit.text;
 }
 
-/// The text box of a forms window, as CREATE asks for a file name: the text given on Enter
-/// (empty when Esc cancels).
+/// The text box of a forms window, as CREATE asks for a file name: the text given on Enter,
+/// or "(cancelled)" for Esc.
 std::string TypedIntoTextBox(const std::vector<Step>& steps, bool esc) {
   ProgramHarness p;
   Type(p.terminal(), steps);
   if (!esc) p.terminal().Press(keys::kEnter);
   forms::Desktop desktop(p.console());
   desktop.TakeBackdrop();
-  const std::string text = forms::InputBox(desktop, "A name:", "Create New File");
+  const std::optional<std::string> text = forms::InputBox(desktop, "A name:", "Create New File");
   EXPECT_TRUE(p.terminal().ScriptUsedUp());
-  return text;
+  return text.value_or("(cancelled)");
 }
 
 TEST(TypedGlyphs, AreStoredAsTheirCodesWhileControlKeysKeepTheirMeaning) {
@@ -117,7 +117,7 @@ TEST(TypedGlyphs, AreStoredAsTheirCodesWhileControlKeysKeepTheirMeaning) {
        true,
        "",
        "(aborted)",
-       ""},
+       "(cancelled)"},
       {"Esc, then more typed",
        {{"a§"}, {"", keys::kEsc}, {"♪b"}},
        false,

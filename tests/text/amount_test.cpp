@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <optional>
 
 namespace reelbox {
 namespace {
@@ -44,6 +46,37 @@ TEST(AmountRule, OutOfRangeGivesAnInfinity) {
   EXPECT_EQ(AmountOf("1E400"), std::numeric_limits<double>::infinity());
   EXPECT_EQ(AmountOf("-1D999999999999"), -std::numeric_limits<double>::infinity());
   EXPECT_EQ(AmountOf("1E-999999999999"), 0.0);
+}
+
+TEST(MoneyTotal, AddsWhatFitsAndRefusesTheRest) {
+  constexpr std::int64_t kMost = 9223372036854775807;  // 2^63 - 1 ten-thousandths
+  const double infinity = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* name;
+    std::int64_t total;
+    double amount;
+    std::optional<std::int64_t> sum;  // nothing: refused
+  };
+  const Case cases[] = {
+      {"a price", 10000, 19.95, 209500},
+      {"a loss", 10000, -3.5, -25000},
+      {"half a ten-thousandth goes to the even 0", 0, 0.00005, 0},
+      {"three and a half go to the even 4", 0, 0.00035, 4},
+      {"up to the most a total holds", kMost - 6, 0.0006, kMost},
+      {"one past it", kMost - 6, 0.0007, std::nullopt},
+      {"down to the least", -kMost + 6, -0.0006, -kMost},
+      {"one below it", -kMost + 6, -0.0007, std::nullopt},
+      {"an amount of 2^63 alone", 0, 922337203685477.5808, std::nullopt},
+      {"an amount that fits, on a total that does not take it", kMost - 6, 1, std::nullopt},
+      {"an infinity", 0, infinity, std::nullopt},
+      {"a negative infinity", 0, -infinity, std::nullopt},
+      {"no number", 0, std::nan(""), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<Currency> sum = AddToTotal({c.total}, c.amount);
+    EXPECT_EQ(sum ? std::optional(sum->ten_thousandths) : std::nullopt, c.sum);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ctime>
 #include <limits>
 
 #include "console/screen.hpp"
@@ -85,6 +86,22 @@ TEST(NumberForm, Money) {
     if (text[0] != '%') {
       EXPECT_EQ(text.size(), 18u);
     }
+  }
+}
+
+TEST(NumberForm, Dates) {
+  struct Case {
+    int year, month, day;
+    const char* text;
+  };
+  const Case cases[] = {
+      {2026, 12, 24, "12-24-2026"}, {2027, 1, 5, "01-05-2027"}, {999, 2, 28, "02-28-0999"}};
+  for (const Case& c : cases) {
+    std::tm date{};
+    date.tm_year = c.year - 1900;
+    date.tm_mon = c.month - 1;
+    date.tm_mday = c.day;
+    EXPECT_EQ(DateText(date), c.text);
   }
 }
 

@@ -13,11 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "console/signals_held.hpp"
 #include "store/data_file.hpp"
 #include "support/data_files.hpp"
 #include "support/program_harness.hpp"
 #include "tool/data_tool.hpp"
-#include "tool/held_signals.hpp"
+#include "tool/ending_signals.hpp"
 #include "tool/tool_fixtures.hpp"
 #include "tool/tool_process.hpp"
 
@@ -205,14 +206,14 @@ TEST(OutputThatFails, OutputOfNoCommandIsToldWithoutACommandsName) {
   }
 }
 
-TEST(TerminationHeld, TheSignalsThatEndTheProgramWaitUntilItGoes) {
+TEST(EndingSignals, HeldTheyWaitUntilTheHoldGoes) {
   int report[2];
   ASSERT_EQ(::pipe(report), 0);
   const pid_t child = ::fork();
   if (child == 0) {
     ::close(report[0]);
     {
-      const tool::TerminationHeld held;
+      const SignalsHeld held(tool::EndingSignals());
       ::kill(::getpid(), SIGTERM);
       ::kill(::getpid(), SIGINT);
       [[maybe_unused]] const ssize_t n = ::write(report[1], "alive", 5);

@@ -1,6 +1,9 @@
 // The dialogs of the forms layer: InputBox and MsgBox.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "support/program_harness.hpp"
 #include "support/screen_text.hpp"
 #include "widgets/forms/controls.hpp"
@@ -19,7 +22,7 @@ TEST(InputBox, ScreenAndAnswers) {
   struct Case {
     const char* name;
     std::function<void(HeadlessTerminal&)> script;
-    const char* answer;
+    std::optional<std::string> answer;  // nothing: cancelled
   };
   // OK stands on rows 9 to 11, Cancel on rows 12 to 14, columns 57 to 64.
   const Case cases[] = {
@@ -27,9 +30,11 @@ TEST(InputBox, ScreenAndAnswers) {
       {"typed with blanks, then OK",
        [](HeadlessTerminal& t) { t.Type(" a b ").Settle().Click(10, 60); }, " a b "},
       {"Enter alone", [](HeadlessTerminal& t) { t.Type("\r"); }, ""},
-      {"typed, then Esc", [](HeadlessTerminal& t) { t.Type("abc").Press(keys::kEsc); }, ""},
-      {"typed, then Cancel", [](HeadlessTerminal& t) { t.Type("abc").Settle().Click(13, 60); }, ""},
-      {"Tab to Cancel, then Enter", [](HeadlessTerminal& t) { t.Type("abc\t\t\r"); }, ""},
+      {"typed, then Esc", [](HeadlessTerminal& t) { t.Type("abc").Press(keys::kEsc); },
+       std::nullopt},
+      {"typed, then Cancel", [](HeadlessTerminal& t) { t.Type("abc").Settle().Click(13, 60); },
+       std::nullopt},
+      {"Tab to Cancel, then Enter", [](HeadlessTerminal& t) { t.Type("abc\t\t\r"); }, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -106,7 +106,7 @@ TEST(IdleWaits, SleepWithoutATimeLimitUntilInputComes) {
        },
        [](ProgramHarness& p) { EXPECT_EQ(LineEditor(p.console(), 5, 10, 40).text, "ab"); }, 2},
       {"the record editor", true, [&](HeadlessTerminal& t) { idle(t).Press(keys::kEsc); },
-       [](ProgramHarness& p) { EXPECT_FALSE(RecordEditor(p.console()).save); }, 1},
+       [](ProgramHarness& p) { EXPECT_FALSE(RecordEditor(p.console()).saved); }, 1},
       {"a forms window", true,
        [&](HeadlessTerminal& t) {
          idle(t).Type("ab");

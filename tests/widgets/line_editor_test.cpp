@@ -123,7 +123,7 @@ TEST(RecordEditor, FieldsAfterTheEdit) {
   EXPECT_EQ(p.Screen(10, 15), testing::Rows({"Title        :  New", "Actors       :  Old actors",
                                              "Release Year :  1999", "Format       :  VHS",
                                              "Rating       :  PG", "Value        :  12.50"}));
-  EXPECT_TRUE(edit.save);
+  EXPECT_TRUE(edit.saved);
   EXPECT_EQ(edit.EditedFields[1], "New");
   EXPECT_EQ(edit.EditedFields[2], "");
   EXPECT_EQ(edit.EditedFields[3], "1999");
@@ -139,12 +139,12 @@ TEST(RecordEditor, EscInTheThirdFieldAnswersNoAtOnce) {
   ShowOldRecord(p);
   p.terminal().Type("one\rtwo\rthr\x1b");
   const RecordEdit aborted = RecordEditor(p.console());
-  EXPECT_FALSE(aborted.save);
+  EXPECT_FALSE(aborted.saved);
   EXPECT_TRUE(p.terminal().Tones().empty());  // no question was asked
   // The next edit starts with all six fields empty.
   p.terminal().Type("\r\r\r\r\r\rn");
   const RecordEdit next = RecordEditor(p.console());
-  EXPECT_FALSE(next.save);
+  EXPECT_FALSE(next.saved);
   for (int i = 1; i <= 6; ++i) EXPECT_EQ(next.EditedFields[static_cast<std::size_t>(i)], "") << i;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "store/program_state.hpp"
 #include "tool/formats/field_text.hpp"
 #include "tool/formats/xml_input.hpp"
 #include "tool/formats/xml_output.hpp"
@@ -192,7 +193,7 @@ class Writer : public RecordWriter {
     root.append_attribute("xmlns") = "http://periapsis.org/tellico/";
     root.append_attribute("syntaxVersion") = "11";
     collection_ = root.append_child("collection");
-    collection_.append_attribute("title") = "Video Collection";
+    collection_.append_attribute("title") = kDatabaseTitle;
     collection_.append_attribute("type") = "3";
     fields_ = collection_.append_child("fields");
   }

@@ -151,7 +151,7 @@ void CommandButton::Press() {
   form_.desktop().Draw();
   form_.console().Delay(kPressPause);
   pushed_ = false;
-  form_.desktop().needs_draw = true;
+  form_.desktop().MarkChanged();
   Click();
 }
 

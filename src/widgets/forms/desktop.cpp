@@ -186,7 +186,7 @@ void Desktop::Open(Form& form) {
     saved_back_ = con.BackColour();
     saved_cursor_ = con.CursorVisible();
     saved_pointer_ = con.PointerShown();
-    left_down = false;
+    left_down_ = false;
   }
   shown_.push_back(&form);
 }
@@ -203,6 +203,23 @@ void Desktop::Close(Form& form) {
   } else {
     con.MouseHide();
   }
+}
+
+void Desktop::DrawIfChanged() {
+  if (!needs_draw_) return;
+  needs_draw_ = false;
+  Draw();
+}
+
+Desktop::PointerChange Desktop::NotePointer(const PointerStatus& pointer) {
+  PointerChange change;
+  change.moved = pointer.row != pointer_row_ || pointer.column != pointer_column_;
+  change.pressed = pointer.left && !left_down_;
+  change.released = !pointer.left && left_down_;
+  pointer_row_ = pointer.row;
+  pointer_column_ = pointer.column;
+  left_down_ = pointer.left;
+  return change;
 }
 
 void Desktop::Draw() {

@@ -73,14 +73,21 @@ class Desktop {
   void Close(Form& form);
   /// Draws the backdrop and every window shown, in order, on page 1 and shows that page.
   void Draw();
-  /// Whether the left button was down at the last look (shared by nested windows, so that a
-  /// window opened by a press does not take the same press as its own).
-  bool left_down = false;
-  /// Something changed since the windows were last drawn.
-  bool needs_draw = true;
-  /// The cell where the pointer was last seen.
-  int pointer_row = 1;
-  int pointer_column = 1;
+  /// Something changed since the windows were last drawn: `DrawIfChanged` draws them again.
+  void MarkChanged() { needs_draw_ = true; }
+  /// Draws the windows (`Draw`) when something changed since they were last drawn.
+  void DrawIfChanged();
+
+  /// What a look at the pointer found, against the look before it.
+  struct PointerChange {
+    bool pressed = false;   // the left button went down
+    bool released = false;  // the left button went up
+    bool moved = false;     // the pointer is on another cell
+  };
+  /// Notes where the pointer is and whether its left button is down, and tells what changed
+  /// since the last look. The looks are shared by the windows shown one over another, so that
+  /// a window opened by a press does not take the same press as its own.
+  PointerChange NotePointer(const PointerStatus& pointer);
 
  private:
   void LoadDrives();
@@ -97,6 +104,10 @@ class Desktop {
   int saved_back_ = 0;
   bool saved_cursor_ = false;
   bool saved_pointer_ = false;
+  bool needs_draw_ = true;
+  bool left_down_ = false;  // at the last look
+  int pointer_row_ = 1;     // the cell where the pointer was last seen
+  int pointer_column_ = 1;
 };
 
 }  // namespace reelbox::forms

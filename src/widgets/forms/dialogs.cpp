@@ -28,7 +28,8 @@ void Centre(Form& form) {
 
 }  // namespace
 
-std::string InputBox(Desktop& desktop, const std::string& prompt, const std::string& title) {
+std::optional<std::string> InputBox(Desktop& desktop, const std::string& prompt,
+                                    const std::string& title) {
   const std::vector<std::string> lines = PromptLines(prompt);
   const int count = static_cast<int>(lines.size());
   const int box_row = std::max(count + 2, 4);
@@ -42,13 +43,13 @@ std::string InputBox(Desktop& desktop, const std::string& prompt, const std::str
   }
   Form form(desktop, t);
   Centre(form);
-  std::string answer;
+  std::optional<std::string> answer;
   form.Get<CommandButton>("OK").on_click = [&] {
     answer = form.Get<TextBox>("Text").Text();
     form.Unload();
   };
   form.Get<CommandButton>("Cancel").on_click = [&] {
-    answer.clear();
+    answer.reset();
     form.Unload();
   };
   form.Show();

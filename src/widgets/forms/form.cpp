@@ -117,12 +117,9 @@ void Form::Show() {
     Form& form;
     ~Closing() { desktop.Close(form); }
   } closing{desktop_, *this};
-  desktop_.needs_draw = true;
+  desktop_.MarkChanged();
   while (visible_ && !unloaded_) {
-    if (desktop_.needs_draw) {
-      desktop_.needs_draw = false;
-      desktop_.Draw();
-    }
+    desktop_.DrawIfChanged();
     ServeInput();
     if (visible_ && !unloaded_) console().AwaitInput();
   }
@@ -132,20 +129,15 @@ void Form::ServeInput() {
   Console& con = console();
   con.MouseShow();
   const PointerStatus pointer = con.MouseStatus();
-  const bool moved =
-      pointer.row != desktop_.pointer_row || pointer.column != desktop_.pointer_column;
-  desktop_.pointer_row = pointer.row;
-  desktop_.pointer_column = pointer.column;
+  const Desktop::PointerChange change = desktop_.NotePointer(pointer);
   const int row = pointer.row;
   const int column = pointer.column;
   const bool down = pointer.left;
-  if (down && !desktop_.left_down) {
-    desktop_.left_down = true;
+  if (change.pressed) {
     Dispatch([&] { OnPress(row, column); });
-  } else if (!down && desktop_.left_down) {
-    desktop_.left_down = false;
+  } else if (change.released) {
     Dispatch([&] { OnRelease(row, column); });
-  } else if (down && moved) {
+  } else if (down && change.moved) {
     Dispatch([&] { OnDrag(row, column); });
   }
   // Keys wait while a button is held, and go to no window that a click has just closed.
@@ -155,14 +147,14 @@ void Form::ServeInput() {
 }
 
 void Form::Dispatch(const std::function<void()>& action) {
-  desktop_.needs_draw = true;
+  desktop_.MarkChanged();
   try {
     action();
   } catch (const PlatformError&) {
     // A file error that no handler traps ends that event with a beep; the window goes on.
     console().Beep();
   }
-  desktop_.needs_draw = true;
+  desktop_.MarkChanged();
 }
 
 void Form::OnKey(Key key) {

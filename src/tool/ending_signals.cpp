@@ -1,4 +1,4 @@
-#include "tool/held_signals.hpp"
+#include "tool/ending_signals.hpp"
 
 #include <initializer_list>
 
@@ -14,29 +14,19 @@ bool LeftToItsDefault(int signal) {
 
 }  // namespace
 
-TerminationHeld::TerminationHeld() {
-  sigemptyset(&held_);
+sigset_t EndingSignals() {
+  sigset_t ending;
+  sigemptyset(&ending);
   // Those that another program or the terminal sends, or that come of a limit or a timer;
   // SIGXFSZ is ignored by reelbox-data (a file past `ulimit -f` is a write that fails).
   for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
                            SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO, SIGPWR}) {
-    if (LeftToItsDefault(signal)) sigaddset(&held_, signal);
+    if (LeftToItsDefault(signal)) sigaddset(&ending, signal);
   }
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
-    if (LeftToItsDefault(signal)) sigaddset(&held_, signal);
+    if (LeftToItsDefault(signal)) sigaddset(&ending, signal);
   }
-  pthread_sigmask(SIG_BLOCK, &held_, &previous_);
-}
-
-TerminationHeld::~TerminationHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-
-int TerminationHeld::Pending() const {
-  sigset_t pending;
-  if (sigpending(&pending) != 0) return 0;
-  for (int signal = 1; signal < NSIG; ++signal) {
-    if (sigismember(&held_, signal) == 1 && sigismember(&pending, signal) == 1) return signal;
-  }
-  return 0;
+  return ending;
 }
 
 }  // namespace reelbox::tool
