@@ -1,5 +1,6 @@
 #include "tool/import_input.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <span>
 
@@ -15,7 +16,8 @@ namespace {
 /// The bytes of the file `fd` from `offset` on, `most` at most.
 std::string BytesOf(int fd, std::size_t most, const std::string& name) {
   std::string bytes;
-  std::string piece(std::size_t{1} << 20, '\0');
+  // A piece no larger than what is wanted: a look at the file's start takes a few pages only.
+  std::string piece(std::min(std::size_t{1} << 20, most), '\0');
   for (;;) {
     const std::size_t want = std::min(piece.size(), most - bytes.size());
     const IoResult read =
