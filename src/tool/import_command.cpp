@@ -342,19 +342,11 @@ struct HeldFile {
     return update ? update->CountSlots() : reading.IsOpen() ? reading.CountSlots() : 0;
   }
   void Read(std::int64_t k, ItemRecord& record) {
-    if (update) {
-      update->ReadSlot(k, record);
-    } else {
-      reading.ReadSlot(k, record);
-    }
+    update ? update->ReadSlot(k, record) : reading.ReadSlot(k, record);
   }
   /// Reads slot `k` alone, out of slot order.
   void ReadAlone(std::int64_t k, ItemRecord& record) {
-    if (update) {
-      update->ReadSlotAlone(k, record);
-    } else {
-      reading.ReadSlotAlone(k, record);
-    }
+    update ? update->ReadSlotAlone(k, record) : reading.ReadSlotAlone(k, record);
   }
 };
 

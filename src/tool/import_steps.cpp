@@ -7,7 +7,6 @@
 #include "store/data_file.hpp"
 #include "text/text.hpp"
 #include "tool/csv_records.hpp"
-#include "tool/formats/field_text.hpp"
 #include "tool/shown_text.hpp"
 
 namespace reelbox::tool {

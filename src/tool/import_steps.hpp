@@ -16,8 +16,8 @@
 namespace reelbox::tool {
 
 // The steps of an import after reading (`RecordReader`): map the columns onto the fields,
-// check each record, find the records the data file holds already, choose the slots, write.
-// None of them knows the format the records came in.
+// check each record, find the records the data file holds already (import_duplicates.hpp),
+// choose the slots, write. None of them knows the format the records came in.
 
 /// The values of a record by field: [1] to [6], the Title to the Value; [0] is not used.
 using FieldValues = std::array<std::string, kFieldCount + 1>;
