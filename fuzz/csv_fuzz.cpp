@@ -2,7 +2,8 @@
 // semicolon, tab). The reader ends; each record's line number lies within the text's lines
 // (each CR LF, LF or CR ends one) and is the line after the last one that the record before
 // it spans; a quoted field left open is the last thing read; and the rows read, written again
-// with CsvLine, read back as the same fields, on the lines that their line ends give. Turned
+// with CsvLine, read back as the same fields, on the lines that their line ends give; read a
+// few bytes at a time, as a file comes in pieces, the text gives the same records. Turned
 // into UTF-8 from any encoding the import takes, the bytes give valid UTF-8 or the offset of
 // a byte that is no character.
 #include <algorithm>
@@ -26,10 +27,24 @@ struct Row {
   std::string error;
 };
 
-/// Every record of `text`, checking on the way that the reading ends and, once it has, stays
-/// ended.
-std::vector<Row> ReadAll(std::string_view text, char delimiter) {
-  reelbox::CsvReader reader(text, delimiter);
+/// A text given a few bytes at a time.
+class Pieces : public reelbox::ByteSource {
+ public:
+  Pieces(std::string_view text, std::size_t size) : text_(text), size_(size) {}
+  void Next(std::string& piece) override {
+    const std::size_t taken = std::min(size_, text_.size());
+    piece.assign(text_.substr(0, taken));
+    text_.remove_prefix(taken);
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t size_;
+};
+
+/// Every record that `reader` gives, checking on the way that the reading ends and, once it
+/// has, stays ended.
+std::vector<Row> ReadAll(reelbox::CsvReader& reader, std::string_view text) {
   std::vector<Row> rows;
   Row row;
   while (reader.Next(row.fields, row.line, row.error)) {
@@ -43,6 +58,19 @@ std::vector<Row> ReadAll(std::string_view text, char delimiter) {
   }
   if (reader.Next(row.fields, row.line, row.error)) std::abort();
   return rows;
+}
+
+/// Every record of `text`, read whole.
+std::vector<Row> ReadAll(std::string_view text, char delimiter) {
+  reelbox::CsvReader reader(text, delimiter);
+  return ReadAll(reader, text);
+}
+
+bool SameRows(const std::vector<Row>& one, const std::vector<Row>& other) {
+  return std::equal(one.begin(), one.end(), other.begin(), other.end(),
+                    [](const Row& a, const Row& b) {
+                      return a.fields == b.fields && a.line == b.line && a.error == b.error;
+                    });
 }
 
 /// The line ends in a text: each CR LF, LF or CR.
@@ -64,6 +92,11 @@ std::size_t LineEndsIn(const std::vector<std::string>& fields) {
 
 void CheckReading(std::string_view text, char delimiter) {
   const std::vector<Row> rows = ReadAll(text, delimiter);
+  for (const std::size_t size : {std::size_t{1}, std::size_t{3}}) {
+    Pieces pieces(text, size);
+    reelbox::CsvReader reader(pieces, delimiter);
+    if (!SameRows(ReadAll(reader, text), rows)) std::abort();
+  }
 
   // The lines of the text: one more than its line ends, unless it ends with one.
   const std::size_t line_ends = LineEnds(text);

@@ -40,6 +40,8 @@ class DataFileUpdate {
   std::uint64_t Length() const { return length_before_; }
   /// Reads slot `k`, as `DataFile::ReadSlot` does.
   void ReadSlot(std::int64_t k, ItemRecord& record) { file_.ReadSlot(k, record); }
+  /// Reads slot `k` alone, as `DataFile::ReadSlotAlone` does.
+  void ReadSlotAlone(std::int64_t k, ItemRecord& record) { file_.ReadSlotAlone(k, record); }
   /// What the opening of the file did about a journal left beside it, told once.
   JournalFound TakeJournalFound() { return file_.TakeJournalFound(); }
   /// Keeps in the journal, at once and flushed once, what the slots about to be written

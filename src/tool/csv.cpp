@@ -1,5 +1,7 @@
 #include "tool/csv.hpp"
 
+#include <array>
+
 namespace reelbox {
 namespace {
 
@@ -46,7 +48,12 @@ CsvReader::CsvReader(std::string_view text, char delimiter, CsvQuoting quoting)
 }
 
 CsvReader::CsvReader(ByteSource& source, char delimiter, CsvQuoting quoting)
-    : source_(&source), delimiter_(delimiter), quoting_(quoting == CsvQuoting::kQuoted) {}
+    : source_(&source), delimiter_(delimiter), quoting_(quoting == CsvQuoting::kQuoted) {
+  for (const char stop : {delimiter_, '\r', '\n'})
+    plain_stops_[static_cast<unsigned char>(stop)] = true;
+  if (quoting_) plain_stops_['"'] = true;
+  for (const char stop : {'"', '\r', '\n'}) quoted_stops_[static_cast<unsigned char>(stop)] = true;
+}
 
 CsvReader::~CsvReader() = default;
 
@@ -64,8 +71,17 @@ int CsvReader::Get() { return Fill() ? static_cast<unsigned char>(piece_[pos_++]
 
 int CsvReader::Peek() { return Fill() ? static_cast<unsigned char>(piece_[pos_]) : -1; }
 
+void CsvReader::TakeRun(std::string& field, bool in_quotes) {
+  const std::array<bool, 256>& stops = in_quotes ? quoted_stops_ : plain_stops_;
+  const char* const begin = piece_.data() + pos_;
+  const char* const end = piece_.data() + piece_.size();
+  const char* run_end = begin;
+  while (run_end != end && !stops[static_cast<unsigned char>(*run_end)]) ++run_end;
+  field.append(begin, run_end);
+  pos_ += static_cast<std::size_t>(run_end - begin);
+}
+
 bool CsvReader::Next(std::vector<std::string>& fields, int& line, std::string& error) {
-  fields.clear();
   error.clear();
   if (!started_) {
     started_ = true;
@@ -79,18 +95,32 @@ bool CsvReader::Next(std::vector<std::string>& fields, int& line, std::string& e
     }
     if (Fill() && piece_.compare(pos_, 3, "\xEF\xBB\xBF") == 0) pos_ += 3;
   }
-  if (!Fill()) return false;
+  if (!Fill()) {
+    fields.clear();
+    return false;
+  }
   line = line_;
-  std::string field;
+  // The strings of `fields` are written again in place, so that their room is used again.
+  std::size_t count = 0;
+  const auto start_field = [&]() -> std::string& {
+    if (count == fields.size()) fields.emplace_back();
+    std::string& next = fields[count++];
+    next.clear();
+    return next;
+  };
+  std::string* field = &start_field();
   bool quoted = false;       // the field began with a quote
   bool in_quotes = false;    // within its quotes
   bool after_quote = false;  // right after its closing quote
-  for (int c = Get(); c >= 0; c = Get()) {
+  for (;;) {
+    if (!after_quote) TakeRun(*field, in_quotes);  // the bytes that are only themselves
+    const int c = Get();
+    if (c < 0) break;
     const char byte = static_cast<char>(c);
     if (in_quotes) {
       if (byte == '"') {
         if (Peek() == '"') {
-          field += '"';
+          *field += '"';
           Get();
         } else {
           in_quotes = false;
@@ -99,36 +129,37 @@ bool CsvReader::Next(std::vector<std::string>& fields, int& line, std::string& e
         continue;
       }
       // A CR LF is one line end, counted at its CR.
-      if (byte == '\r' || (byte == '\n' && !(!field.empty() && field.back() == '\r'))) ++line_;
-      field += byte;
+      if (byte == '\r' || (byte == '\n' && !(!field->empty() && field->back() == '\r'))) ++line_;
+      *field += byte;
       continue;
     }
     if (byte == delimiter_) {
-      fields.push_back(std::move(field));
-      field.clear();
+      field = &start_field();
       quoted = after_quote = false;
     } else if (byte == '\r' || byte == '\n') {
       if (byte == '\r' && Peek() == '\n') Get();
       ++line_;
-      fields.push_back(std::move(field));
+      fields.resize(count);
       return true;
     } else if (after_quote) {
       error = "text after the quote that closes a field (a quote within a field is doubled)";
-      fields.push_back(std::move(field));
+      fields.resize(count);
       ended_ = true;
       piece_.clear();
+      pos_ = 0;
       return true;
-    } else if (byte == '"' && quoting_ && field.empty() && !quoted) {
+    } else if (byte == '"' && quoting_ && field->empty() && !quoted) {
       quoted = in_quotes = true;
     } else {
-      field += byte;
+      *field += byte;
     }
   }
   if (in_quotes) {
     error = "a quoted field is not closed";
+    fields.resize(count - 1);  // the field left open is none
     return true;
   }
-  fields.push_back(std::move(field));
+  fields.resize(count);
   return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -53,11 +54,16 @@ class CsvReader {
   /// The next byte without taking it, or -1 at the end.
   int Peek();
   bool Fill();
+  /// Appends to `field` the bytes of the piece from here on that stand for themselves (within
+  /// quotes, or not), up to the first that may mean more.
+  void TakeRun(std::string& field, bool in_quotes);
 
   std::unique_ptr<ByteSource> own_;
   ByteSource* source_;
   char delimiter_;
   bool quoting_;
+  std::array<bool, 256> plain_stops_{};   // the bytes that end a run outside quotes
+  std::array<bool, 256> quoted_stops_{};  // and within them
   std::string piece_;
   std::size_t pos_ = 0;
   bool ended_ = false;

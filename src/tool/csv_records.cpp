@@ -224,12 +224,15 @@ bool CsvRecords::Decode(std::vector<std::string>& values, int line, std::string&
 }
 
 bool CsvRecords::Next(SourceRecord& record) {
-  record.values.clear();
   record.problem.clear();
-  if (stopped_) return false;
+  if (stopped_) {
+    record.values.clear();
+    return false;
+  }
   int line = 0;
+  // The values are read into the room of the last record's.
   if (!reader_->Next(record.values, line, problem_)) return false;
-  record.place = name_ + ":" + std::to_string(line);
+  record.place.assign(name_).append(":").append(std::to_string(line));
   std::string undecoded;
   if (!problem_.empty()) {
     record.problem = problem_;

@@ -23,6 +23,7 @@
 #include "tool/ending_signals.hpp"
 #include "tool/formats/csv_columns.hpp"
 #include "tool/formats/field_check.hpp"
+#include "tool/import_duplicates.hpp"
 #include "tool/import_input.hpp"
 #include "tool/import_steps.hpp"
 #include "tool/shown_text.hpp"
@@ -218,6 +219,7 @@ void WriteRecords(DataFileUpdate& update, RecordReader& reader, const ColumnMap&
 struct ImportPlan {
   ColumnMap map;
   FieldRules rules;
+  std::vector<std::uint64_t> taken_hashes;  // of each record, its `TitleYearHash`
   Duplicates duplicates;
   SlotChoice choice;
   std::int64_t count = 0;
@@ -296,7 +298,11 @@ int ReadMapCheck(const CommandLine& parsed, RecordReader& reader, ImportPlan& pl
   if (!kind.empty()) out << FileShown(parsed.files[0]) << ": " << kind << "\n";
   const auto tell = [&](const std::string& line) { err << line << "\n"; };
   const PassResult checked = ReadMapAndCheck(
-      reader, plan.map, plan.rules, [](const ItemRecord&, const std::string&) {}, tell, tell);
+      reader, plan.map, plan.rules,
+      [&](const ItemRecord& record, const std::string&) {
+        plan.taken_hashes.push_back(TitleYearHash(record));
+      },
+      tell, tell);
   if (!refusals.empty() || checked.refused != 0) {
     err << kNothingWritten;
     return kFailed;
@@ -336,11 +342,11 @@ struct HeldFile {
     return update ? update->CountSlots() : reading.IsOpen() ? reading.CountSlots() : 0;
   }
   void Read(std::int64_t k, ItemRecord& record) {
-    if (update) {
-      update->ReadSlot(k, record);
-    } else {
-      reading.ReadSlot(k, record);
-    }
+    update ? update->ReadSlot(k, record) : reading.ReadSlot(k, record);
+  }
+  /// Reads slot `k` alone, out of slot order.
+  void ReadAlone(std::int64_t k, ItemRecord& record) {
+    update ? update->ReadSlotAlone(k, record) : reading.ReadSlotAlone(k, record);
   }
 };
 
@@ -348,16 +354,11 @@ struct HeldFile {
 /// them) holds already, each named on `err`.
 Duplicates DuplicatesOf(RecordReader& reader, const ImportPlan& plan, HeldFile& file, bool skip,
                         std::ostream& err) {
-  DuplicateTitles held;
-  ItemRecord record;
-  const std::int64_t slots = file.Slots();
-  for (std::int64_t k = 1; k <= slots; ++k) {
-    file.Read(k, record);
-    if (!IsFreeSlot(record)) {
-      held.Hold(record, "slot " + std::to_string(k) + " of " + plan.data_name);
-    }
-  }
-  return FindDuplicates(reader, plan.map, plan.rules, held, skip,
+  const HeldTitles held(
+      file.Slots(), plan.data_name,
+      [&](std::int64_t k, ItemRecord& record) { file.Read(k, record); },
+      [&](std::int64_t k, ItemRecord& record) { file.ReadAlone(k, record); });
+  return FindDuplicates(reader, plan.map, plan.rules, plan.taken_hashes, held, skip,
                         [&](const std::string& line) { err << line << "\n"; });
 }
 

@@ -1,5 +1,8 @@
 #include "tool/import_input.hpp"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstring>
 #include <span>
 
@@ -12,19 +15,26 @@
 namespace reelbox::tool {
 namespace {
 
-/// The bytes of the file `fd` from `offset` on, `most` at most.
+/// The bytes of the file `fd` from its start, `most` at most.
 std::string BytesOf(int fd, std::size_t most, const std::string& name) {
+  // Read straight into the string in one piece as large as the file (and one more byte, to
+  // see its end): no piece copied, no string grown; a file that grows meanwhile is read on.
+  struct stat about {};
+  const std::size_t length =
+      ::fstat(fd, &about) == 0 && about.st_size > 0 ? static_cast<std::size_t>(about.st_size) : 0;
+  const std::size_t piece = std::max<std::size_t>(std::min(length + 1, most), 4096);
   std::string bytes;
-  std::string piece(std::size_t{1} << 20, '\0');
   for (;;) {
-    const std::size_t want = std::min(piece.size(), most - bytes.size());
+    const std::size_t start = bytes.size();
+    const std::size_t want = std::min(piece, most - start);
+    bytes.resize(start + want);
     const IoResult read =
-        ReadAllAt(fd, std::span(reinterpret_cast<std::uint8_t*>(piece.data()), want),
-                  static_cast<off_t>(bytes.size()));
+        ReadAllAt(fd, std::span(reinterpret_cast<std::uint8_t*>(bytes.data() + start), want),
+                  static_cast<off_t>(start));
     if (read.error != 0)
       throw ReadFailure("cannot read " + name + ": " + std::strerror(read.error));
-    bytes.append(piece, 0, read.bytes);
-    if (read.ended || read.bytes == 0 || bytes.size() >= most) return bytes;
+    bytes.resize(start + read.bytes);
+    if (read.ended || read.bytes < want || bytes.size() >= most) return bytes;
   }
 }
 

@@ -7,7 +7,6 @@
 #include "store/data_file.hpp"
 #include "text/text.hpp"
 #include "tool/csv_records.hpp"
-#include "tool/formats/field_text.hpp"
 #include "tool/shown_text.hpp"
 
 namespace reelbox::tool {
@@ -114,14 +113,14 @@ ColumnMap MapColumns(const RecordReader& reader, const MapOptions& options,
 namespace {
 
 /// The record as it will be stored, or the rule that one of its fields breaks; each field
-/// cut to fit is told to `note`.
+/// cut to fit is told to `note`, after the record's `place`. `checked` is room for the work.
 std::string CheckRecord(const FieldValues& values, const FieldRules& rules, ItemRecord& record,
-                        const std::string& where,
+                        const std::string& place, CheckedField& checked,
                         const std::function<void(const std::string&)>& note) {
   for (int i = 1; i <= kFieldCount; ++i) {
-    const CheckedField checked = CheckField(i, values[static_cast<std::size_t>(i)], rules);
+    CheckField(i, values[static_cast<std::size_t>(i)], rules, checked);
     if (!checked.problem.empty()) return checked.problem;
-    if (checked.cut && note) note(where + CaptionOf(i) + " cut to fit (--truncate)");
+    if (checked.cut && note) note(place + ": " + CaptionOf(i) + " cut to fit (--truncate)");
     record.SetField(i, checked.cp437);
   }
   return {};
@@ -141,26 +140,31 @@ PassResult ReadMapAndCheck(
     const std::function<void(const std::string&)>& tell,
     const std::function<void(const std::string&)>& note) {
   PassResult result;
+  // Room used again by every record: a pass allocates nothing for most of them.
   SourceRecord source;
   FieldValues values;
+  CheckedField checked;
   ItemRecord record;
   const std::size_t columns = map.field_of_column.size();
   while (reader.Next(source)) {
-    const std::string where = source.place + ": ";
     if (!source.problem.empty()) {
-      tell(where + source.problem);
+      tell(source.place + ": " + source.problem);
       ++result.refused;
       break;
     }
     if (source.values.size() == 1 && source.values[0].empty()) continue;  // an empty line
     if (source.values.size() != columns) {
-      tell(where + Counted(static_cast<std::int64_t>(source.values.size()), "field") +
+      tell(source.place + ": " + Counted(static_cast<std::int64_t>(source.values.size()), "field") +
            " where the header row has " + std::to_string(columns));
       ++result.refused;
       continue;
     }
     for (std::size_t i = 0; i < values.size(); ++i) {
-      values[i] = map.sets[i] ? *map.sets[i] : std::string();
+      if (map.sets[i]) {
+        values[i].assign(*map.sets[i]);
+      } else {
+        values[i].clear();
+      }
     }
     for (std::size_t c = 0; c < columns; ++c) {
       const int field = map.field_of_column[c];
@@ -169,11 +173,12 @@ PassResult ReadMapAndCheck(
         continue;
       }
       std::string& value = values[static_cast<std::size_t>(field)];
-      value = std::move(source.values[c]);
+      value.swap(source.values[c]);  // the reader writes its next record into this one's room
       if (!value.empty()) value += map.suffix[c];
     }
-    if (const std::string why = CheckRecord(values, rules, record, where, note); !why.empty()) {
-      tell(where + why);
+    if (const std::string why = CheckRecord(values, rules, record, source.place, checked, note);
+        !why.empty()) {
+      tell(source.place + ": " + why);
       ++result.refused;
       continue;
     }
@@ -182,31 +187,6 @@ PassResult ReadMapAndCheck(
   }
   if (const ForeignFields* foreign = reader.Foreign()) CountForeign(*foreign, result.foreign);
   return result;
-}
-
-Duplicates FindDuplicates(RecordReader& reader, const ColumnMap& map, const FieldRules& rules,
-                          DuplicateTitles& held, bool skip,
-                          const std::function<void(const std::string&)>& tell) {
-  Duplicates found;
-  reader.Rewind();
-  ReadMapAndCheck(
-      reader, map, rules,
-      [&](const ItemRecord& record, const std::string& place) {
-        const std::string* holder = held.Holder(record);
-        found.left_out.push_back(holder != nullptr && skip);
-        if (holder == nullptr) {
-          held.Hold(record, place);
-          ++found.kept;
-          return;
-        }
-        ++found.named;
-        if (!skip) ++found.kept;
-        tell(place + ": a duplicate of " + *holder + ": \"" + GlyphText(Trim(record.Field(1))) +
-             "\" (" + GlyphText(Trim(record.Field(3))) + ")" +
-             (skip ? ", left out" : ", added all the same (--skip-duplicates leaves it out)"));
-      },
-      [](const std::string&) {});
-  return found;
 }
 
 std::int64_t SlotChoice::SlotOf(std::int64_t n) const {

@@ -16,8 +16,8 @@
 namespace reelbox::tool {
 
 // The steps of an import after reading (`RecordReader`): map the columns onto the fields,
-// check each record, find the records the data file holds already, choose the slots, write.
-// None of them knows the format the records came in.
+// check each record, find the records the data file holds already (import_duplicates.hpp),
+// choose the slots, write. None of them knows the format the records came in.
 
 /// The values of a record by field: [1] to [6], the Title to the Value; [0] is not used.
 using FieldValues = std::array<std::string, kFieldCount + 1>;
@@ -65,21 +65,6 @@ PassResult ReadMapAndCheck(
     const std::function<void(const ItemRecord&, const std::string& place)>& take,
     const std::function<void(const std::string&)>& tell,
     const std::function<void(const std::string&)>& note = {});
-
-/// The records of an import whose Title and Release Year a record before them holds (in
-/// the data file, or earlier in the import).
-struct Duplicates {
-  std::vector<bool> left_out;  // for each record taken, in order: left out
-  std::int64_t named = 0;      // duplicates named
-  std::int64_t kept = 0;       // records to be added
-};
-
-/// Reads every record again and names on `tell` each whose Title and Release Year `held`
-/// knows or a record before it in the import has ("new.csv:7: a duplicate of slot 3 of
-/// F.DAT: ..."); with `skip`, leaves it out.
-Duplicates FindDuplicates(RecordReader& reader, const ColumnMap& map, const FieldRules& rules,
-                          DuplicateTitles& held, bool skip,
-                          const std::function<void(const std::string&)>& tell);
 
 /// The slots chosen for the records: removed slots among the first 32000 first, in order,
 /// then the slots after the last one, up to slot 32000.

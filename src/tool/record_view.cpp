@@ -1,7 +1,9 @@
 #include "tool/record_view.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "text/amount.hpp"
 #include "text/cp437.hpp"
@@ -154,21 +156,44 @@ void RecordView::ForEach(
 
 std::vector<std::int64_t> RecordView::SlotsInOrder(DataFile& file) const {
   // Only the sort keys are kept, with their slots; each record is read again when its turn
-  // comes, so that the memory taken is that of the keys, not of the records.
-  std::vector<std::pair<SortKey, std::int64_t>> keys;
+  // comes, so that the memory taken is that of the keys, not of the records. The texts lie
+  // one after another in one string, so that a key takes no allocation of its own.
+  struct SlotKey {
+    double number;
+    std::uint32_t text_at;
+    std::uint8_t text_size;  // a field's text is at most 60 bytes
+    bool is_text;
+    std::int64_t slot;
+  };
+  std::vector<SlotKey> keys;
+  std::string texts;
   const std::int64_t count = file.CountSlots();
   ItemRecord record;
   for (std::int64_t k = 1; k <= count; ++k) {
     file.ReadSlot(k, record);
-    if (!IsFreeSlot(record) && filter.Shows(record)) {
-      keys.emplace_back(KeyOf(record.Field(sort_field), sort_field), k);
-    }
+    if (IsFreeSlot(record) || !filter.Shows(record)) continue;
+    const SortKey key = KeyOf(record.Field(sort_field), sort_field);
+    keys.push_back({key.number, static_cast<std::uint32_t>(texts.size()),
+                    static_cast<std::uint8_t>(key.text.size()), key.is_text, k});
+    texts += key.text;
   }
-  std::stable_sort(keys.begin(), keys.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  const auto text_of = [&](const SlotKey& key) {
+    return std::string_view(texts).substr(key.text_at, key.text_size);
+  };
+  // As SortKey orders them; records of equal keys in slot order, as they were read.
+  std::sort(keys.begin(), keys.end(), [&](const SlotKey& a, const SlotKey& b) {
+    if (a.is_text != b.is_text) return b.is_text;
+    if (a.is_text) {
+      const int order = text_of(a).compare(text_of(b));
+      if (order != 0) return order < 0;
+    } else if (a.number != b.number) {
+      return a.number < b.number;
+    }
+    return a.slot < b.slot;
+  });
   std::vector<std::int64_t> slots;
   slots.reserve(keys.size());
-  for (const auto& key : keys) slots.push_back(key.second);
+  for (const SlotKey& key : keys) slots.push_back(key.slot);
   return slots;
 }
 

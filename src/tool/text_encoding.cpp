@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "text/cp437.hpp"
 #include "text/text.hpp"
@@ -41,8 +42,16 @@ std::optional<TextEncoding> TextEncodingNamed(std::string_view name) {
 }
 
 std::optional<std::size_t> FirstNonUtf8(std::string_view text) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
   for (std::size_t pos = 0; pos < text.size();) {
-    if (static_cast<std::uint8_t>(text[pos]) < 0x80) {  // most of a text, looked at quickly
+    // ASCII, most of a text, is passed over eight bytes at a time.
+    std::uint64_t eight = 0;
+    if (pos + sizeof eight <= text.size() &&
+        (std::memcpy(&eight, text.data() + pos, sizeof eight), (eight & kHighBits) == 0)) {
+      pos += sizeof eight;
+      continue;
+    }
+    if (static_cast<std::uint8_t>(text[pos]) < 0x80) {
       ++pos;
       continue;
     }

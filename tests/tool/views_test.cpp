@@ -82,6 +82,39 @@ TEST(Views, SortAndWhere) {
   }
 }
 
+TEST(Views, ASortOfManyRecordsKeepsTheSlotOrderOfTies) {
+  // Enough records that a sort cannot keep ties in order by chance.
+  constexpr int kRecords = 300;
+  const char* const formats[] = {"VHS", "dvd", "Blu-ray"};
+  std::vector<ItemRecord> records;
+  for (int i = 0; i < kRecords; ++i) {
+    records.push_back(MakeRecord(
+        {"Film " + std::to_string(i), "", "", formats[i % 3], "", std::to_string(3 - i % 4)}));
+  }
+  const struct {
+    const char* field;
+    std::vector<int> remainders;  // of i by the modulus, group after group
+    int modulus;
+  } cases[] = {
+      {"Format", {{2}, {1}, {0}}, 3},      // BLU-RAY, DVD, VHS
+      {"Value", {{3}, {2}, {1}, {0}}, 4},  // 0, 1, 2, 3
+  };
+  TempWorkDir dir;
+  testing::WriteDataFile("F.DAT", records);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    std::vector<std::string> expected;
+    for (const int remainder : c.remainders) {
+      for (int i = 0; i < kRecords; ++i) {
+        if (i % c.modulus == remainder) expected.push_back("Film " + std::to_string(i));
+      }
+    }
+    const ToolOutcome r = RunInProcess({"export", "--sort", c.field, "F.DAT"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(TitlesOf(r.out), expected);
+  }
+}
+
 TEST(Views, ReportShowsTheCatalogueOfTheRecordsChosen) {
   // The report of a view is the catalogue of a file that holds just those records, in that
   // order.

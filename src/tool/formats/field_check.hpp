@@ -3,6 +3,7 @@
 // The check of the fields that an import reads, before anything is written: each text in
 // code page 437 and within what a slot holds, and records named that the data file holds
 // already.
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -36,6 +37,18 @@ struct CheckedField {
 /// `verbatim`, also no zero byte, a Value of at most 7 characters and a Title that is not
 /// blank.
 CheckedField CheckField(int index, std::string_view utf8, const FieldRules& rules);
+/// `CheckField` into `checked`, whose strings keep their room from one field to the next.
+void CheckField(int index, std::string_view utf8, const FieldRules& rules, CheckedField& checked);
+
+/// A 64-bit hash of a record's Title and Release Year as `DuplicateTitles` compares them
+/// (blanks around them left out, letters a to z in either case): records that are
+/// duplicates have the same hash, so that an import needs to keep the texts only of the
+/// few records whose hash another record shares.
+std::uint64_t TitleYearHash(const ItemRecord& record);
+
+/// Whether two records have the same Title and Release Year as `DuplicateTitles` compares
+/// them.
+bool SameTitleAndYear(const ItemRecord& one, const ItemRecord& other);
 
 /// The records of a data file and of an import by their Title and Release Year (blanks
 /// around them left out, letters a to z in either case), to name a record that the file
