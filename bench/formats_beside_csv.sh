@@ -63,3 +63,13 @@ for format in "${formats[@]}"; do
     "$(ratio "$exported" "$csv_export")" "$(ms "$imported")" "$(ratio "$imported" "$csv_import")"
 done
 echo "(target: every format within x3 of CSV, both ways)"
+
+# The same as the README's row.
+x() { awk -v a="$(echo "$1" | median)" -v b="$2" 'BEGIN { printf "%.1f", a / b }'; }
+printf '| every format of `reelbox-data` beside CSV on 32000 records: `export --format F -o FILE`, and `import` of what it wrote into a new data file (the journal and every flush to the disk in it) | export: CSV %.0f ms; JSON x%s, Tellico .tc x%s, Tellico XML x%s, GCstar x%s, SQLite x%s; import: CSV %.0f ms; Tellico .tc x%s, Tellico XML x%s, GCstar x%s, SQLite x%s (medians of five rounds) | target: every format within x3 of CSV, both ways | `bench/formats_beside_csv.sh build-bench/reelbox-data` |\n' \
+  "$(ms "$csv_export")" "$(x "${exports[json]}" "$csv_export")" \
+  "$(x "${exports[tellico]}" "$csv_export")" "$(x "${exports[tellico-xml]}" "$csv_export")" \
+  "$(x "${exports[gcstar]}" "$csv_export")" "$(x "${exports[sqlite]}" "$csv_export")" \
+  "$(ms "$csv_import")" "$(x "${imports[tellico]}" "$csv_import")" \
+  "$(x "${imports[tellico-xml]}" "$csv_import")" "$(x "${imports[gcstar]}" "$csv_import")" \
+  "$(x "${imports[sqlite]}" "$csv_import")"
