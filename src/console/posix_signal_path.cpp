@@ -19,15 +19,10 @@ namespace {
 constexpr int kShellGraceMs = 500;
 
 // What the signal handlers need to give the terminal back: the program's only global
-// terminal state (see the header). The descriptors in it are the terminal's, noted here for
-// the handlers to use.
+// terminal state (see the header). The terminal as `NoteTerminal` noted it, and what the
+// program does with it now.
 struct EmergencyState {
-  int in_fd = -1;
-  int out_fd = -1;
-  termios saved{};
-  termios raw{};
-  int wake_read = -1;
-  int wake_write = -1;
+  TerminalNote terminal;
   volatile sig_atomic_t taken = 0;   // raw mode and the alternate screen are in force
   volatile sig_atomic_t wanted = 0;  // the program runs on the terminal (not in a shell)
   volatile sig_atomic_t lent = 0;    // lent to a shell: normal modes, still the alternate screen
@@ -42,9 +37,9 @@ bool g_instance = false;
 
 // Wakes a wait for input. Async-signal-safe.
 void Wake() {
-  if (g_state.wake_write >= 0) {
+  if (g_state.terminal.wake_write >= 0) {
     const char byte = 1;
-    [[maybe_unused]] ssize_t n = ::write(g_state.wake_write, &byte, 1);
+    [[maybe_unused]] ssize_t n = ::write(g_state.terminal.wake_write, &byte, 1);
   }
 }
 
@@ -53,21 +48,21 @@ void Wake() {
 // Async-signal-safe.
 void SetModes(const termios& modes, int when) {
   SignalsHeld hold({SIGTTOU});
-  ::tcsetattr(g_state.in_fd, when, &modes);
+  ::tcsetattr(g_state.terminal.in_fd, when, &modes);
 }
 
 // Leaves the alternate screen and restores the saved modes, from outside the foreground too.
 // Async-signal-safe: only write, tcsetattr and the signal mask.
 void Leave() {
   SignalsHeld hold({SIGTTOU});
-  WriteRaw(g_state.out_fd, kLeave, sizeof kLeave - 1);
-  ::tcsetattr(g_state.in_fd, TCSAFLUSH, &g_state.saved);
+  WriteRaw(g_state.terminal.out_fd, kLeave, sizeof kLeave - 1);
+  ::tcsetattr(g_state.terminal.in_fd, TCSAFLUSH, &g_state.terminal.saved);
 }
 
 // Makes the program's process group the terminal's foreground. Async-signal-safe.
 void TakeForeground() {
   SignalsHeld hold({SIGTTOU});
-  ::tcsetpgrp(g_state.in_fd, ::getpgrp());
+  ::tcsetpgrp(g_state.terminal.in_fd, ::getpgrp());
 }
 
 // Reaps `child` if it ends within `limit_ms`; true when it is gone. Async-signal-safe.
@@ -227,18 +222,13 @@ bool TerminalNoted() { return g_instance; }
 
 void NoteTerminal(const TerminalNote& note) {
   g_instance = true;
-  g_state.in_fd = note.in_fd;
-  g_state.out_fd = note.out_fd;
-  g_state.saved = note.saved;
-  g_state.raw = note.raw;
-  g_state.wake_read = note.wake_read;
-  g_state.wake_write = note.wake_write;
+  g_state.terminal = note;
   g_state.resized = 0;
   g_state.continued = 0;
 }
 
 void ForgetTerminal() noexcept {
-  g_state.wake_read = g_state.wake_write = -1;
+  g_state.terminal.wake_read = g_state.terminal.wake_write = -1;
   g_instance = false;
 }
 
@@ -280,8 +270,8 @@ void SetWanted(bool wanted) { g_state.wanted = wanted ? 1 : 0; }
 
 void TakeAgain() {
   if (!InForeground()) return;
-  SetModes(g_state.raw, TCSADRAIN);
-  WriteRaw(g_state.out_fd, kEnter, sizeof kEnter - 1);
+  SetModes(g_state.terminal.raw, TCSADRAIN);
+  WriteRaw(g_state.terminal.out_fd, kEnter, sizeof kEnter - 1);
   g_state.taken = 1;
 }
 
@@ -307,7 +297,7 @@ void ClearNotes() {
 }
 
 bool InForeground() {
-  const pid_t foreground = ::tcgetpgrp(g_state.in_fd);
+  const pid_t foreground = ::tcgetpgrp(g_state.terminal.in_fd);
   return foreground == -1 || foreground == ::getpgrp();
 }
 
@@ -325,10 +315,10 @@ void WriteRaw(int fd, const char* bytes, std::size_t length) {
   }
 }
 
-int WakeReadEnd() { return g_state.wake_read; }
+int WakeReadEnd() { return g_state.terminal.wake_read; }
 
 void DrainWakes() {
-  ReadAll(g_state.wake_read, [](std::string_view) {});
+  ReadAll(g_state.terminal.wake_read, [](std::string_view) {});
 }
 
 }  // namespace reelbox::signal_path
